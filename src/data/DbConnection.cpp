@@ -1,0 +1,139 @@
+#include "DbConnection.h"
+
+#include "DatabaseError.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+QAtomicInt g_counter;
+
+QString errorText(const QSqlError& e) {
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("unknown database error") : t;
+}
+
+} // namespace
+
+ConnectionSpec ConnectionSpec::embedded(const QString& file) {
+    ConnectionSpec s;
+    s.mode = Mode::Embedded;
+    s.filePath = file;
+    return s;
+}
+
+ConnectionSpec ConnectionSpec::server(const QString& dataSource, const QString& database, const QString& user,
+                                      const QString& password) {
+    ConnectionSpec s;
+    s.mode = Mode::Server;
+    s.database = database;
+    s.user = user;
+    s.password = password;
+    QString host = dataSource.trimmed();
+    const qsizetype sep = std::max(host.lastIndexOf(u':'), host.lastIndexOf(u','));
+    if (sep > 0) {
+        bool ok = false;
+        const int port = host.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok) {
+            s.port = port;
+            host = host.left(sep).trimmed();
+        }
+    }
+    s.host = host;
+    return s;
+}
+
+DbConnection::DbConnection(QObject* parent)
+    : QObject(parent), m_name(QStringLiteral("conQ_%1").arg(g_counter.fetchAndAddRelaxed(1))),
+      m_dialect(&Dialect::sqlite()) {}
+
+DbConnection::~DbConnection() { close(); }
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+
+bool DbConnection::isOpen() const { return QSqlDatabase::contains(m_name) && database().isOpen(); }
+
+bool DbConnection::open(const ConnectionSpec& spec, QString* error) {
+    close();
+    m_spec = spec;
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        close();
+        return false;
+    };
+
+    if (spec.mode == ConnectionSpec::Mode::Embedded) {
+        m_dialect = &Dialect::sqlite();
+        // SQLite would quietly create a missing file; a missing database is an error here.
+        if (!QFileInfo(spec.filePath).isFile())
+            return fail(QStringLiteral("database file not found: %1").arg(spec.filePath));
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), m_name);
+        db.setDatabaseName(spec.filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return fail(errorText(db.lastError()));
+    } else {
+        m_dialect = &Dialect::postgres();
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driver(), m_name);
+        db.setHostName(spec.host);
+        db.setPort(spec.port);
+        db.setDatabaseName(spec.database);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open())
+            return fail(errorText(db.lastError()));
+    }
+
+    // Opening a file that is not a database succeeds in SQLite; the first read tells.
+    QSqlQuery probe(database());
+    const QString check = spec.mode == ConnectionSpec::Mode::Embedded
+                              ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+                              : QStringLiteral("SELECT 1");
+    if (!probe.exec(check))
+        return fail(errorText(probe.lastError()));
+    return true;
+}
+
+void DbConnection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& values) const {
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    // Statements without values run unprepared: the server cannot prepare DDL.
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            throw DatabaseError(errorText(q.lastError()));
+        return q;
+    }
+    if (!q.prepare(sql))
+        throw DatabaseError(errorText(q.lastError()));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DatabaseError(errorText(q.lastError()));
+    return q;
+}
+
+void DbConnection::begin() {
+    if (!database().transaction())
+        throw DatabaseError(errorText(database().lastError()));
+}
+
+void DbConnection::commit() {
+    if (!database().commit())
+        throw DatabaseError(errorText(database().lastError()));
+}
+
+void DbConnection::rollback() { database().rollback(); }

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class DbConnection;
+
+enum class DataState { Inactive, Browse, Insert, Edit };
+
+// One condition of a local filter. Filters come from the program's own code and from list screens,
+// never from SQL text typed by a user; all conditions of a filter must hold.
+struct FilterCondition {
+    enum class Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains, StartsWith, IsEmpty };
+    QString field;
+    Op op = Op::Equal;
+    QVariant value;
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive; // for text comparisons
+};
+
+struct FieldInfo {
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    bool calculated = false;
+    bool readOnly = false;
+};
+
+// Read and write access to one row's values by field name, given to the calculation hook.
+class RecordView {
+public:
+    RecordView(const QHash<QString, int>& index, QVector<QVariant>& values) : m_index(index), m_values(values) {}
+    QVariant value(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+
+private:
+    const QHash<QString, int>& m_index;
+    QVector<QVariant>& m_values;
+};
+
+// The table object: the loaded rows of one table (or one query) with a current row, the states
+// browse/insert/edit, local filters, a master/detail link, calculated columns and post hooks.
+// Writes go by the ID identity with bound values. Field names match without regard to case.
+class TableObject : public QObject {
+    Q_OBJECT
+public:
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    TableObject(DbConnection* connection, const QString& tableName, QObject* parent = nullptr);
+
+    QString tableName() const { return m_table; }
+    DbConnection* connection() const { return m_conn; }
+
+    // Query mode: rows come from this statement and are read-only. Parameters bind by name.
+    void setSql(const QString& sql);
+    QString sql() const { return m_sql; }
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams() { m_params.clear(); }
+
+    // Extra columns that are not stored, filled by the calculation hook.
+    void addCalculatedField(const QString& name, ColumnKind kind);
+    void setReadOnlyField(const QString& name, bool readOnly);
+
+    void open();
+    void close();
+    void refresh(); // reloads and stays on the row with the same ID where it can
+    bool isActive() const { return m_state != DataState::Inactive; }
+    DataState state() const { return m_state; }
+
+    // Fields and values of the current row.
+    int fieldCount() const { return m_fields.size(); }
+    const FieldInfo& field(int i) const { return m_fields[i]; }
+    int fieldIndex(const QString& name) const; // -1 when unknown
+    QStringList fieldNames() const;
+    QVariant value(const QString& field) const;
+    QVariant value(int fieldIndex) const;
+    void setValue(const QString& field, const QVariant& value);
+    void setValue(int fieldIndex, const QVariant& value);
+    bool isModified(const QString& field) const;
+
+    // Rows visible under the filter; row numbers below are among them.
+    int recordCount() const { return m_visible.size(); }
+    int recNo() const { return m_cur; } // -1 when empty
+    QVariant valueAt(int row, int fieldIndex) const;
+    bool isEmpty() const { return m_visible.isEmpty(); }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+    void setFilter(const QList<FilterCondition>& conditions);
+    QList<FilterCondition> filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Lines that follow the master's current row: only rows whose detailField equals the master's
+    // masterField are loaded, and new rows take that value.
+    void setMasterLink(TableObject* master, const QString& masterField, const QString& detailField);
+
+    std::function<void(RecordView&)> onCalcFields;
+    std::function<void(TableObject&)> onNewRecord;
+    std::function<void(TableObject&)> beforePost; // may throw to refuse the post
+    std::function<void(TableObject&)> afterPost;
+
+signals:
+    void aboutToReset();
+    void reset();                // rows or fields changed as a whole
+    void rowChanged(int row);    // values of one visible row changed
+    void currentChanged();       // another row became current, or the current row's values changed
+    void stateChanged(DataState state);
+
+private:
+    void load();
+    void buildFields(const QStringList& engineNames, const QVector<int>& engineTypes);
+    void applyFilter(int keepSourceRow);
+    bool rowPasses(const QVector<QVariant>& row) const;
+    void calc(QVector<QVariant>& row);
+    void setState(DataState s);
+    void ensureBrowse() const;
+    void requireWritable() const;
+    void setCurrent(int row);
+    QVector<QVariant>& currentRow();
+    const QVector<QVariant>* currentRowPtr() const;
+    int idIndex() const;
+    void insertRow(QVector<QVariant>& row);
+    void updateRow(const QVector<QVariant>& row);
+    void masterMoved();
+
+    DbConnection* m_conn;
+    QString m_table;
+    QString m_sql;
+    QVector<std::pair<QString, QVariant>> m_params;
+    QVector<FieldInfo> m_fields;
+    QVector<FieldInfo> m_extraFields; // calculated fields, added after the stored ones
+    QHash<QString, int> m_index;      // lower-case name -> field index
+    QHash<QString, bool> m_readOnly;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<int> m_visible; // indexes into m_rows
+    int m_cur = -1;         // index into m_visible
+    bool m_bof = true;
+    bool m_eof = true;
+    DataState m_state = DataState::Inactive;
+    QVector<QVariant> m_saved; // the row as it was before edit
+    QVector<bool> m_modified;
+    int m_pendingSource = -1; // the appended row not yet posted
+    QList<FilterCondition> m_filter;
+    bool m_filtered = false;
+    TableObject* m_master = nullptr;
+    QString m_masterField;
+    QString m_detailField;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TableObject::LocateOptions)

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// "配置连接参数": chooses the embedded database file or a server, writes config.ini and restarts.
+class TfrmConnSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmConnSet(QWidget* parent = nullptr);
+
+    void FormShow();
+    void RadioChange();
+    void ServerChange();
+    void DataBaseChange();
+    void UserChange();
+    void PassWordChange();
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QRadioButton* rbAccess;
+    QRadioButton* rbSQL;
+    QGroupBox* gbProperty;
+    QLineEdit* edtServer;
+    QLineEdit* edtDataBase;
+    QLineEdit* edtUser;
+    QLineEdit* edtPassWord;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+};

@@ -1,0 +1,6 @@
+#include "Session.h"
+
+Session& CurrentSession() {
+    static Session s;
+    return s;
+}

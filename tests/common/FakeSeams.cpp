@@ -1,0 +1,26 @@
+#include "FakeSeams.h"
+
+#include <QDialog>
+
+FakeSeams* FakeSeams::install() {
+    auto* s = new FakeSeams;
+    setSeams(s);
+    return s;
+}
+
+QMessageBox::StandardButton FakeSeams::messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
+                                                  QMessageBox::StandardButtons, QMessageBox::StandardButton def) {
+    messages.push_back({caption, text, icon});
+    return answers.isEmpty() ? def : answers.takeFirst();
+}
+
+int FakeSeams::execModal(QDialog* dialog) {
+    modalShown << dialog->objectName();
+    if (!onModal)
+        return QDialog::Rejected;
+    // Shown for real (not modal) so that show handlers run and widgets can be driven.
+    dialog->show();
+    const int result = onModal(dialog);
+    dialog->hide();
+    return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "shell/Seams.h"
+
+#include <QColor>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+// Seams for tests: records every box, launch and end, answers from scripted lists, fixed clock.
+class FakeSeams : public Seams {
+public:
+    struct Message {
+        QString caption;
+        QString text;
+        Icon icon;
+    };
+
+    // Installs a new FakeSeams as the seams in force and returns it (owned by the seams holder).
+    static FakeSeams* install();
+
+    QList<Message> messages;
+    QList<QMessageBox::StandardButton> answers; // taken in order; when empty the default button
+    std::function<int(QDialog*)> onModal;       // when unset, a modal dialog is cancelled
+    QStringList modalShown;                     // object names of the dialogs shown modally
+    QStringList launched;
+    QStringList opened;
+    QList<int> ended;
+    QDateTime clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30));
+    QString nextFileName;
+    QString nextDirectory;
+    QColor nextColor;
+
+    QMessageBox::StandardButton messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
+                                           QMessageBox::StandardButtons, QMessageBox::StandardButton def) override;
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return nextFileName; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        return nextFileName;
+    }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return nextDirectory; }
+    QColor color(QWidget*, const QColor&, const QString&) override { return nextColor; }
+    int execModal(QDialog* dialog) override;
+    void launchProgram(const QString& path) override { launched << path; }
+    void openDocument(const QString& target) override { opened << target; }
+    void endProgram(int code) override { ended << code; }
+    QDateTime now() override { return clock; }
+};

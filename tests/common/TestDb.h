@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/DbConnection.h"
+
+#include <QString>
+#include <QTest>
+
+// Databases for tests: a fresh SQLite file, or a fresh database on the PostgreSQL server that
+// ./test.sh starts (its address comes in QUOTATION_TEST_PG* variables).
+namespace TestDb {
+
+QString shippedRowsPath();
+QString appDir(); // the built installation folder
+
+// Creates the file with every table; with the shipped rows when asked.
+void buildSqlite(const QString& file, bool withRows);
+
+bool serverConfigured();
+// Whether a test must fail instead of skipping when no server is configured (set by ./test.sh).
+bool serverRequired();
+ConnectionSpec serverSpec(const QString& database);
+// Creates a new empty database on the server, with the tables (and shipped rows) when asked.
+QString createServerDatabase(bool withSchema, bool withRows);
+void dropServerDatabase(const QString& name);
+
+} // namespace TestDb
+
+// Skips (or, under ./test.sh, fails) a test that needs the PostgreSQL server.
+#define REQUIRE_SERVER()                                                                                  \
+    do {                                                                                                  \
+        if (!TestDb::serverConfigured()) {                                                                \
+            if (TestDb::serverRequired())                                                                 \
+                QFAIL("QUOTATION_TEST_PGHOST is not set but a server is required");                       \
+            QSKIP("no PostgreSQL test server configured");                                                \
+        }                                                                                                 \
+    } while (0)

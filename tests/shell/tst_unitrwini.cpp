@@ -1,0 +1,149 @@
+#include "shell/IniFile.h"
+#include "shell/UnitRWini.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestUnitRWini : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    void writeFile(const QByteArray& content) {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QByteArray fileContent() {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() {
+        m_path = m_dir.filePath(QStringLiteral("config.ini"));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(m_path);
+        UnitRWini::Init(m_path);
+    }
+
+    void readsFromFiles_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("dataSource");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("lastOperator");
+
+        QTest::newRow("missing file") << QByteArray() << "" << "" << "" << "";
+        QTest::newRow("exact names") << QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=srv:5433\n"
+                                                   "Password=p;w\n[LastOperator]\nOperatorID=admin\n")
+                                     << "SQL" << "srv:5433" << "p;w" << "admin";
+        QTest::newRow("other case and blanks")
+            << QByteArray("[connectmode]\r\n  CONNECTMODE = Access \r\n[CONNECTION]\r\ndata source=h\r\n")
+            << "Access" << "h" << "" << "";
+        QTest::newRow("chinese value") << QByteArray("[LastOperator]\nOperatorID=张三\n") << "" << "" << "" << "张三";
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ConnectMode]\nConnectMode=SQL\n") << "SQL" << ""
+                                         << "" << "";
+        QTest::newRow("garbage") << QByteArray("\x00\xFF\xFE[[[=\n=\x01\x02garbage\n", 22) << "" << "" << "" << "";
+        QTest::newRow("key outside its section")
+            << QByteArray("ConnectMode=SQL\n[Other]\nConnectMode=SQL\n") << "" << "" << "" << "";
+        QTest::newRow("comments and first key wins")
+            << QByteArray("[ConnectMode]\n;ConnectMode=X\nConnectMode=SQL\nConnectMode=Access\n") << "SQL" << "" << ""
+            << "";
+    }
+    void readsFromFiles() {
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty())
+            writeFile(content);
+        QTEST(UnitRWini::ReadConnectMode(), "mode");
+        QTEST(UnitRWini::ReadConnection().dataSource, "dataSource");
+        QTEST(UnitRWini::ReadConnection().password, "password");
+        QTEST(UnitRWini::ReadLastOperator(), "lastOperator");
+    }
+
+    void defaultsOfLabelsAndMenus() {
+        const QStringList labels = UnitRWini::ReadPBillJGXJMenu();
+        QCOMPARE(labels, (QStringList{"交货方式：", "付款方式：", "结算货币：", "课税形式：", "交货地点：", "付款地点：",
+                                      "货币符号：", "课税比率："}));
+        QCOMPARE(UnitRWini::ReadPrintMenu(), QStringList(20, QString()));
+        QCOMPARE(UnitRWini::ReadPBillMenu(), QStringList(8, QString()));
+        QVERIFY(!QFile::exists(m_path)); // reading never creates the file
+    }
+
+    void writesRoundTrip() {
+        UnitRWini::WriteConnection({"db.example:5432", "Vuzidadur200", "sa", "  a;b\"c\"  "});
+        UnitRWini::WriteConnectMode("SQL");
+        UnitRWini::WriteLastOperator("李四");
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("SQL"));
+        const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
+        QCOMPARE(v.dataSource, QString("db.example:5432"));
+        QCOMPARE(v.initialCatalog, QString("Vuzidadur200"));
+        QCOMPARE(v.userId, QString("sa"));
+        QCOMPARE(v.password, QString("  a;b\"c\"  "));
+        QCOMPARE(UnitRWini::ReadLastOperator(), QString("李四"));
+        // Keys keep their blanks in the file; a new file is readable by its owner only.
+        QVERIFY(fileContent().contains("Data Source=db.example:5432"));
+        QVERIFY(fileContent().contains("OperatorID=\xE6\x9D\x8E\xE5\x9B\x9B"));
+        QCOMPARE(QFile::permissions(m_path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup),
+                 QFile::Permissions());
+    }
+
+    void writeKeepsEverythingElse() {
+        writeFile("; hand-written\r\n[CONNECTMODE]\r\nconnectmode=Access\r\n\r\n[Custom]\r\nKeep=me\r\n\x01\xFF odd\r\n");
+        UnitRWini::WriteConnectMode("SQL");
+        UnitRWini::WriteLastOperator("admin");
+        const QByteArray after = fileContent();
+        QVERIFY(after.startsWith("; hand-written\r\n[CONNECTMODE]\r\nconnectmode=SQL\r\n"));
+        QVERIFY(after.contains("[Custom]\r\nKeep=me\r\n\x01\xFF odd\r\n"));
+        QVERIFY(after.contains("[LastOperator]\r\nOperatorID=admin\r\n"));
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("SQL"));
+    }
+
+    void printMenusWriteAll28InOrder() {
+        QStringList values;
+        for (int i = 0; i < 28; ++i)
+            values << (i == 3 ? QString() : QStringLiteral("菜单%1").arg(i));
+        UnitRWini::WritePrintMenus(values);
+        const QStringList bill = UnitRWini::ReadPBillMenu();
+        const QStringList print = UnitRWini::ReadPrintMenu();
+        QCOMPARE(bill, values.mid(0, 8));
+        QCOMPARE(print, values.mid(8, 20));
+        QVERIFY(fileContent().contains("Bill04=\n")); // empty values are written too
+        QVERIFY(fileContent().contains("CaiWu10=\xE8\x8F\x9C\xE5\x8D\x95" "27"));
+    }
+
+    void serverConnectionString() {
+        UnitRWini::WriteConnection({"", "db", "u", "p;x"});
+        QCOMPARE(UnitRWini::BuildServerConnectionString(),
+                 QString("Provider=SQLOLEDB.1;Password=p;x;Persist Security Info=True;User ID=u;Initial Catalog=db;"
+                         "Data Source="));
+    }
+
+    void readOnlyFileRefusesWrites() {
+        writeFile("[ConnectMode]\nConnectMode=Access\n");
+        QFile::setPermissions(m_path, QFile::ReadOwner);
+        try {
+            UnitRWini::WriteConnectMode("SQL");
+            QFAIL("no error raised");
+        } catch (const IniWriteError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(m_path));
+        }
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
+    }
+
+    void unwritableFolderRefusesWrites() {
+        const QString path = QStringLiteral("/proc/no-such-dir/config.ini");
+        UnitRWini::Init(path);
+        try {
+            UnitRWini::WriteLastOperator("x");
+            QFAIL("no error raised");
+        } catch (const IniWriteError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Unable to write to %1").arg(path));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnitRWini)
+#include "tst_unitrwini.moc"
