@@ -11,6 +11,8 @@ FakeSeams* FakeSeams::install() {
 QMessageBox::StandardButton FakeSeams::messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
                                                   QMessageBox::StandardButtons, QMessageBox::StandardButton def) {
     messages.push_back({caption, text, icon});
+    if (onMessage)
+        onMessage(messages.last());
     return answers.isEmpty() ? def : answers.takeFirst();
 }
 

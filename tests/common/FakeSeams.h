@@ -22,6 +22,7 @@ public:
     QList<Message> messages;
     QList<QMessageBox::StandardButton> answers; // taken in order; when empty the default button
     std::function<int(QDialog*)> onModal;       // when unset, a modal dialog is cancelled
+    std::function<void(const Message&)> onMessage; // called as each box is shown
     QStringList modalShown;                     // object names of the dialogs shown modally
     QStringList launched;
     QStringList opened;

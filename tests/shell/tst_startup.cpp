@@ -1,1 +1,205 @@
-int main() { return 0; }
+#include "FakeSeams.h"
+#include "TestDb.h"
+#include "shell/AboutFrm.h"
+#include "shell/AppPaths.h"
+#include "shell/DMFrm.h"
+#include "shell/MainFrm.h"
+#include "shell/Startup.h"
+#include "shell/UnitRWini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+// Start-up from a program folder (the database) that is not the current directory (config.ini,
+// pictures, the restart target).
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_programDir;
+    QString m_workDir;
+    QString m_dbFile;
+    FakeSeams* m_seams = nullptr;
+    QString m_serverDb;
+
+    void writeIni(const QByteArray& text) {
+        QFile f(QDir(m_workDir).filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString panel(const char* name) {
+        return frmMain()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QByteArray serverIni(const QString& db, const QString& password) {
+        return QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\nInitial Catalog=%3\n"
+                              "User ID=%4\nPassword=%5\n")
+            .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"), qEnvironmentVariable("QUOTATION_TEST_PGPORT"), db,
+                 qEnvironmentVariable("QUOTATION_TEST_PGUSER"), password)
+            .toUtf8();
+    }
+
+private slots:
+    void init() {
+        static int n = 0;
+        const QDir root(m_tmp.path());
+        m_programDir = root.filePath(QStringLiteral("app%1").arg(n));
+        m_workDir = root.filePath(QStringLiteral("cwd%1").arg(n++));
+        QVERIFY(QDir().mkpath(m_programDir + "/Database"));
+        QVERIFY(QDir().mkpath(m_workDir + "/Images"));
+        m_dbFile = m_programDir + "/Database/Quotation.db";
+        QVERIFY(QFile::copy(TestDb::appDir() + "/Database/Quotation.db", m_dbFile));
+        for (const char* pic : {"Logo.bmp", "About.bmp", "Login.bmp"})
+            QVERIFY(QFile::copy(TestDb::appDir() + "/Images/" + pic, m_workDir + "/Images/" + pic));
+        AppPaths::setProgramDir(m_programDir);
+        QDir::setCurrent(m_workDir);
+        m_seams = FakeSeams::install();
+    }
+
+    void cleanup() {
+        if (!m_serverDb.isEmpty())
+            TestDb::dropServerDatabase(m_serverDb);
+        m_serverDb.clear();
+    }
+
+    void startsOnTheEmbeddedFile_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("databasePanel");
+        QTest::newRow("embedded mode") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << QString();
+        // Only "SQL" exactly means a server; the status bar only takes "Access" as the file.
+        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
+                                                      "Initial Catalog=nodb\n")
+                                        << QString("数据库路径：网络服务器nohost(nodb)");
+        QTest::newRow("no mode key") << QByteArray("[LastOperator]\nOperatorID=admin\n")
+                                     << QString("数据库路径：网络服务器()");
+        QTest::newRow("no config.ini") << QByteArray() << QString("数据库路径：网络服务器()");
+    }
+    void startsOnTheEmbeddedFile() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, databasePanel);
+        if (!ini.isEmpty())
+            writeIni(ini);
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QVERIFY(m_seams->messages.isEmpty());
+        QCOMPARE(frmDM()->DataPath, QDir::cleanPath(m_dbFile));
+        QCOMPARE(frmDM()->conQ->spec().mode, ConnectionSpec::Mode::Embedded);
+        for (TableObject* t : {frmDM()->tblCompany, frmDM()->tblAppInfo, frmDM()->tblT_Bill})
+            QVERIFY(t->isActive());
+        QVERIFY(!frmDM()->tblT_Goods->isActive());
+        QCOMPARE(frmDM()->tblAppInfo->recordCount(), 1);
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(frmMain()->windowTitle(), QString("Dovrel报价管理软件 2.0"));
+        QCOMPARE(panel("pnlDatabase"), databasePanel.isEmpty() ? "数据库路径：" + QDir::cleanPath(m_dbFile) : databasePanel);
+        QVERIFY(panel("pnlOperator").startsWith("当前操作员："));
+        QCOMPARE(panel("pnlClock"), QString("2026-12-12 09:30:00"));
+        QVERIFY(!QFile::exists(m_programDir + "/config.ini")); // nothing written at start-up
+        QCOMPARE(program->about->ProductTitle(), QString("报价管理软件(通用版) v2.00(20090303)"));
+    }
+
+    void startsOnTheServer() {
+        REQUIRE_SERVER();
+        m_serverDb = TestDb::createServerDatabase(true, true);
+        writeIni(serverIni(m_serverDb, qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD")));
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QCOMPARE(frmDM()->conQ->spec().mode, ConnectionSpec::Mode::Server);
+        QVERIFY(frmDM()->tblAppInfo->isActive());
+        QCOMPARE(panel("pnlDatabase"), QStringLiteral("数据库路径：网络服务器%1:%2(%3)")
+                                           .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"),
+                                                qEnvironmentVariable("QUOTATION_TEST_PGPORT"), m_serverDb));
+        QCOMPARE(frmDM()->DataPath, QDir::cleanPath(m_dbFile)); // set in both modes
+    }
+
+    void badDatabaseShowsErrorThenDialog_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("database without our tables") << "empty";
+        QTest::newRow("unreachable server") << "noserver";
+        QTest::newRow("server refuses the login") << "badpassword";
+    }
+    void badDatabaseShowsErrorThenDialog() {
+        QFETCH(QString, kind);
+        QByteArray before;
+        if (kind == "missing") {
+            QFile::remove(m_dbFile);
+        } else if (kind == "garbage") {
+            QFile f(m_dbFile);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, '\x5A'));
+        } else if (kind == "empty") {
+            QFile::remove(m_dbFile);
+            QFile(m_dbFile).open(QIODevice::WriteOnly);
+        } else if (kind == "noserver") {
+            writeIni("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=127.0.0.1:1\nInitial Catalog=x\n");
+        } else {
+            REQUIRE_SERVER();
+            writeIni(serverIni("postgres", "wrong-password"));
+        }
+        before = fileBytes(m_dbFile);
+        const QByteArray iniBefore = fileBytes(m_workDir + "/config.ini");
+
+        QStringList order;
+        m_seams->onModal = [&](QDialog* d) {
+            order << QStringLiteral("dialog after %1 box(es)").arg(m_seams->messages.size());
+            d->findChild<QPushButton*>("btnCancel")->click();
+            return d->result();
+        };
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(!program);
+        QCOMPARE(m_seams->messages.size(), 1);
+        QCOMPARE(m_seams->messages[0].caption, QString("错误"));
+        QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Error);
+        QCOMPARE(m_seams->messages[0].text, QString("配置文件中的“连接参数”或“连接模式”有误！请重新配置。"));
+        QCOMPARE(m_seams->modalShown, QStringList{"frmConnSet"});
+        QCOMPARE(order, QStringList{"dialog after 1 box(es)"});
+        QVERIFY(!frmMain());
+        QVERIFY(m_seams->launched.isEmpty()); // cancelled: no restart
+        // Nothing changed: the file is as it was and no database appeared.
+        QCOMPARE(fileBytes(m_dbFile), before);
+        QCOMPARE(QFile::exists(m_dbFile), kind != "missing");
+        QCOMPARE(fileBytes(m_workDir + "/config.ini"), iniBefore);
+    }
+
+    void confirmingTheDialogAfterAFailureRestarts() {
+        QFile::remove(m_dbFile);
+        m_seams->onModal = [](QDialog* d) {
+            d->findChild<QRadioButton*>("rbAccess")->click(); // shown in server mode: no ConnectMode yet
+            d->findChild<QPushButton*>("btnOK")->click();
+            return d->result();
+        };
+        QVERIFY(!StartProgram());
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
+        QCOMPARE(m_seams->launched, QStringList{QDir(m_workDir).filePath("quotation")});
+        QCOMPARE(m_seams->ended, QList<int>{0});
+        QCOMPARE(m_seams->messages.size(), 2);
+        QCOMPARE(m_seams->messages[1].caption, QString("警告"));
+    }
+
+    void missingSplashPictureWarnsAndGoesOn() {
+        QFile::remove(m_workDir + "/Images/Logo.bmp");
+        bool databaseExisted = true;
+        m_seams->onMessage = [&](const FakeSeams::Message&) { databaseExisted = frmDM() != nullptr; };
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QCOMPARE(m_seams->messages.size(), 1);
+        QVERIFY(!databaseExisted); // the box comes before the database is opened
+        QCOMPARE(m_seams->messages[0].caption, QString("提示"));
+        QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Information);
+        QVERIFY(m_seams->messages[0].text.startsWith("装载程序图片时出错，但不影响系统的正常运行。\r\n\r\n"));
+        QVERIFY(m_seams->messages[0].text.endsWith("4、直接忽略此提示信息，系统依然能正常运作；"));
+        QVERIFY(frmMain()->isVisible());
+        QVERIFY(frmDM()->tblT_Bill->isActive());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
