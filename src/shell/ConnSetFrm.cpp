@@ -26,6 +26,7 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
                                                "请按服务器的设置填写下面的连接属性。"),
                                 note);
     noteText->setWordWrap(true);
+    noteText->setMinimumWidth(360);
     (new QVBoxLayout(note))->addWidget(noteText);
 
     auto* mode = new QGroupBox(QStringLiteral("【连接模式】"), this);
@@ -78,7 +79,6 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     layout->addWidget(gbProperty);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(380);
 
     // One signal per change of the selected mode.
     connect(rbSQL, &QRadioButton::toggled, this, &TfrmConnSet::RadioChange);

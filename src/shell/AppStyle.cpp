@@ -1,0 +1,14 @@
+#include "AppStyle.h"
+
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                               const QWidget* widget) const {
+    QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+    if (control == CC_GroupBox && sub == SC_GroupBoxLabel)
+        r.setWidth(r.width() + option->fontMetrics.height());
+    return r;
+}
