@@ -24,13 +24,15 @@ void makeDatabase(const QString& file) {
         throw std::runtime_error("cannot open the benchmark database");
     conn.inTransaction([&] {
         DatabaseBuilder::createSchema(conn);
-        QStringList cols{"Code", "Name", "Type", "Model", "Spec", "Units", "Product", "InPrice", "OutPrice", "TMemo"};
+        QStringList cols{"Code",  "Name",    "Type",    "Model",    "Spec",
+                         "Units", "Product", "InPrice", "OutPrice", "TMemo"};
         for (int i = 1; i <= 17; ++i)
             cols << QStringLiteral("Text%1").arg(i, 2, 10, QChar(u'0'));
         QStringList marks;
         for (int i = 0; i < cols.size(); ++i)
             marks << "?";
-        const QString sql = QStringLiteral("INSERT INTO T_Goods (%1) VALUES (%2)").arg(cols.join(','), marks.join(','));
+        const QString sql =
+            QStringLiteral("INSERT INTO T_Goods (%1) VALUES (%2)").arg(cols.join(','), marks.join(','));
         for (int n = 0; n < 100000; ++n) {
             QVariantList v{QStringLiteral("01%1").arg(n, 7, 10, QChar(u'0')),
                            QStringLiteral("无缝钢管 %1 号").arg(n),

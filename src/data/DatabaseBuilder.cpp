@@ -38,7 +38,8 @@ void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTran
         const QJsonObject t = tv.toObject();
         const TableDef* def = Schema::table(t.value(QStringLiteral("table")).toString());
         if (!def)
-            throw DatabaseError(QStringLiteral("unknown table %1").arg(t.value(QStringLiteral("table")).toString()));
+            throw DatabaseError(
+                QStringLiteral("unknown table %1").arg(t.value(QStringLiteral("table")).toString()));
         QVector<const ColumnDef*> cols;
         QStringList quoted, marks;
         for (const QJsonValue& c : t.value(QStringLiteral("columns")).toArray()) {
@@ -61,7 +62,7 @@ void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTran
             QVariantList values;
             for (int i = 0; i < cols.size(); ++i) {
                 const QVariant v = transform ? transform(def->name, cols[i]->name, row[i])
-                                              : defaultCell(def->name, cols[i]->name, row[i]);
+                                             : defaultCell(def->name, cols[i]->name, row[i]);
                 values << d.toParam(cols[i]->kind, v);
             }
             conn.exec(sql, values);

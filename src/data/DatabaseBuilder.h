@@ -13,7 +13,8 @@ namespace DatabaseBuilder {
 
 // Turns a JSON cell of the shipped rows into the value to store. Without one, defaultCell is used:
 // plain values as they stand, and {"argon2id": "..."} as the hash of that password.
-using CellTransform = std::function<QVariant(const QString& table, const QString& column, const QJsonValue& cell)>;
+using CellTransform =
+    std::function<QVariant(const QString& table, const QString& column, const QJsonValue& cell)>;
 
 QVariant defaultCell(const QString& table, const QString& column, const QJsonValue& cell);
 void createSchema(DbConnection& conn);

@@ -49,11 +49,17 @@ DbConnection::DbConnection(QObject* parent)
     : QObject(parent), m_name(QStringLiteral("conQ_%1").arg(g_counter.fetchAndAddRelaxed(1))),
       m_dialect(&Dialect::sqlite()) {}
 
-DbConnection::~DbConnection() { close(); }
+DbConnection::~DbConnection() {
+    close();
+}
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase DbConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
-bool DbConnection::isOpen() const { return QSqlDatabase::contains(m_name) && database().isOpen(); }
+bool DbConnection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
 
 bool DbConnection::open(const ConnectionSpec& spec, QString* error) {
     close();
@@ -136,4 +142,6 @@ void DbConnection::commit() {
         throw DatabaseError(errorText(database().lastError()));
 }
 
-void DbConnection::rollback() { database().rollback(); }
+void DbConnection::rollback() {
+    database().rollback();
+}

@@ -58,7 +58,9 @@ public:
         }
         return QStringLiteral("text");
     }
-    QString boolLiteral(bool v) const override { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+    QString boolLiteral(bool v) const override {
+        return v ? QStringLiteral("true") : QStringLiteral("false");
+    }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     // Unquoted names fold to lower case in PostgreSQL; quoting the folded name keeps both quoted
     // and unquoted spellings in hand-written statements working.
@@ -95,7 +97,8 @@ QVariant Dialect::toParam(ColumnKind kind, const QVariant& value) const {
     case ColumnKind::Date:
         if (isNull)
             return dateParam(QDateTime());
-        return dateParam(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
+        return dateParam(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
+                                                            : value.toDateTime());
     case ColumnKind::Boolean:
         if (isNull)
             return QVariant(datesAsText() ? QMetaType::fromType<int>() : QMetaType::fromType<bool>());

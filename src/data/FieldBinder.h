@@ -17,7 +17,8 @@ class QCheckBox;
 class DataSource : public QObject {
     Q_OBJECT
 public:
-    explicit DataSource(TableObject* dataSet, QObject* parent = nullptr) : QObject(parent), m_dataSet(dataSet) {}
+    explicit DataSource(TableObject* dataSet, QObject* parent = nullptr)
+        : QObject(parent), m_dataSet(dataSet) {}
     TableObject* dataSet() const { return m_dataSet; }
 
 private:

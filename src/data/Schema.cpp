@@ -4,13 +4,27 @@ namespace {
 
 using K = ColumnKind;
 
-ColumnDef id() { return {QStringLiteral("ID"), K::Identity}; }
-ColumnDef text(const char* n, int size = 0) { return {QString::fromLatin1(n), K::Text, size}; }
-ColumnDef memo(const char* n) { return {QString::fromLatin1(n), K::Memo}; }
-ColumnDef integer(const char* n) { return {QString::fromLatin1(n), K::Integer}; }
-ColumnDef number(const char* n) { return {QString::fromLatin1(n), K::Number}; }
-ColumnDef boolean(const char* n) { return {QString::fromLatin1(n), K::Boolean}; }
-ColumnDef date(const char* n) { return {QString::fromLatin1(n), K::Date}; }
+ColumnDef id() {
+    return {QStringLiteral("ID"), K::Identity};
+}
+ColumnDef text(const char* n, int size = 0) {
+    return {QString::fromLatin1(n), K::Text, size};
+}
+ColumnDef memo(const char* n) {
+    return {QString::fromLatin1(n), K::Memo};
+}
+ColumnDef integer(const char* n) {
+    return {QString::fromLatin1(n), K::Integer};
+}
+ColumnDef number(const char* n) {
+    return {QString::fromLatin1(n), K::Number};
+}
+ColumnDef boolean(const char* n) {
+    return {QString::fromLatin1(n), K::Boolean};
+}
+ColumnDef date(const char* n) {
+    return {QString::fromLatin1(n), K::Date};
+}
 
 void addTexts(std::vector<ColumnDef>& cols, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -19,7 +33,8 @@ void addTexts(std::vector<ColumnDef>& cols, std::initializer_list<const char*> n
 
 void addSeries(std::vector<ColumnDef>& cols, const char* stem, int count, K kind, int size = 0) {
     for (int i = 1; i <= count; ++i)
-        cols.push_back({QString::fromLatin1(stem) + QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), kind, size});
+        cols.push_back(
+            {QString::fromLatin1(stem) + QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), kind, size});
 }
 
 std::vector<TableDef> build() {
@@ -27,8 +42,9 @@ std::vector<TableDef> build() {
 
     {
         std::vector<ColumnDef> c{id(), text("BillCode"), text("Identifier")};
-        addTexts(c, {"CoutName", "CoutPrincipal", "CoutTel", "CoutFax", "OurName", "OurPrincipal", "OurTel",
-                     "OurFax", "DeliverMode", "DeliverPlace", "PayMode", "PayPlace", "Coin", "CoinSign", "Tax"});
+        addTexts(c,
+                 {"CoutName", "CoutPrincipal", "CoutTel", "CoutFax", "OurName", "OurPrincipal", "OurTel",
+                  "OurFax", "DeliverMode", "DeliverPlace", "PayMode", "PayPlace", "Coin", "CoinSign", "Tax"});
         c.push_back(number("Cass"));
         addTexts(c, {"Operation", "Quoter", "Estate", "Maker"});
         c.push_back(date("addDate"));
@@ -92,13 +108,14 @@ std::vector<TableDef> build() {
     }
     {
         std::vector<ColumnDef> c{id()};
-        addTexts(c, {"Code",    "Name", "Type", "Contact", "Contact2", "Tel",    "Mobile", "Fax",
-                     "Email",   "Address", "Zip", "Country", "Province", "City", "CFO",    "CFOTel",
-                     "bank",    "zh",   "Tax",  "Sample",  "OldCode"});
+        addTexts(c, {"Code", "Name",   "Type",    "Contact", "Contact2", "Tel",      "Mobile",
+                     "Fax",  "Email",  "Address", "Zip",     "Country",  "Province", "City",
+                     "CFO",  "CFOTel", "bank",    "zh",      "Tax",      "Sample",   "OldCode"});
         c.push_back(memo("TMemo"));
         t.push_back({QStringLiteral("T_Cout"), c});
     }
-    t.push_back({QStringLiteral("Post_Area"), {id(), text("Province"), text("City"), text("Area"), text("Zip")}});
+    t.push_back(
+        {QStringLiteral("Post_Area"), {id(), text("Province"), text("City"), text("Area"), text("Zip")}});
     t.push_back({QStringLiteral("Sort"), {id(), text("Code"), text("Name"), text("Type")}});
     t.push_back({QStringLiteral("Other"), {id(), text("Type"), text("Name"), text("TMemo")}});
     t.push_back({QStringLiteral("Operator"),
@@ -110,12 +127,12 @@ std::vector<TableDef> build() {
                   memo("Tmemo")}});
     t.push_back({QStringLiteral("FieldShow"),
                  {id(), text("TableName"), integer("ShowID"), integer("Show"), text("Name"), text("Field"),
-                  integer("width"), integer("DotSize"), integer("ShowButton"), integer("ReadOnly"), text("Color"),
-                  text("Remark")}});
+                  integer("width"), integer("DotSize"), integer("ShowButton"), integer("ReadOnly"),
+                  text("Color"), text("Remark")}});
     {
         std::vector<ColumnDef> c{id()};
-        addTexts(c, {"Name", "EnName", "Contact", "EnContact", "Tel", "Fax", "Email", "HomePage", "Zip", "Address",
-                     "EnAddress"});
+        addTexts(c, {"Name", "EnName", "Contact", "EnContact", "Tel", "Fax", "Email", "HomePage", "Zip",
+                     "Address", "EnAddress"});
         t.push_back({QStringLiteral("Company"), c});
     }
     t.push_back({QStringLiteral("AppInfo"), {id(), text("SoftName"), text("Version"), text("EmitDate")}});
@@ -132,10 +149,10 @@ std::vector<TableDef> build() {
     }
     {
         std::vector<ColumnDef> c{id()};
-        addTexts(c, {"Code",       "CoutName",     "CoutPrincipal", "CoutTel", "CoutFax",  "CoutZip",
-                     "CoutAddress", "Ccountry",    "Cprovince",     "Ccity",   "OurName",  "OurPrincipal",
-                     "OurTel",     "OurFax",       "OurZip",        "OurAddress", "Ocountry", "Oprovince",
-                     "Ocity",      "Goods"});
+        addTexts(c, {"Code",       "CoutName",     "CoutPrincipal", "CoutTel",   "CoutFax",
+                     "CoutZip",    "CoutAddress",  "Ccountry",      "Cprovince", "Ccity",
+                     "OurName",    "OurPrincipal", "OurTel",        "OurFax",    "OurZip",
+                     "OurAddress", "Ocountry",     "Oprovince",     "Ocity",     "Goods"});
         for (const char* n : {"Number", "Price", "Tmoney", "Insurance"})
             c.push_back(number(n));
         c.push_back(text("SendCop"));
@@ -190,8 +207,8 @@ QStringList createStatements(const Dialect& d) {
         for (const ColumnDef& c : t.columns) {
             QString def = d.quote(c.name) + u' ' + d.typeName(c.kind, c.size);
             if (!c.defaultValue.isEmpty())
-                def += QStringLiteral(" DEFAULT '") + QString(c.defaultValue).replace(u'\'', QStringLiteral("''")) +
-                       u'\'';
+                def += QStringLiteral(" DEFAULT '") +
+                       QString(c.defaultValue).replace(u'\'', QStringLiteral("''")) + u'\'';
             cols << def;
         }
         out << QStringLiteral("CREATE TABLE %1 (%2)").arg(d.quote(t.name), cols.join(QStringLiteral(", ")));
@@ -204,7 +221,8 @@ QStringList createStatements(const Dialect& d) {
             name += u'_' + QString::fromLatin1(c);
         }
         out << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
-                   .arg(d.quote(name), d.quote(QString::fromLatin1(u.table)), cols.join(QStringLiteral(", ")));
+                   .arg(d.quote(name), d.quote(QString::fromLatin1(u.table)),
+                        cols.join(QStringLiteral(", ")));
     }
     return out;
 }

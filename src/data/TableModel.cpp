@@ -5,14 +5,17 @@
 TableModel::TableModel(TableObject* table, QObject* parent) : QAbstractTableModel(parent), m_table(table) {
     connect(table, &TableObject::aboutToReset, this, [this] { beginResetModel(); });
     connect(table, &TableObject::reset, this, [this] { endResetModel(); });
-    connect(table, &TableObject::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
-    });
+    connect(table, &TableObject::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1))); });
 }
 
-int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table->recordCount(); }
+int TableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_table->recordCount();
+}
 
-int TableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table->fieldCount(); }
+int TableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_table->fieldCount();
+}
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())

@@ -31,7 +31,9 @@ ColumnKind kindOfMetaType(int typeId) {
     }
 }
 
-bool isTextKind(ColumnKind k) { return k == ColumnKind::Text || k == ColumnKind::Memo; }
+bool isTextKind(ColumnKind k) {
+    return k == ColumnKind::Text || k == ColumnKind::Memo;
+}
 
 bool isNumericKind(ColumnKind k) {
     return k == ColumnKind::Integer || k == ColumnKind::Number || k == ColumnKind::Identity;
@@ -47,7 +49,8 @@ int compareValues(ColumnKind kind, const QVariant& a, const QVariant& b, Qt::Cas
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (kind == ColumnKind::Date) {
-        const QDateTime x = Dialect::fromEngine(kind, a).toDateTime(), y = Dialect::fromEngine(kind, b).toDateTime();
+        const QDateTime x = Dialect::fromEngine(kind, a).toDateTime(),
+                        y = Dialect::fromEngine(kind, b).toDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     if (kind == ColumnKind::Boolean)
@@ -72,7 +75,9 @@ void RecordView::setValue(const QString& field, const QVariant& value) {
 TableObject::TableObject(DbConnection* connection, const QString& tableName, QObject* parent)
     : QObject(parent), m_conn(connection), m_table(tableName) {}
 
-void TableObject::setSql(const QString& sql) { m_sql = sql; }
+void TableObject::setSql(const QString& sql) {
+    m_sql = sql;
+}
 
 void TableObject::setParam(const QString& name, const QVariant& value) {
     const QString key = name.startsWith(u':') ? name : u':' + name;
@@ -225,7 +230,9 @@ void TableObject::refresh() {
     emit currentChanged();
 }
 
-int TableObject::fieldIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+int TableObject::fieldIndex(const QString& name) const {
+    return m_index.value(name.toLower(), -1);
+}
 
 QStringList TableObject::fieldNames() const {
     QStringList out;
@@ -275,7 +282,8 @@ void TableObject::setValue(int i, const QVariant& v) {
     if (m_state != DataState::Insert && m_state != DataState::Edit)
         throw DatabaseError(QStringLiteral("%1: not in edit or insert state").arg(m_table));
     if (m_fields[i].readOnly)
-        throw DatabaseError(QStringLiteral("%1: field '%2' cannot be modified").arg(m_table, m_fields[i].name));
+        throw DatabaseError(
+            QStringLiteral("%1: field '%2' cannot be modified").arg(m_table, m_fields[i].name));
     QVector<QVariant>& row = currentRow();
     row[i] = Dialect::fromEngine(m_fields[i].kind, v);
     m_modified[i] = true;
@@ -321,9 +329,9 @@ bool TableObject::rowPasses(const QVector<QVariant>& row) const {
                 break;
             }
             const int r = compareValues(kind, v, target, c.cs);
-            ok = (c.op == Op::Equal && r == 0) || (c.op == Op::NotEqual && r != 0) || (c.op == Op::Less && r < 0) ||
-                 (c.op == Op::LessEqual && r <= 0) || (c.op == Op::Greater && r > 0) ||
-                 (c.op == Op::GreaterEqual && r >= 0);
+            ok = (c.op == Op::Equal && r == 0) || (c.op == Op::NotEqual && r != 0) ||
+                 (c.op == Op::Less && r < 0) || (c.op == Op::LessEqual && r <= 0) ||
+                 (c.op == Op::Greater && r > 0) || (c.op == Op::GreaterEqual && r >= 0);
         }
         }
         if (!ok)
@@ -399,15 +407,21 @@ void TableObject::first() {
     m_bof = true;
 }
 
-void TableObject::prior() { setCurrent(m_cur - 1); }
+void TableObject::prior() {
+    setCurrent(m_cur - 1);
+}
 
-void TableObject::next() { setCurrent(m_cur + 1); }
+void TableObject::next() {
+    setCurrent(m_cur + 1);
+}
 
 void TableObject::last() {
     setCurrent(int(m_visible.size()) - 1);
     m_eof = true;
 }
-void TableObject::moveTo(int row) { setCurrent(row); }
+void TableObject::moveTo(int row) {
+    setCurrent(row);
+}
 
 bool TableObject::locate(const QStringList& fields, const QVariantList& values, LocateOptions options) {
     QVector<int> idx;
@@ -417,7 +431,8 @@ bool TableObject::locate(const QStringList& fields, const QVariantList& values, 
             throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(m_table, f));
         idx << i;
     }
-    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int r = 0; r < m_visible.size(); ++r) {
         const QVector<QVariant>& row = m_rows[m_visible[r]];
         bool match = true;
@@ -455,7 +470,9 @@ void TableObject::requireWritable() const {
         throw DatabaseError(QStringLiteral("%1: dataset is read-only").arg(m_table));
 }
 
-int TableObject::idIndex() const { return fieldIndex(QStringLiteral("ID")); }
+int TableObject::idIndex() const {
+    return fieldIndex(QStringLiteral("ID"));
+}
 
 void TableObject::append() {
     requireWritable();
@@ -595,8 +612,9 @@ void TableObject::remove() {
         cancel();
     const QVector<QVariant>& row = currentRow();
     const Dialect& d = m_conn->dialect();
-    m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
-                 {row[idIndex()]});
+    m_conn->exec(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
+        {row[idIndex()]});
     const int pos = m_cur;
     emit aboutToReset();
     m_rows.removeAt(m_visible[pos]);

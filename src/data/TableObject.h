@@ -34,7 +34,8 @@ struct FieldInfo {
 // Read and write access to one row's values by field name, given to the calculation hook.
 class RecordView {
 public:
-    RecordView(const QHash<QString, int>& index, QVector<QVariant>& values) : m_index(index), m_values(values) {}
+    RecordView(const QHash<QString, int>& index, QVector<QVariant>& values)
+        : m_index(index), m_values(values) {}
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
 
@@ -120,9 +121,9 @@ public:
 
 signals:
     void aboutToReset();
-    void reset();                // rows or fields changed as a whole
-    void rowChanged(int row);    // values of one visible row changed
-    void currentChanged();       // another row became current, or the current row's values changed
+    void reset();             // rows or fields changed as a whole
+    void rowChanged(int row); // values of one visible row changed
+    void currentChanged();    // another row became current, or the current row's values changed
     void stateChanged(DataState state);
 
 private:

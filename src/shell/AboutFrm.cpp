@@ -41,6 +41,10 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TfrmAbout::SetProductTitle(const QString& title) { m_product->setText(title); }
+void TfrmAbout::SetProductTitle(const QString& title) {
+    m_product->setText(title);
+}
 
-QString TfrmAbout::ProductTitle() const { return m_product->text(); }
+QString TfrmAbout::ProductTitle() const {
+    return m_product->text();
+}

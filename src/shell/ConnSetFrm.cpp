@@ -21,10 +21,11 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     auto* note = new QGroupBox(QStringLiteral("【配置说明】"), this);
-    auto* noteText = new QLabel(QStringLiteral("本系统既可在单机上使用，也可在网络中多台电脑共享一个服务器数据库。"
-                                               "请按本机的安装情况选择连接模式；使用联机模式时，"
-                                               "请按服务器的设置填写下面的连接属性。"),
-                                note);
+    auto* noteText =
+        new QLabel(QStringLiteral("本系统既可在单机上使用，也可在网络中多台电脑共享一个服务器数据库。"
+                                  "请按本机的安装情况选择连接模式；使用联机模式时，"
+                                  "请按服务器的设置填写下面的连接属性。"),
+                   note);
     noteText->setWordWrap(true);
     noteText->setMinimumWidth(360);
     (new QVBoxLayout(note))->addWidget(noteText);
@@ -126,10 +127,18 @@ void TfrmConnSet::RadioChange() {
     gbProperty->setEnabled(rbSQL->isChecked());
 }
 
-void TfrmConnSet::ServerChange() { btnOK->setEnabled(true); }
-void TfrmConnSet::DataBaseChange() { btnOK->setEnabled(true); }
-void TfrmConnSet::UserChange() { btnOK->setEnabled(true); }
-void TfrmConnSet::PassWordChange() { btnOK->setEnabled(true); }
+void TfrmConnSet::ServerChange() {
+    btnOK->setEnabled(true);
+}
+void TfrmConnSet::DataBaseChange() {
+    btnOK->setEnabled(true);
+}
+void TfrmConnSet::UserChange() {
+    btnOK->setEnabled(true);
+}
+void TfrmConnSet::PassWordChange() {
+    btnOK->setEnabled(true);
+}
 
 void TfrmConnSet::btnOKClick() {
     try {
@@ -151,4 +160,6 @@ void TfrmConnSet::btnOKClick() {
     RestartProgram();
 }
 
-void TfrmConnSet::btnCancelClick() { reject(); }
+void TfrmConnSet::btnCancelClick() {
+    reject();
+}

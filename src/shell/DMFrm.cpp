@@ -16,11 +16,17 @@ namespace {
 TfrmDM* g_dm = nullptr;
 }
 
-TfrmDM* frmDM() { return g_dm; }
+TfrmDM* frmDM() {
+    return g_dm;
+}
 
-TableObject* TfrmDM::table(const char* name) { return new TableObject(conQ, QString::fromLatin1(name), this); }
+TableObject* TfrmDM::table(const char* name) {
+    return new TableObject(conQ, QString::fromLatin1(name), this);
+}
 
-DataSource* TfrmDM::source(TableObject* t) { return new DataSource(t, this); }
+DataSource* TfrmDM::source(TableObject* t) {
+    return new DataSource(t, this);
+}
 
 TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) {
     g_dm = this;
@@ -66,8 +72,9 @@ TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) 
 
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QStyle* st = QApplication::style();
-        for (QStyle::StandardPixmap p : {QStyle::SP_FileIcon, QStyle::SP_DialogSaveButton, QStyle::SP_DialogCancelButton,
-                                         QStyle::SP_TrashIcon, QStyle::SP_FileDialogDetailedView})
+        for (QStyle::StandardPixmap p :
+             {QStyle::SP_FileIcon, QStyle::SP_DialogSaveButton, QStyle::SP_DialogCancelButton,
+              QStyle::SP_TrashIcon, QStyle::SP_FileDialogDetailedView})
             ilTools16 << st->standardIcon(p);
         ilSort << st->standardIcon(QStyle::SP_DirClosedIcon) << st->standardIcon(QStyle::SP_DirOpenIcon)
                << st->standardIcon(QStyle::SP_FileIcon);

@@ -67,7 +67,9 @@ QByteArray encodeValue(const QString& value) {
     return needsQuotes ? ('"' + value.toUtf8() + '"') : value.toUtf8();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -105,7 +107,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QList<QByteArray> lines = splitLines(readAll(m_path), &eol);
     const QByteArray newLine = key.toUtf8() + '=' + encodeValue(value);
 
-    qsizetype sectionStart = -1; // index of the matching header
+    qsizetype sectionStart = -1;  // index of the matching header
     qsizetype lastInSection = -1; // last non-blank line of that section
     bool replaced = false;
     bool inSection = false;

@@ -14,7 +14,9 @@ namespace {
 TfrmMain* g_main = nullptr;
 }
 
-TfrmMain* frmMain() { return g_main; }
+TfrmMain* frmMain() {
+    return g_main;
+}
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     g_main = this;
@@ -69,4 +71,6 @@ void TfrmMain::FormShow() {
     m_operatorPanel->setText(QStringLiteral("当前操作员：") + CurrentSession().operatorName);
 }
 
-void TfrmMain::tick() { m_clockPanel->setText(seams().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); }
+void TfrmMain::tick() {
+    m_clockPanel->setText(seams().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}

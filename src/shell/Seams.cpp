@@ -14,8 +14,8 @@ namespace {
 
 class DesktopSeams final : public Seams {
 public:
-    QMessageBox::StandardButton messageBox(QWidget* parent, const QString& caption, const QString& text, Icon icon,
-                                           QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton messageBox(QWidget* parent, const QString& caption, const QString& text,
+                                           Icon icon, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) override {
         static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                                   QMessageBox::Critical, QMessageBox::Question};
@@ -23,7 +23,8 @@ public:
         box.setDefaultButton(defaultButton);
         return static_cast<QMessageBox::StandardButton>(box.exec());
     }
-    QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) override {
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
@@ -39,9 +40,10 @@ public:
     int execModal(QDialog* dialog) override { return dialog->exec(); }
     void launchProgram(const QString& path) override { QProcess::startDetached(path, {}); }
     void openDocument(const QString& target) override {
-        const QUrl url = target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))
-                             ? QUrl(target)
-                             : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));
+        const QUrl url =
+            target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))
+                ? QUrl(target)
+                : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));
         QDesktopServices::openUrl(url);
     }
     void endProgram(int code) override { QCoreApplication::exit(code); }
@@ -67,17 +69,25 @@ Seams& seams() {
     return *current();
 }
 
-void setSeams(Seams* replacement) { current().reset(replacement); }
+void setSeams(Seams* replacement) {
+    current().reset(replacement);
+}
 
-void ShowInformation(QWidget* parent, const QString& text) { box(parent, "提示", text, Seams::Icon::Information); }
+void ShowInformation(QWidget* parent, const QString& text) {
+    box(parent, "提示", text, Seams::Icon::Information);
+}
 
-void ShowWarning(QWidget* parent, const QString& text) { box(parent, "警告", text, Seams::Icon::Warning); }
+void ShowWarning(QWidget* parent, const QString& text) {
+    box(parent, "警告", text, Seams::Icon::Warning);
+}
 
-void ShowError(QWidget* parent, const QString& text) { box(parent, "错误", text, Seams::Icon::Error); }
+void ShowError(QWidget* parent, const QString& text) {
+    box(parent, "错误", text, Seams::Icon::Error);
+}
 
 bool AskQuestion(QWidget* parent, const QString& text) {
-    return box(parent, "询问", text, Seams::Icon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return box(parent, "询问", text, Seams::Icon::Question, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 void RestartProgram() {

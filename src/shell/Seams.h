@@ -16,14 +16,15 @@ public:
     virtual ~Seams() = default;
 
     // Returns the button chosen.
-    virtual QMessageBox::StandardButton messageBox(QWidget* parent, const QString& caption, const QString& text,
-                                                   Icon icon, QMessageBox::StandardButtons buttons,
+    virtual QMessageBox::StandardButton messageBox(QWidget* parent, const QString& caption,
+                                                   const QString& text, Icon icon,
+                                                   QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton) = 0;
     // Empty when cancelled.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                                 QString* selectedFilter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter, QString* selectedFilter) = 0;
     virtual QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
     // Invalid when cancelled.
     virtual QColor color(QWidget* parent, const QColor& initial, const QString& caption) = 0;

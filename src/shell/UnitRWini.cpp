@@ -10,21 +10,33 @@ namespace {
 
 QString g_path;
 
-IniFile file() { return IniFile(g_path.isEmpty() ? DefaultPath() : g_path); }
+IniFile file() {
+    return IniFile(g_path.isEmpty() ? DefaultPath() : g_path);
+}
 
-QString numbered(const QString& stem, int n) { return stem + QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
+QString numbered(const QString& stem, int n) {
+    return stem + QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
 
 const QString kConnection = QStringLiteral("Connection");
 
 } // namespace
 
-void Init(const QString& path) { g_path = path; }
+void Init(const QString& path) {
+    g_path = path;
+}
 
-QString DefaultPath() { return QDir::current().absoluteFilePath(QStringLiteral("config.ini")); }
+QString DefaultPath() {
+    return QDir::current().absoluteFilePath(QStringLiteral("config.ini"));
+}
 
-QString Path() { return file().path(); }
+QString Path() {
+    return file().path();
+}
 
-QString ReadLastOperator() { return file().readString(QStringLiteral("LastOperator"), QStringLiteral("OperatorID")); }
+QString ReadLastOperator() {
+    return file().readString(QStringLiteral("LastOperator"), QStringLiteral("OperatorID"));
+}
 
 void WriteLastOperator(const QString& name) {
     file().writeString(QStringLiteral("LastOperator"), QStringLiteral("OperatorID"), name);
@@ -46,7 +58,9 @@ void WriteConnection(const ConnectionValues& v) {
     f.writeString(kConnection, QStringLiteral("Password"), v.password);
 }
 
-QString ReadConnectMode() { return file().readString(QStringLiteral("ConnectMode"), QStringLiteral("ConnectMode")); }
+QString ReadConnectMode() {
+    return file().readString(QStringLiteral("ConnectMode"), QStringLiteral("ConnectMode"));
+}
 
 void WriteConnectMode(const QString& mode) {
     file().writeString(QStringLiteral("ConnectMode"), QStringLiteral("ConnectMode"), mode);
@@ -79,13 +93,14 @@ QStringList ReadPBillMenu() {
 
 QStringList ReadPBillJGXJMenu() {
     static const std::pair<const char*, const char*> keys[] = {
-        {"DeliverMode", "交货方式："}, {"PayMode", "付款方式："},     {"Coin", "结算货币："},
+        {"DeliverMode", "交货方式："}, {"PayMode", "付款方式："},      {"Coin", "结算货币："},
         {"Tax", "课税形式："},         {"DeliverPlace", "交货地点："}, {"PayPlace", "付款地点："},
         {"CoinSign", "货币符号："},    {"Cass", "课税比率："}};
     const IniFile f = file();
     QStringList out;
     for (const auto& [key, def] : keys)
-        out << f.readString(QStringLiteral("PBillJGXJMenu"), QString::fromLatin1(key), QString::fromUtf8(def));
+        out << f.readString(QStringLiteral("PBillJGXJMenu"), QString::fromLatin1(key),
+                            QString::fromUtf8(def));
     return out;
 }
 

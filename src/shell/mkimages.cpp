@@ -31,8 +31,8 @@ bool paint(const QString& file, QSize size, const QString& title, const QString&
         f.setPointSize(titlePt / 2);
         f.setBold(false);
         p.setFont(f);
-        p.drawText(QRect(0, size.height() * 3 / 5, size.width(), size.height() * 2 / 5), Qt::AlignHCenter | Qt::AlignTop,
-                   subtitle);
+        p.drawText(QRect(0, size.height() * 3 / 5, size.width(), size.height() * 2 / 5),
+                   Qt::AlignHCenter | Qt::AlignTop, subtitle);
     }
     p.end();
     return img.save(file, "BMP");
@@ -47,11 +47,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
-    const bool ok = paint(dir.filePath(QStringLiteral("Logo.bmp")), {480, 300}, QStringLiteral("Dovrel报价管理软件"),
-                          QStringLiteral("询价 · 报价 · 送样 · 查询\n正在启动，请稍候……"), 26) &&
-                    paint(dir.filePath(QStringLiteral("About.bmp")), {420, 120}, QStringLiteral("Dovrel报价管理软件"),
-                          QStringLiteral("通用版 2.0"), 20) &&
-                    paint(dir.filePath(QStringLiteral("Login.bmp")), {420, 90}, QStringLiteral("用户登录"), QString(), 20);
+    const bool ok =
+        paint(dir.filePath(QStringLiteral("Logo.bmp")), {480, 300}, QStringLiteral("Dovrel报价管理软件"),
+              QStringLiteral("询价 · 报价 · 送样 · 查询\n正在启动，请稍候……"), 26) &&
+        paint(dir.filePath(QStringLiteral("About.bmp")), {420, 120}, QStringLiteral("Dovrel报价管理软件"),
+              QStringLiteral("通用版 2.0"), 20) &&
+        paint(dir.filePath(QStringLiteral("Login.bmp")), {420, 90}, QStringLiteral("用户登录"), QString(),
+              20);
     if (!ok) {
         std::fprintf(stderr, "mkimages: cannot write into %s\n", argv[1]);
         return 1;

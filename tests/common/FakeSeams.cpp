@@ -8,8 +8,9 @@ FakeSeams* FakeSeams::install() {
     return s;
 }
 
-QMessageBox::StandardButton FakeSeams::messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
-                                                  QMessageBox::StandardButtons, QMessageBox::StandardButton def) {
+QMessageBox::StandardButton FakeSeams::messageBox(QWidget*, const QString& caption, const QString& text,
+                                                  Icon icon, QMessageBox::StandardButtons,
+                                                  QMessageBox::StandardButton def) {
     messages.push_back({caption, text, icon});
     if (onMessage)
         onMessage(messages.last());

@@ -20,10 +20,10 @@ public:
     static FakeSeams* install();
 
     QList<Message> messages;
-    QList<QMessageBox::StandardButton> answers; // taken in order; when empty the default button
-    std::function<int(QDialog*)> onModal;       // when unset, a modal dialog is cancelled
+    QList<QMessageBox::StandardButton> answers;    // taken in order; when empty the default button
+    std::function<int(QDialog*)> onModal;          // when unset, a modal dialog is cancelled
     std::function<void(const Message&)> onMessage; // called as each box is shown
-    QStringList modalShown;                     // object names of the dialogs shown modally
+    QStringList modalShown;                        // object names of the dialogs shown modally
     QStringList launched;
     QStringList opened;
     QList<int> ended;
@@ -33,8 +33,11 @@ public:
     QColor nextColor;
 
     QMessageBox::StandardButton messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
-                                           QMessageBox::StandardButtons, QMessageBox::StandardButton def) override;
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return nextFileName; }
+                                           QMessageBox::StandardButtons,
+                                           QMessageBox::StandardButton def) override;
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return nextFileName;
+    }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
         return nextFileName;
     }

@@ -1,4 +1,4 @@
-#include "TestDb.h"
+#include "EngineTest.h"
 #include "data/DatabaseError.h"
 #include "data/FieldBinder.h"
 #include "data/TableModel.h"
@@ -7,20 +7,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <memory>
 
 // Every case runs on the embedded SQLite file and on the PostgreSQL server.
-class TestDataset : public QObject {
+class TestDataset : public EngineTest {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<DbConnection> m_conn;
-    QString m_serverDb;
-    int m_fileNo = 0;
+public:
+    TestDataset() : EngineTest(false) {}
 
+private:
     std::unique_ptr<TableObject> table(const QString& name) {
-        auto t = std::make_unique<TableObject>(m_conn.get(), name);
+        auto t = std::make_unique<TableObject>(m_conn, name);
         t->open();
         return t;
     }
@@ -40,39 +38,12 @@ class TestDataset : public QObject {
     }
 
     void addLine(const QString& billCode, double price, double number) {
-        m_conn->exec(QStringLiteral("INSERT INTO T_BillDetail (BillCode, Price, TNumber, TMoney) VALUES (?, ?, ?, 1)"),
-                     {billCode, price, number});
+        m_conn->exec(
+            QStringLiteral("INSERT INTO T_BillDetail (BillCode, Price, TNumber, TMoney) VALUES (?, ?, ?, 1)"),
+            {billCode, price, number});
     }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
-
-    void init() {
-        QFETCH_GLOBAL(bool, server);
-        m_conn = std::make_unique<DbConnection>();
-        QString err;
-        if (server) {
-            REQUIRE_SERVER();
-            m_serverDb = TestDb::createServerDatabase(true, false);
-            QVERIFY2(m_conn->open(TestDb::serverSpec(m_serverDb), &err), qPrintable(err));
-        } else {
-            const QString file = m_dir.filePath(QStringLiteral("t%1.db").arg(m_fileNo++));
-            TestDb::buildSqlite(file, false);
-            QVERIFY2(m_conn->open(ConnectionSpec::embedded(file), &err), qPrintable(err));
-        }
-    }
-
-    void cleanup() {
-        m_conn.reset();
-        if (!m_serverDb.isEmpty())
-            TestDb::dropServerDatabase(m_serverDb);
-        m_serverDb.clear();
-    }
-
     void chineseTextAndFieldNamesInAnyCase() {
         auto goods = table("T_Goods");
         goods->append();
@@ -130,7 +101,8 @@ private slots:
 
         goods->setFiltered(false);
         QCOMPARE(goods->recordCount(), 4);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->setFilter({{"Nope", Op::Equal, 1}}); goods->setFiltered(true));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->setFilter({{"Nope", Op::Equal, 1}});
+                                 goods->setFiltered(true));
     }
 
     void locateExactAndPartialKey() {
@@ -159,7 +131,7 @@ private slots:
         addLine("BJ-2", 2, 2);
         addLine("BJ-2", 3, 3);
 
-        TableObject lines(m_conn.get(), "T_BillDetail");
+        TableObject lines(m_conn, "T_BillDetail");
         lines.setMasterLink(bills.get(), "BillCode", "billcode");
         bills->first();
         lines.open();
@@ -180,7 +152,7 @@ private slots:
 
     void calculatedColumnFromTheHook() {
         addLine("BJ-9", 2.5, 4);
-        TableObject lines(m_conn.get(), "T_BillDetail");
+        TableObject lines(m_conn, "T_BillDetail");
         lines.addCalculatedField("CalcMoney", ColumnKind::Number);
         lines.onCalcFields = [](RecordView& r) {
             r.setValue("CalcMoney", r.value("Price").toDouble() * r.value("TNumber").toDouble());
@@ -263,7 +235,7 @@ private slots:
         auto goods = table("T_Goods");
         addGoods(*goods, "A", "甲", 1);
         addGoods(*goods, "B", "乙", 2);
-        TableObject q(m_conn.get(), "qryAll");
+        TableObject q(m_conn, "qryAll");
         q.setSql("select Code from T_Goods where OutPrice > :MinPrice order by Code");
         q.setParam("MinPrice", 1.5);
         q.open();
@@ -278,7 +250,8 @@ private slots:
         addGoods(*goods, "B", "乙", 2);
         TableModel model(goods.get());
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.data(model.index(1, goods->fieldIndex("Name")), Qt::DisplayRole).toString(), QString("乙"));
+        QCOMPARE(model.data(model.index(1, goods->fieldIndex("Name")), Qt::DisplayRole).toString(),
+                 QString("乙"));
 
         DataSource ds(goods.get());
         FieldBinder binder(&ds);

@@ -1,4 +1,4 @@
-#include "TestDb.h"
+#include "EngineTest.h"
 #include "data/DatabaseError.h"
 #include "data/Schema.h"
 #include "data/TableObject.h"
@@ -6,52 +6,22 @@
 
 #include <QSet>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <memory>
 
 // The tables and the shipped rows, on both engines.
-class TestSchema : public QObject {
+class TestSchema : public EngineTest {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<DbConnection> m_conn;
-    QString m_serverDb;
-    int m_fileNo = 0;
+public:
+    TestSchema() : EngineTest(true) {}
 
+private:
     int count(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q = m_conn->exec(sql, values);
         return q.next() ? q.value(0).toInt() : -1;
     }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
-
-    void init() {
-        QFETCH_GLOBAL(bool, server);
-        m_conn = std::make_unique<DbConnection>();
-        QString err;
-        if (server) {
-            REQUIRE_SERVER();
-            m_serverDb = TestDb::createServerDatabase(true, true);
-            QVERIFY2(m_conn->open(TestDb::serverSpec(m_serverDb), &err), qPrintable(err));
-        } else {
-            const QString file = m_dir.filePath(QStringLiteral("s%1.db").arg(m_fileNo++));
-            TestDb::buildSqlite(file, true);
-            QVERIFY2(m_conn->open(ConnectionSpec::embedded(file), &err), qPrintable(err));
-        }
-    }
-
-    void cleanup() {
-        m_conn.reset();
-        if (!m_serverDb.isEmpty())
-            TestDb::dropServerDatabase(m_serverDb);
-        m_serverDb.clear();
-    }
-
     void everyTableHasEveryColumn() {
         for (const TableDef& t : Schema::tables()) {
             const QSqlRecord rec = m_conn->database().record(m_conn->dialect().quote(t.name).remove(u'"'));
@@ -80,8 +50,9 @@ private slots:
                                        << "INSERT INTO T_Send (Code) VALUES ('JS-1')" << true;
         QTest::newRow("same category twice") << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')"
                                              << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')" << true;
-        QTest::newRow("same code in another tree") << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')"
-                                                   << "INSERT INTO Sort (Type, Code) VALUES ('Y', '01')" << false;
+        QTest::newRow("same code in another tree")
+            << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')"
+            << "INSERT INTO Sort (Type, Code) VALUES ('Y', '01')" << false;
     }
     void uniqueIndexesRefuseDuplicates() {
         QFETCH(QString, first);
@@ -112,21 +83,23 @@ private slots:
     }
 
     void gridLayoutsNameRealColumns() {
-        TableObject fs(m_conn.get(), "FieldShow");
+        TableObject fs(m_conn, "FieldShow");
         fs.open();
         QSet<QString> grids;
         for (fs.first(); !fs.eof(); fs.next()) {
             const QString grid = fs.value("TableName").toString();
             grids << grid;
             const TableDef* t = Schema::table(grid);
-            QVERIFY2(t && t->column(fs.value("Field").toString()), qPrintable(grid + "." + fs.value("Field").toString()));
+            QVERIFY2(t && t->column(fs.value("Field").toString()),
+                     qPrintable(grid + "." + fs.value("Field").toString()));
             QVERIFY(fs.value("width").toInt() > 0);
             QVERIFY(!fs.value("Name").toString().isEmpty());
             QVERIFY(fs.value("Color").toString().startsWith('#'));
         }
-        QCOMPARE(grids, (QSet<QString>{"T_Bill", "T_BillDetail", "T_Goods", "T_Cout", "T_Model", "T_Send", "Post_Area",
-                                       "FieldShow"}));
-        QCOMPARE(count("SELECT count(*) FROM FieldShow WHERE TableName = 'T_BillDetail' AND Field = 'Copy' AND show = 1"),
+        QCOMPARE(grids, (QSet<QString>{"T_Bill", "T_BillDetail", "T_Goods", "T_Cout", "T_Model", "T_Send",
+                                       "Post_Area", "FieldShow"}));
+        QCOMPARE(count("SELECT count(*) FROM FieldShow WHERE TableName = 'T_BillDetail' AND Field = 'Copy' "
+                       "AND show = 1"),
                  1);
     }
 

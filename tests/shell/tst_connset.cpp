@@ -1,4 +1,5 @@
 #include "FakeSeams.h"
+#include "TestDb.h"
 #include "shell/ConnSetFrm.h"
 #include "shell/UnitRWini.h"
 
@@ -23,14 +24,12 @@ class TestConnSet : public QObject {
             qFatal("no control %s", name);
         return c;
     }
-    void writeIni(const QByteArray& text) {
-        QFile f(m_ini);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-    QByteArray iniText() {
-        QFile f(m_ini);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    void writeIni(const QByteArray& text) { TestDb::writeBytes(m_ini, text); }
+    QByteArray iniText() { return TestDb::readBytes(m_ini); }
+
+    // Radio buttons answer clicks on their indicator and caption only, not on the rest of their row.
+    static void clickRadio(QRadioButton* r) {
+        QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
     }
 
 private slots:
@@ -45,10 +44,13 @@ private slots:
     void showsTheSettings_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("serverSelected");
-        QTest::newRow("embedded") << QByteArray("[ConnectMode]\nConnectMode=Access\n[Connection]\nData Source=h:1\n"
-                                                "Initial Catalog=db\nUser ID=u\nPassword=secret\n")
+        QTest::newRow("embedded") << QByteArray(
+                                         "[ConnectMode]\nConnectMode=Access\n[Connection]\nData Source=h:1\n"
+                                         "Initial Catalog=db\nUser ID=u\nPassword=secret\n")
                                   << false;
-        QTest::newRow("server") << QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=h:1\n") << true;
+        QTest::newRow("server") << QByteArray(
+                                       "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=h:1\n")
+                                << true;
         QTest::newRow("no mode key") << QByteArray("[Connection]\nData Source=h:1\n") << true;
         QTest::newRow("lower-case access") << QByteArray("[ConnectMode]\nConnectMode=access\n") << true;
         QTest::newRow("no file") << QByteArray() << true;
@@ -76,10 +78,10 @@ private slots:
         dlg.show();
         auto* ok = child<QPushButton>(dlg, "btnOK");
         auto* group = child<QGroupBox>(dlg, "gbProperty");
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbSQL"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbSQL"));
         QVERIFY(ok->isEnabled());
         QVERIFY(group->isEnabled());
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbAccess"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbAccess"));
         QVERIFY(!group->isEnabled());
 
         // Showing again starts over: OK disabled, although nothing was saved.
@@ -104,7 +106,7 @@ private slots:
         writeIni("[ConnectMode]\nConnectMode=Access\n");
         TfrmConnSet dlg;
         dlg.show();
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbSQL"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbSQL"));
         QTest::keyClicks(child<QLineEdit>(dlg, "edtServer"), " db.example:5433 ");
         QTest::keyClicks(child<QLineEdit>(dlg, "edtDataBase"), "Vuzidadur200");
         QTest::keyClicks(child<QLineEdit>(dlg, "edtUser"), "sa");
@@ -130,7 +132,7 @@ private slots:
         writeIni("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=old\nInitial Catalog=olddb\n");
         TfrmConnSet dlg;
         dlg.show();
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbAccess"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbAccess"));
         QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
         QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
         QCOMPARE(UnitRWini::ReadConnection().dataSource, QString("old"));
@@ -138,7 +140,7 @@ private slots:
         // Back in server mode later, the old values show again.
         TfrmConnSet again;
         again.show();
-        QTest::mouseClick(child<QRadioButton>(again, "rbSQL"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(again, "rbSQL"));
         QCOMPARE(child<QLineEdit>(again, "edtServer")->text(), QString("old"));
     }
 
@@ -147,7 +149,7 @@ private slots:
         QFile::setPermissions(m_ini, QFile::ReadOwner);
         TfrmConnSet dlg;
         dlg.show();
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbSQL"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbSQL"));
         QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
         QVERIFY(dlg.isVisible());
         QCOMPARE(m_seams->messages.size(), 1);
@@ -161,7 +163,7 @@ private slots:
         writeIni("[ConnectMode]\nConnectMode=Access\n");
         TfrmConnSet dlg;
         dlg.show();
-        QTest::mouseClick(child<QRadioButton>(dlg, "rbSQL"), Qt::LeftButton);
+        clickRadio(child<QRadioButton>(dlg, "rbSQL"));
         QTest::keyClicks(child<QLineEdit>(dlg, "edtServer"), "x");
         QTest::mouseClick(child<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
         QVERIFY(!dlg.isVisible());

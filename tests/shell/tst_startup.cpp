@@ -27,22 +27,18 @@ class TestStartup : public QObject {
     QString m_serverDb;
 
     void writeIni(const QByteArray& text) {
-        QFile f(QDir(m_workDir).filePath("config.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        TestDb::writeBytes(QDir(m_workDir).filePath("config.ini"), text);
     }
-    static QByteArray fileBytes(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray fileBytes(const QString& path) { return TestDb::readBytes(path); }
     static QString panel(const char* name) {
         return frmMain()->findChild<QLabel*>(QString::fromLatin1(name))->text();
     }
     QByteArray serverIni(const QString& db, const QString& password) {
-        return QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\nInitial Catalog=%3\n"
-                              "User ID=%4\nPassword=%5\n")
-            .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"), qEnvironmentVariable("QUOTATION_TEST_PGPORT"), db,
-                 qEnvironmentVariable("QUOTATION_TEST_PGUSER"), password)
+        return QStringLiteral(
+                   "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\nInitial Catalog=%3\n"
+                   "User ID=%4\nPassword=%5\n")
+            .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"), qEnvironmentVariable("QUOTATION_TEST_PGPORT"),
+                 db, qEnvironmentVariable("QUOTATION_TEST_PGUSER"), password)
             .toUtf8();
     }
 
@@ -74,9 +70,10 @@ private slots:
         QTest::addColumn<QString>("databasePanel");
         QTest::newRow("embedded mode") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << QString();
         // Only "SQL" exactly means a server; the status bar only takes "Access" as the file.
-        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
-                                                      "Initial Catalog=nodb\n")
-                                        << QString("数据库路径：网络服务器nohost(nodb)");
+        QTest::newRow("lower-case sql")
+            << QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
+                          "Initial Catalog=nodb\n")
+            << QString("数据库路径：网络服务器nohost(nodb)");
         QTest::newRow("no mode key") << QByteArray("[LastOperator]\nOperatorID=admin\n")
                                      << QString("数据库路径：网络服务器()");
         QTest::newRow("no config.ini") << QByteArray() << QString("数据库路径：网络服务器()");
@@ -97,7 +94,8 @@ private slots:
         QCOMPARE(frmDM()->tblAppInfo->recordCount(), 1);
         QVERIFY(frmMain()->isVisible());
         QCOMPARE(frmMain()->windowTitle(), QString("Dovrel报价管理软件 2.0"));
-        QCOMPARE(panel("pnlDatabase"), databasePanel.isEmpty() ? "数据库路径：" + QDir::cleanPath(m_dbFile) : databasePanel);
+        QCOMPARE(panel("pnlDatabase"),
+                 databasePanel.isEmpty() ? "数据库路径：" + QDir::cleanPath(m_dbFile) : databasePanel);
         QVERIFY(panel("pnlOperator").startsWith("当前操作员："));
         QCOMPARE(panel("pnlClock"), QString("2026-12-12 09:30:00"));
         QVERIFY(!QFile::exists(m_programDir + "/config.ini")); // nothing written at start-up
@@ -139,7 +137,8 @@ private slots:
             QFile::remove(m_dbFile);
             QFile(m_dbFile).open(QIODevice::WriteOnly);
         } else if (kind == "noserver") {
-            writeIni("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=127.0.0.1:1\nInitial Catalog=x\n");
+            writeIni(
+                "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=127.0.0.1:1\nInitial Catalog=x\n");
         } else {
             REQUIRE_SERVER();
             writeIni(serverIni("postgres", "wrong-password"));

@@ -1,3 +1,4 @@
+#include "TestDb.h"
 #include "shell/IniFile.h"
 #include "shell/UnitRWini.h"
 
@@ -11,15 +12,8 @@ class TestUnitRWini : public QObject {
     QTemporaryDir m_dir;
     QString m_path;
 
-    void writeFile(const QByteArray& content) {
-        QFile f(m_path);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-    QByteArray fileContent() {
-        QFile f(m_path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void writeFile(const QByteArray& content) { TestDb::writeBytes(m_path, content); }
+    QByteArray fileContent() { return TestDb::readBytes(m_path); }
 
 private slots:
     void init() {
@@ -36,21 +30,45 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("lastOperator");
 
-        QTest::newRow("missing file") << QByteArray() << "" << "" << "" << "";
-        QTest::newRow("exact names") << QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=srv:5433\n"
-                                                   "Password=p;w\n[LastOperator]\nOperatorID=admin\n")
-                                     << "SQL" << "srv:5433" << "p;w" << "admin";
+        QTest::newRow("missing file") << QByteArray() << ""
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("exact names")
+            << QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=srv:5433\n"
+                          "Password=p;w\n[LastOperator]\nOperatorID=admin\n")
+            << "SQL"
+            << "srv:5433"
+            << "p;w"
+            << "admin";
         QTest::newRow("other case and blanks")
             << QByteArray("[connectmode]\r\n  CONNECTMODE = Access \r\n[CONNECTION]\r\ndata source=h\r\n")
-            << "Access" << "h" << "" << "";
-        QTest::newRow("chinese value") << QByteArray("[LastOperator]\nOperatorID=张三\n") << "" << "" << "" << "张三";
-        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[ConnectMode]\nConnectMode=SQL\n") << "SQL" << ""
-                                         << "" << "";
-        QTest::newRow("garbage") << QByteArray("\x00\xFF\xFE[[[=\n=\x01\x02garbage\n", 22) << "" << "" << "" << "";
+            << "Access"
+            << "h"
+            << ""
+            << "";
+        QTest::newRow("chinese value") << QByteArray("[LastOperator]\nOperatorID=张三\n") << ""
+                                       << ""
+                                       << ""
+                                       << "张三";
+        QTest::newRow("byte order mark")
+            << QByteArray("\xEF\xBB\xBF[ConnectMode]\nConnectMode=SQL\n") << "SQL"
+            << ""
+            << ""
+            << "";
+        QTest::newRow("garbage") << QByteArray("\x00\xFF\xFE[[[=\n=\x01\x02garbage\n", 22) << ""
+                                 << ""
+                                 << ""
+                                 << "";
         QTest::newRow("key outside its section")
-            << QByteArray("ConnectMode=SQL\n[Other]\nConnectMode=SQL\n") << "" << "" << "" << "";
+            << QByteArray("ConnectMode=SQL\n[Other]\nConnectMode=SQL\n") << ""
+            << ""
+            << ""
+            << "";
         QTest::newRow("comments and first key wins")
-            << QByteArray("[ConnectMode]\n;ConnectMode=X\nConnectMode=SQL\nConnectMode=Access\n") << "SQL" << "" << ""
+            << QByteArray("[ConnectMode]\n;ConnectMode=X\nConnectMode=SQL\nConnectMode=Access\n") << "SQL"
+            << ""
+            << ""
             << "";
     }
     void readsFromFiles() {
@@ -65,8 +83,8 @@ private slots:
 
     void defaultsOfLabelsAndMenus() {
         const QStringList labels = UnitRWini::ReadPBillJGXJMenu();
-        QCOMPARE(labels, (QStringList{"交货方式：", "付款方式：", "结算货币：", "课税形式：", "交货地点：", "付款地点：",
-                                      "货币符号：", "课税比率："}));
+        QCOMPARE(labels, (QStringList{"交货方式：", "付款方式：", "结算货币：", "课税形式：", "交货地点：",
+                                      "付款地点：", "货币符号：", "课税比率："}));
         QCOMPARE(UnitRWini::ReadPrintMenu(), QStringList(20, QString()));
         QCOMPARE(UnitRWini::ReadPBillMenu(), QStringList(8, QString()));
         QVERIFY(!QFile::exists(m_path)); // reading never creates the file
@@ -91,7 +109,9 @@ private slots:
     }
 
     void writeKeepsEverythingElse() {
-        writeFile("; hand-written\r\n[CONNECTMODE]\r\nconnectmode=Access\r\n\r\n[Custom]\r\nKeep=me\r\n\x01\xFF odd\r\n");
+        writeFile(
+            "; hand-written\r\n[CONNECTMODE]\r\nconnectmode=Access\r\n\r\n[Custom]\r\nKeep=me\r\n\x01\xFF "
+            "odd\r\n");
         UnitRWini::WriteConnectMode("SQL");
         UnitRWini::WriteLastOperator("admin");
         const QByteArray after = fileContent();
@@ -111,14 +131,17 @@ private slots:
         QCOMPARE(bill, values.mid(0, 8));
         QCOMPARE(print, values.mid(8, 20));
         QVERIFY(fileContent().contains("Bill04=\n")); // empty values are written too
-        QVERIFY(fileContent().contains("CaiWu10=\xE8\x8F\x9C\xE5\x8D\x95" "27"));
+        QVERIFY(fileContent().contains("CaiWu10=\xE8\x8F\x9C\xE5\x8D\x95"
+                                       "27"));
     }
 
     void serverConnectionString() {
         UnitRWini::WriteConnection({"", "db", "u", "p;x"});
-        QCOMPARE(UnitRWini::BuildServerConnectionString(),
-                 QString("Provider=SQLOLEDB.1;Password=p;x;Persist Security Info=True;User ID=u;Initial Catalog=db;"
-                         "Data Source="));
+        QCOMPARE(
+            UnitRWini::BuildServerConnectionString(),
+            QString(
+                "Provider=SQLOLEDB.1;Password=p;x;Persist Security Info=True;User ID=u;Initial Catalog=db;"
+                "Data Source="));
     }
 
     void readOnlyFileRefusesWrites() {
