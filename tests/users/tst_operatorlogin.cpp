@@ -1,0 +1,89 @@
+#include "EngineTest.h"
+#include "users/OperatorLogin.h"
+#include "users/PasswordHash.h"
+
+#include <QSqlQuery>
+
+// The login check on both engines, over the delivered rows (operator admin / admin).
+class TestOperatorLogin : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestOperatorLogin() : EngineTest(true) {}
+
+private:
+    void addOperator(const QString& name, const QString& password,
+                     const QString& authority = QString(56, u'1')) {
+        m_conn->exec("INSERT INTO Operator (Name, PassWord, Authority) VALUES (?, ?, ?)",
+                     {name, PasswordHash::hash(password), authority});
+    }
+    QString storedPassword(const QString& name) {
+        QSqlQuery q = m_conn->exec("SELECT PassWord FROM Operator WHERE Name = ?", {name});
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+private slots:
+    void cases_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("right password") << "admin"
+                                        << "admin" << true;
+        QTest::newRow("wrong password") << "admin"
+                                        << "nimda" << false;
+        QTest::newRow("other case") << "admin"
+                                    << "Admin" << false;
+        QTest::newRow("trailing blank") << "admin"
+                                        << "admin " << false;
+        QTest::newRow("name in other case") << "ADMIN"
+                                            << "admin" << false;
+        QTest::newRow("unknown name") << "nobody"
+                                      << "admin" << false;
+        QTest::newRow("quote trick") << "' or '1'='1"
+                                     << "' or '1'='1" << false;
+        QTest::newRow("comment trick") << "admin'--"
+                                       << "" << false;
+        QTest::newRow("empty password") << "空密码"
+                                        << "" << true;
+        QTest::newRow("blank typed for empty") << "空密码"
+                                               << " " << false;
+        QTest::newRow("name held twice") << "重名"
+                                         << "pw" << false;
+        QTest::newRow("chinese password") << "张三"
+                                          << "密码 123" << true;
+    }
+    void cases() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        addOperator("空密码", "");
+        addOperator("重名", "pw");
+        addOperator("重名", "pw");
+        addOperator("张三", "密码 123", "0101");
+        const LoginResult r = CheckOperatorLogin(*m_conn, name, password);
+        QCOMPARE(r.ok, ok);
+        if (ok)
+            QCOMPARE(r.authority, name == "张三" ? QString("0101") : QString(56, u'1'));
+        else
+            QVERIFY(r.authority.isEmpty());
+    }
+
+    void plainTextPasswordIsUpgradedOnce() {
+        m_conn->exec("INSERT INTO Operator (Name, PassWord, Authority) VALUES ('老用户', 'Old Pw', '1')");
+        QVERIFY(!CheckOperatorLogin(*m_conn, "老用户", "old pw").ok);
+        QCOMPARE(storedPassword("老用户"), QString("Old Pw")); // a failed try changes nothing
+        QVERIFY(CheckOperatorLogin(*m_conn, "老用户", "Old Pw").ok);
+        const QString stored = storedPassword("老用户");
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(!stored.contains("Old Pw"));
+        QVERIFY(CheckOperatorLogin(*m_conn, "老用户", "Old Pw").ok);
+        QVERIFY(!CheckOperatorLogin(*m_conn, "老用户", stored).ok); // the hash itself is no password
+    }
+
+    void titleFromAppInfo() {
+        QCOMPARE(ProductTitle(*m_conn), QString("Dovrel报价管理软件(通用版) v2.00(2026-12-12)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOperatorLogin)
+#include "tst_operatorlogin.moc"
