@@ -17,10 +17,8 @@ namespace {
 QString g_file;
 
 void makeDatabase(const QString& file) {
-    QFile::remove(file);
-    QFile(file).open(QIODevice::WriteOnly);
     DbConnection conn;
-    if (!conn.open(ConnectionSpec::embedded(file)))
+    if (!conn.openNewFile(file))
         throw std::runtime_error("cannot open the benchmark database");
     conn.inTransaction([&] {
         DatabaseBuilder::createSchema(conn);

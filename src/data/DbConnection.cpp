@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -102,6 +103,19 @@ bool DbConnection::open(const ConnectionSpec& spec, QString* error) {
     if (!probe.exec(check))
         return fail(errorText(probe.lastError()));
     return true;
+}
+
+bool DbConnection::openNewFile(const QString& file, QString* error) {
+    close();
+    QFile::remove(file);
+    QFile f(file); // an empty file is a valid new SQLite database
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(file);
+        return false;
+    }
+    f.close();
+    return open(ConnectionSpec::embedded(file), error);
 }
 
 void DbConnection::close() {

@@ -34,6 +34,8 @@ public:
     ~DbConnection() override;
 
     bool open(const ConnectionSpec& spec, QString* error = nullptr);
+    // Replaces the file by a new, empty embedded database and opens it.
+    bool openNewFile(const QString& file, QString* error = nullptr);
     void close();
     bool isOpen() const;
     ConnectionSpec spec() const { return m_spec; }

@@ -17,12 +17,10 @@ int main(int argc, char** argv) {
     }
     const QString out = args[2];
     const QString work = out + QStringLiteral(".new");
-    QFile::remove(work);
-    QFile(work).open(QIODevice::WriteOnly); // an empty file is a valid new SQLite database
     try {
         DbConnection conn;
         QString err;
-        if (!conn.open(ConnectionSpec::embedded(work), &err))
+        if (!conn.openNewFile(work, &err))
             throw DatabaseError(err);
         DatabaseBuilder::build(conn, args[1]);
         conn.close();

@@ -34,11 +34,9 @@ QString env(const char* name) {
 } // namespace
 
 void buildSqlite(const QString& file, bool withRows) {
-    QFile::remove(file);
-    QFile(file).open(QIODevice::WriteOnly);
     DbConnection conn;
     QString err;
-    if (!conn.open(ConnectionSpec::embedded(file), &err))
+    if (!conn.openNewFile(file, &err))
         throw DatabaseError(err);
     fill(conn, withRows);
 }
