@@ -66,6 +66,20 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_table->fieldCount() ? m_table->field(section).name : QString();
+        return m_titles.contains(section)        ? m_titles.value(section)
+               : section < m_table->fieldCount() ? m_table->field(section).name
+                                                 : QString();
     return section + 1;
+}
+
+void TableModel::setColumnTitle(int column, const QString& title) {
+    m_titles.insert(column, title);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TableModel::clearColumnTitles() {
+    if (m_titles.isEmpty())
+        return;
+    m_titles.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }

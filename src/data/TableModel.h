@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 class TableObject;
 
@@ -20,8 +21,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // A header title in place of the field name.
+    void setColumnTitle(int column, const QString& title);
+    void clearColumnTitles();
 
 private:
     TableObject* m_table;
     bool m_readOnly = false;
+    QHash<int, QString> m_titles;
 };

@@ -6,7 +6,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+TfrmAbout* g_about = nullptr;
+}
+
+TfrmAbout* frmAbout() {
+    return g_about;
+}
+
+TfrmAbout::~TfrmAbout() {
+    if (g_about == this)
+        g_about = nullptr;
+}
+
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+    g_about = this;
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于我们"));
     m_image = new QLabel(this);

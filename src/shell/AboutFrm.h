@@ -9,6 +9,7 @@ class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
+    ~TfrmAbout() override;
     void SetProductTitle(const QString& title);
     QString ProductTitle() const;
 
@@ -16,3 +17,6 @@ private:
     QLabel* m_image;
     QLabel* m_product;
 };
+
+// The run's About window; null before it exists.
+TfrmAbout* frmAbout();

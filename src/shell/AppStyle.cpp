@@ -12,3 +12,10 @@ QRect AppStyle::subControlRect(ComplexControl control, const QStyleOptionComplex
         r.setWidth(r.width() + option->fontMetrics.height());
     return r;
 }
+
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const {
+    if (hint == SH_LineEdit_PasswordCharacter)
+        return u'*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}

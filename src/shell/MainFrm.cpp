@@ -5,8 +5,12 @@
 #include "Session.h"
 #include "UnitRWini.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -46,6 +50,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     connect(m_clock, &QTimer::timeout, this, &TfrmMain::tick);
     m_clock->start(1000);
     tick();
+
+    buildMenus();
+    buildToolBar();
 }
 
 TfrmMain::~TfrmMain() {
@@ -56,6 +63,12 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     FormShow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // The main window closing ends the program, also while it is hidden behind the login window.
+    event->accept();
+    seams().endProgram(0);
 }
 
 QString TfrmMain::DatabaseStatusText(const QString& dataPath) {
@@ -73,4 +86,54 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::tick() {
     m_clockPanel->setText(seams().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void TfrmMain::setScreenOpener(const QString& screen, ScreenOpener opener) {
+    m_openers.insert(screen, std::move(opener));
+}
+
+void TfrmMain::OpenScreen(const ScreenRequest& request) {
+    const auto it = m_openers.constFind(request.screen);
+    if (it == m_openers.constEnd()) {
+        ShowInformation(this, QStringLiteral("该功能尚未开放。"));
+        return;
+    }
+    it.value()(request);
+}
+
+QMdiSubWindow* TfrmMain::ShowChildForm(const QString& key, const std::function<QWidget*()>& create) {
+    QPointer<QMdiSubWindow>& sub = m_children[key];
+    if (!sub) {
+        sub = m_frame->addSubWindow(create());
+        sub->setObjectName(key + QStringLiteral("Window"));
+        sub->installEventFilter(this);
+    }
+    sub->showMaximized();
+    m_frame->setActiveSubWindow(sub);
+    return sub;
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            // Child windows live to the end of the run: closing one only puts it aside.
+            event->ignore();
+            sub->showMinimized();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::dvOpenToolsExe(const QString& fileName) {
+    const QDir tools(QDir::current().absoluteFilePath(QStringLiteral("Tools")));
+    QString path = tools.filePath(fileName);
+    // The launchers on this platform carry no ".exe"; the names the commands pass keep it.
+    if (!QFileInfo::exists(path) && fileName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        path.chop(4);
+    seams().launchProgram(path);
+}
+
+void TfrmMain::OpenHelp() {
+    seams().openDocument(QDir::current().absoluteFilePath(QStringLiteral("Help/index.html")));
 }

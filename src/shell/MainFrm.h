@@ -1,12 +1,28 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QTimer;
 
-// The main window: a frame for child windows with a status bar of operator, database and clock.
+// What a command asks of the screen it opens. One lookup-values or category-tree screen serves many
+// lists, so the command passes the list and the caption each time.
+struct ScreenRequest {
+    QString screen;    // the screen's class name, such as "TfrmOther"
+    QString type;      // OtherType, SortType, listMark or ImportType
+    QString firstNode; // the category tree's FirstNode
+    QString caption;   // the window caption the command sets
+};
+using ScreenOpener = std::function<void(const ScreenRequest&)>;
+
+// The main window: menu bar, toolbar, a frame for child windows and a status bar of operator,
+// database and clock. Every command checks its permission flag and then opens a screen.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -20,17 +36,43 @@ public:
     // "数据库路径：..." for the connection mode and values in config.ini.
     static QString DatabaseStatusText(const QString& dataPath);
 
+    // Screens register how they are opened; the commands reach them only through here.
+    void setScreenOpener(const QString& screen, ScreenOpener opener);
+    void OpenScreen(const ScreenRequest& request);
+    // A child window of the frame, created on first use and shown maximised; closing it only
+    // minimises it, so the next call shows it again as it was.
+    QMdiSubWindow* ShowChildForm(const QString& key, const std::function<QWidget*()>& create);
+
+    // Launches a program from the Tools folder under the current directory; failures are ignored.
+    void dvOpenToolsExe(const QString& fileName);
+    // Opens the shipped help, Help/index.html under the current directory.
+    void OpenHelp();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tick();
+    void buildMenus();
+    void buildSystemMenu(QMenu* menu);
+    void buildBasicDataMenu(QMenu* menu);
+    void buildToolBar();
+    // A named action that checks flag (group, position) first (0 for none) and then runs.
+    QAction* command(QMenu* menu, const char* name, const QString& caption, int group, int position,
+                     std::function<void()> run);
+    void open(const char* screen, const QString& type = {}, const QString& firstNode = {},
+              const QString& caption = {});
+    void changeOperator();
 
     QMdiArea* m_frame;
     QLabel* m_operatorPanel;
     QLabel* m_databasePanel;
     QLabel* m_clockPanel;
     QTimer* m_clock;
+    QHash<QString, ScreenOpener> m_openers;
+    QHash<QString, QPointer<QMdiSubWindow>> m_children;
 };
 
 // The run's main window; null before it exists.

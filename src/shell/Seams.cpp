@@ -85,6 +85,10 @@ void ShowError(QWidget* parent, const QString& text) {
     box(parent, "错误", text, Seams::Icon::Error);
 }
 
+void ShowError(QWidget* parent, const QString& caption, const QString& text) {
+    seams().messageBox(parent, caption, text, Seams::Icon::Error, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool AskQuestion(QWidget* parent, const QString& text) {
     return box(parent, "询问", text, Seams::Icon::Question, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::No) == QMessageBox::Yes;

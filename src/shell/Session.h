@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 
-// Who is logged in and the business date chosen at login; valid from a successful login to the next.
+// Who is logged in and the business date (with its time) chosen at login, which new documents take
+// their codes from; set by a successful login and replaced by the next one.
 struct Session {
     QString operatorName;
-    QDate businessDate;
+    QDateTime businessDate;
 };
 
 Session& CurrentSession();

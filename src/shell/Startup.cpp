@@ -4,7 +4,9 @@
 #include "DMFrm.h"
 #include "LogoFrm.h"
 #include "MainFrm.h"
+#include "Screens.h"
 #include "UnitRWini.h"
+#include "users/LoginFrm.h"
 
 #include <QApplication>
 
@@ -24,12 +26,15 @@ std::unique_ptr<RunningProgram> StartProgram() {
         return nullptr;
 
     program->main = std::make_unique<TfrmMain>();
+    RegisterScreens(*program->main);
     splash->hide();
     splash.reset();
 
     program->about = std::make_unique<TfrmAbout>();
-    // The login window takes over from here once it exists; until then the main window shows at once.
-    program->main->showMaximized();
+    // The main window stays hidden until a login succeeds.
+    program->login = std::make_unique<TfrmLogin>();
+    program->about->SetProductTitle(program->main->windowTitle());
+    program->login->show();
     return program;
 }
 

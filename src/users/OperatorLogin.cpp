@@ -22,15 +22,36 @@ LoginResult CheckOperatorLogin(DbConnection& conn, const QString& name, const QS
         return {}; // the name must be unambiguous
     q.finish();
 
-    if (PasswordHash::isHash(stored))
-        return PasswordHash::verify(stored, password) ? LoginResult{true, authority} : LoginResult{};
-    if (stored != password)
+    if (!PasswordMatches(stored, password))
         return {};
+    if (PasswordHash::isHash(stored))
+        return {true, authority};
     conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                   .arg(d.quote(QStringLiteral("Operator")), d.quote(QStringLiteral("PassWord")),
                        d.quote(QStringLiteral("ID"))),
               {PasswordHash::hash(password), id});
     return {true, authority};
+}
+
+bool PasswordMatches(const QString& stored, const QString& typed) {
+    return PasswordHash::isHash(stored) ? PasswordHash::verify(stored, typed) : stored == typed;
+}
+
+PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
+                                      const QString& newPassword) {
+    const Dialect& d = conn.dialect();
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                                .arg(d.quote(QStringLiteral("PassWord")), d.quote(QStringLiteral("Operator")),
+                                     d.quote(QStringLiteral("Name")), d.quote(QStringLiteral("ID"))),
+                            {name});
+    if (!q.next() || !PasswordMatches(q.value(0).toString(), oldPassword))
+        return PasswordChange::WrongOldPassword;
+    q.finish();
+    conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                  .arg(d.quote(QStringLiteral("Operator")), d.quote(QStringLiteral("PassWord")),
+                       d.quote(QStringLiteral("Name"))),
+              {PasswordHash::hash(newPassword.trimmed()), name});
+    return PasswordChange::Changed;
 }
 
 QString ProductTitle(DbConnection& conn) {

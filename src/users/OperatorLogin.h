@@ -16,6 +16,18 @@ struct LoginResult {
 // as a hash. Name and password are bound, never pasted into SQL.
 LoginResult CheckOperatorLogin(DbConnection& conn, const QString& name, const QString& password);
 
+// Whether a typed password matches what an Operator row holds: a hash is verified, a password kept
+// as text by an older database is compared exactly.
+bool PasswordMatches(const QString& stored, const QString& typed);
+
+enum class PasswordChange { Changed, WrongOldPassword };
+
+// The password change of the logged-in operator: the old password must match the first row of that
+// name (no row never matches); the new password, without leading and trailing blanks, is stored as a
+// hash in the rows of that name.
+PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
+                                      const QString& newPassword);
+
 // The main window's title from the first AppInfo row: SoftName + "(通用版)" + " v" + Version + "(" +
 // EmitDate + ")".
 QString ProductTitle(DbConnection& conn);

@@ -1,0 +1,40 @@
+#include "Screens.h"
+
+#include "AboutFrm.h"
+#include "ConnSetFrm.h"
+#include "MainFrm.h"
+#include "Seams.h"
+#include "users/LoginFrm.h"
+#include "users/OperatorMngFrm.h"
+#include "users/RewordFrm.h"
+
+#include <QPointer>
+
+namespace {
+
+// A modal dialog created on its first opening and kept for the rest of the run.
+template <class Dialog> ScreenOpener modalOnFirstUse(TfrmMain& main) {
+    return [&main, dialog = QPointer<Dialog>()](const ScreenRequest&) mutable {
+        if (!dialog)
+            dialog = new Dialog(&main);
+        seams().execModal(dialog);
+    };
+}
+
+} // namespace
+
+void RegisterScreens(TfrmMain& main) {
+    main.setScreenOpener(QStringLiteral("TfrmLogin"), [](const ScreenRequest&) {
+        if (TfrmLogin* login = frmLogin())
+            login->show();
+    });
+    main.setScreenOpener(QStringLiteral("TfrmReword"), modalOnFirstUse<TfrmReword>(main));
+    main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
+    main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
+    main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
+        TfrmAbout* about = frmAbout();
+        if (!about)
+            about = new TfrmAbout(&main);
+        seams().execModal(about);
+    });
+}

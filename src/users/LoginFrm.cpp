@@ -1,0 +1,212 @@
+#include "LoginFrm.h"
+
+#include "OperatorLogin.h"
+#include "data/DbConnection.h"
+#include "shell/DMFrm.h"
+#include "shell/FormImage.h"
+#include "shell/MainFrm.h"
+#include "shell/Seams.h"
+#include "shell/Session.h"
+#include "shell/UnitRWini.h"
+
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+TfrmLogin* g_login = nullptr;
+}
+
+TfrmLogin* frmLogin() {
+    return g_login;
+}
+
+void DropDownComboBox::showPopup() {
+    emit dropDown();
+    QComboBox::showPopup();
+}
+
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
+    g_login = this;
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("登录"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    imgLogin = new QLabel(this);
+    imgLogin->setObjectName(QStringLiteral("imgLogin"));
+    imgLogin->setAlignment(Qt::AlignCenter);
+
+    cbbName = new DropDownComboBox(this);
+    cbbName->setObjectName(QStringLiteral("cbbName"));
+    cbbName->setEditable(true);
+    cbbName->setInsertPolicy(QComboBox::NoInsert);
+    cbbName->setMinimumWidth(220);
+    auto* nameLabel = new QLabel(QStringLiteral("操作员名称："), this);
+    nameLabel->setBuddy(cbbName);
+
+    edtPassWord = new QLineEdit(this);
+    edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
+    edtPassWord->setEchoMode(QLineEdit::Password);
+    auto* passwordLabel = new QLabel(QStringLiteral("操作员密码："), this);
+    passwordLabel->setBuddy(edtPassWord);
+
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter belongs to the password box alone (it logs in even while OK is disabled), so no button
+    // takes it as the dialog's default.
+    for (QPushButton* b : {btnOK, btnCancel})
+        b->setAutoDefault(false);
+
+    grpYeWuDate = new QGroupBox(QStringLiteral("【指定业务日期】"), this);
+    grpYeWuDate->setObjectName(QStringLiteral("grpYeWuDate"));
+    dtpYeWuDate = new QDateTimeEdit(grpYeWuDate);
+    dtpYeWuDate->setObjectName(QStringLiteral("dtpYeWuDate"));
+    dtpYeWuDate->setCalendarPopup(true);
+    dtpYeWuDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    auto* dateLabel = new QLabel(QStringLiteral("业务日期(&D)："), grpYeWuDate);
+    dateLabel->setBuddy(dtpYeWuDate);
+    auto* dateLayout = new QHBoxLayout(grpYeWuDate);
+    dateLayout->addWidget(dateLabel);
+    dateLayout->addWidget(dtpYeWuDate, 1);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(nameLabel, 0, 0);
+    fields->addWidget(cbbName, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(edtPassWord, 1, 1);
+    fields->setContentsMargins(24, 12, 24, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    buttons->setContentsMargins(24, 0, 24, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(imgLogin);
+    layout->addLayout(fields);
+    auto* date = new QHBoxLayout;
+    date->setContentsMargins(24, 0, 24, 0);
+    date->addWidget(grpYeWuDate);
+    layout->addLayout(date);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setTabOrder(cbbName, edtPassWord);
+    setTabOrder(edtPassWord, dtpYeWuDate);
+    setTabOrder(dtpYeWuDate, btnOK);
+    setTabOrder(btnOK, btnCancel);
+
+    connect(cbbName, &DropDownComboBox::dropDown, this, &TfrmLogin::cbbNameDropDown);
+    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmLogin::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
+
+    // The business date is set once, here; later showings keep whatever the picker holds.
+    dtpYeWuDate->setDateTime(seams().now());
+    LoadFormImage(imgLogin, QStringLiteral("Images/Login.bmp"));
+    if (frmMain() && frmDM())
+        frmMain()->setWindowTitle(ProductTitle(*frmDM()->conQ));
+}
+
+TfrmLogin::~TfrmLogin() {
+    if (g_login == this)
+        g_login = nullptr;
+}
+
+QString TfrmLogin::OperatorName() const {
+    return cbbName->currentText();
+}
+
+QDateTime TfrmLogin::BusinessDate() const {
+    return dtpYeWuDate->dateTime();
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmLogin::FormShow() {
+    grpYeWuDate->hide();
+    edtPassWord->clear();
+    btnOK->setEnabled(false);
+    m_attempts = 3;
+    cbbName->setEditText(UnitRWini::ReadLastOperator());
+    if (!cbbName->currentText().isEmpty())
+        btnOK->setEnabled(true);
+    edtPassWord->setFocus();
+}
+
+void TfrmLogin::mouseDoubleClickEvent(QMouseEvent* event) {
+    grpYeWuDate->show();
+    QDialog::mouseDoubleClickEvent(event);
+}
+
+void TfrmLogin::cbbNameDropDown() {
+    const QString typed = cbbName->currentText();
+    cbbName->clear();
+    DbConnection& conn = *frmDM()->conQ;
+    const Dialect& d = conn.dialect();
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                                .arg(d.quote(QStringLiteral("Name")), d.quote(QStringLiteral("Operator")),
+                                     d.quote(QStringLiteral("Type")), d.quote(QStringLiteral("ID"))),
+                            {QStringLiteral("操作员")});
+    while (q.next())
+        cbbName->addItem(q.value(0).toString());
+    cbbName->setEditText(typed);
+}
+
+void TfrmLogin::btnOKClick() {
+    if (m_attempts <= 0)
+        return;
+    const LoginResult result =
+        CheckOperatorLogin(*frmDM()->conQ, cbbName->currentText(), edtPassWord->text());
+    if (result.ok) {
+        m_attempts = 0;
+        UnitRWini::WriteLastOperator(cbbName->currentText());
+        hide();
+        frmDM()->UserAuthority = result.authority;
+        CurrentSession() = {cbbName->currentText(), dtpYeWuDate->dateTime()};
+        if (TfrmMain* main = frmMain()) {
+            const bool wasVisible = main->isVisible();
+            main->showMaximized();
+            if (wasVisible)
+                main->FormShow();
+        }
+        --m_attempts; // a further OK does nothing until the window is shown again
+        return;
+    }
+    if (m_attempts == 1) {
+        ShowError(this, QStringLiteral("对不起，输入三次操作员名称或密码错误，程序将关闭，请重新启动程序！"));
+        endProgram();
+        return;
+    }
+    ShowError(this, QStringLiteral("操作员名称或密码错误，请检查您的录入！"));
+    edtPassWord->setFocus();
+    --m_attempts;
+}
+
+void TfrmLogin::btnCancelClick() {
+    endProgram();
+}
+
+void TfrmLogin::reject() {
+    btnCancelClick();
+}
+
+void TfrmLogin::endProgram() {
+    // The main window is the program's main window even while hidden: closing it ends the run.
+    if (frmMain())
+        frmMain()->close();
+    else
+        seams().endProgram(0);
+}

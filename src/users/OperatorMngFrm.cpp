@@ -1,0 +1,168 @@
+#include "OperatorMngFrm.h"
+
+#include "AuthorityFrm.h"
+#include "PasswordHash.h"
+#include "data/DataGrid.h"
+#include "data/EditStateActions.h"
+#include "data/FieldBinder.h"
+#include "shell/DMFrm.h"
+#include "shell/Seams.h"
+#include "shell/ToolActions.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmOperatorMng"));
+    setWindowTitle(QStringLiteral("操作员管理"));
+    resize(560, 460);
+    TableObject* op = frmDM()->tblOperator;
+    if (!op->isActive())
+        op->open();
+
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle* st = style();
+    btnNew = AddToolAction(bar, "btnNew", QStringLiteral("新增&A"), st->standardIcon(QStyle::SP_FileIcon));
+    btnEdit = AddToolAction(bar, "btnEdit", QStringLiteral("编辑&E"),
+                            st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnDel = AddToolAction(bar, "btnDel", QStringLiteral("删除&D"), st->standardIcon(QStyle::SP_TrashIcon));
+    bar->addSeparator();
+    btnSave = AddToolAction(bar, "btnSave", QStringLiteral("保存&S"),
+                            st->standardIcon(QStyle::SP_DialogSaveButton));
+    btnCancel = AddToolAction(bar, "btnCancel", QStringLiteral("取消&C"),
+                              st->standardIcon(QStyle::SP_DialogCancelButton));
+    bar->addSeparator();
+    btnAuthority = AddToolAction(bar, "btnAuthority", QStringLiteral("权限&R"),
+                                 st->standardIcon(QStyle::SP_VistaShield));
+    bar->addSeparator();
+    btnQuit = AddToolAction(bar, "btnQuit", QStringLiteral("退出&Q"),
+                            st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtPassWord = new QLineEdit(this);
+    edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
+    edtPassWord->setEchoMode(QLineEdit::Password);
+    edtPassWord->setPlaceholderText(QStringLiteral("不修改请留空"));
+    memTmemo = new QPlainTextEdit(this);
+    memTmemo->setObjectName(QStringLiteral("memTmemo"));
+    memTmemo->setTabChangesFocus(true);
+    memTmemo->setFixedHeight(memTmemo->fontMetrics().height() * 3 + 12);
+    edtAuthority = new QLineEdit(this);
+    edtAuthority->setObjectName(QStringLiteral("edtAuthority"));
+    edtAuthority->hide();
+
+    auto* panel = new QGridLayout;
+    auto addRow = [&](int row, const char* caption, QWidget* edit) {
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setBuddy(edit);
+        panel->addWidget(label, row, 0, Qt::AlignTop);
+        panel->addWidget(edit, row, 1);
+    };
+    addRow(0, "名称：", edtName);
+    addRow(1, "密码：", edtPassWord);
+    addRow(2, "备注：", memTmemo);
+
+    m_binder = new FieldBinder(frmDM()->dsOperator, this);
+    m_binder->bind(edtName, QStringLiteral("Name"));
+    m_binder->bind(memTmemo, QStringLiteral("Tmemo"));
+    m_binder->bind(edtAuthority, QStringLiteral("Authority"));
+
+    grdOperator = new DataGrid(frmDM()->dsOperator, this);
+    grdOperator->setObjectName(QStringLiteral("grdOperator"));
+    grdOperator->setColumns({{QStringLiteral("Name"), QStringLiteral("名称")},
+                             {QStringLiteral("TMemo"), QStringLiteral("备注")}});
+    grdOperator->setReadOnly(true);
+    grdOperator->setFitColumns(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addLayout(panel);
+    layout->addWidget(grdOperator, 1);
+    setTabOrder(edtName, edtPassWord);
+    setTabOrder(edtPassWord, memTmemo);
+    setTabOrder(memTmemo, grdOperator);
+
+    m_states = new EditStateActions(op, {btnNew, btnEdit, btnDel, btnAuthority, btnQuit},
+                                    {btnSave, btnCancel}, this);
+    connect(op, &TableObject::stateChanged, this, &TfrmOperatorMng::stateChanged);
+    connect(op, &TableObject::currentChanged, this, [this] {
+        if (!m_states->editing())
+            edtPassWord->clear(); // another row: its password is never shown
+    });
+    connect(btnNew, &QAction::triggered, this, &TfrmOperatorMng::btnNewClick);
+    connect(btnEdit, &QAction::triggered, this, &TfrmOperatorMng::btnEditClick);
+    connect(btnDel, &QAction::triggered, this, &TfrmOperatorMng::btnDelClick);
+    connect(btnSave, &QAction::triggered, this, &TfrmOperatorMng::btnSaveClick);
+    connect(btnCancel, &QAction::triggered, this, &TfrmOperatorMng::btnCancelClick);
+    connect(btnAuthority, &QAction::triggered, this, &TfrmOperatorMng::btnAuthorityClick);
+    connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
+    stateChanged();
+}
+
+void TfrmOperatorMng::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Every showing starts in the browse state; a row left half-edited by closing the frame is dropped.
+    if (m_states->editing())
+        frmDM()->tblOperator->cancel();
+    m_binder->refresh();
+    stateChanged();
+}
+
+void TfrmOperatorMng::stateChanged() {
+    edtPassWord->clear();
+    edtPassWord->setReadOnly(!m_states->editing());
+}
+
+void TfrmOperatorMng::btnNewClick() {
+    TableObject* op = frmDM()->tblOperator;
+    op->append();
+    op->setValue(QStringLiteral("Authority"), QString(56, u'0'));
+    op->setValue(QStringLiteral("Type"), QStringLiteral("操作员"));
+    edtName->setFocus();
+}
+
+void TfrmOperatorMng::btnEditClick() {
+    TableObject* op = frmDM()->tblOperator;
+    if (op->isEmpty())
+        return;
+    op->edit();
+    edtName->setFocus();
+}
+
+void TfrmOperatorMng::btnDelClick() {
+    TableObject* op = frmDM()->tblOperator;
+    if (!op->isEmpty())
+        op->remove();
+}
+
+void TfrmOperatorMng::btnSaveClick() {
+    TableObject* op = frmDM()->tblOperator;
+    // A new operator without a typed password gets the empty password, hashed like any other.
+    if (!edtPassWord->text().isEmpty() || op->state() == DataState::Insert)
+        op->setValue(QStringLiteral("PassWord"), PasswordHash::hash(edtPassWord->text()));
+    op->post();
+}
+
+void TfrmOperatorMng::btnCancelClick() {
+    frmDM()->tblOperator->cancel();
+}
+
+void TfrmOperatorMng::btnAuthorityClick() {
+    TableObject* op = frmDM()->tblOperator;
+    if (op->isEmpty())
+        return;
+    if (!m_authority)
+        m_authority = new TfrmAuthority(this);
+    m_authority->objAuthority = op->value(QStringLiteral("Authority")).toString();
+    seams().execModal(m_authority);
+}

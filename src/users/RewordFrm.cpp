@@ -1,0 +1,81 @@
+#include "RewordFrm.h"
+
+#include "OperatorLogin.h"
+#include "shell/DMFrm.h"
+#include "shell/Seams.h"
+#include "shell/Session.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmReword"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* form = new QFormLayout;
+    auto addEdit = [&](const char* name, const char* caption) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMinimumWidth(200);
+        auto* label = new QLabel(QString::fromUtf8(caption), this);
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+        return edit;
+    };
+    edtOldPassWord = addEdit("edtOldPassWord", "原  密  码：");
+    edtNewPassWord = addEdit("edtNewPassWord", "新  密  码：");
+    edtCheckNewPassWord = addEdit("edtCheckNewPassWord", "校验密码：");
+
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmReword::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmReword::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmReword::FormShow() {
+    edtOldPassWord->clear();
+    edtNewPassWord->clear();
+    edtCheckNewPassWord->clear();
+    edtOldPassWord->setFocus();
+}
+
+void TfrmReword::btnOKClick() {
+    if (edtNewPassWord->text() != edtCheckNewPassWord->text()) {
+        ShowError(this, QStringLiteral("敬告..."),
+                  QStringLiteral("新密码与校验密码不相同，请检查你的录入！"));
+        return;
+    }
+    if (ChangeOperatorPassword(*frmDM()->conQ, CurrentSession().operatorName, edtOldPassWord->text(),
+                               edtNewPassWord->text()) != PasswordChange::Changed) {
+        ShowError(this, QStringLiteral("警告"),
+                  QStringLiteral("你输入的密码与原密码不相同，请检查你的录入！"));
+        return;
+    }
+    ShowInformation(this, QStringLiteral("修改密码成功！"));
+    accept();
+}
