@@ -1,4 +1,5 @@
 #include "FakeSeams.h"
+#include "ProgramFixture.h"
 #include "TestDb.h"
 #include "shell/AboutFrm.h"
 #include "shell/AppPaths.h"
@@ -6,29 +7,27 @@
 #include "shell/MainFrm.h"
 #include "shell/Startup.h"
 #include "shell/UnitRWini.h"
+#include "users/LoginFrm.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 // Start-up from a program folder (the database) that is not the current directory (config.ini,
 // pictures, the restart target).
 class TestStartup : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    ProgramFixture m_fx;
     QString m_programDir;
     QString m_workDir;
     QString m_dbFile;
     FakeSeams* m_seams = nullptr;
     QString m_serverDb;
 
-    void writeIni(const QByteArray& text) {
-        TestDb::writeBytes(QDir(m_workDir).filePath("config.ini"), text);
-    }
+    void writeIni(const QByteArray& text) { m_fx.writeIni(text); }
     static QByteArray fileBytes(const QString& path) { return TestDb::readBytes(path); }
     static QString panel(const char* name) {
         return frmMain()->findChild<QLabel*>(QString::fromLatin1(name))->text();
@@ -44,19 +43,11 @@ class TestStartup : public QObject {
 
 private slots:
     void init() {
-        static int n = 0;
-        const QDir root(m_tmp.path());
-        m_programDir = root.filePath(QStringLiteral("app%1").arg(n));
-        m_workDir = root.filePath(QStringLiteral("cwd%1").arg(n++));
-        QVERIFY(QDir().mkpath(m_programDir + "/Database"));
-        QVERIFY(QDir().mkpath(m_workDir + "/Images"));
-        m_dbFile = m_programDir + "/Database/Quotation.db";
-        QVERIFY(QFile::copy(TestDb::appDir() + "/Database/Quotation.db", m_dbFile));
-        for (const char* pic : {"Logo.bmp", "About.bmp", "Login.bmp"})
-            QVERIFY(QFile::copy(TestDb::appDir() + "/Images/" + pic, m_workDir + "/Images/" + pic));
-        AppPaths::setProgramDir(m_programDir);
-        QDir::setCurrent(m_workDir);
-        m_seams = FakeSeams::install();
+        m_fx.prepare(false);
+        m_programDir = m_fx.programDir;
+        m_workDir = m_fx.workDir;
+        m_dbFile = m_fx.dbFile;
+        m_seams = m_fx.seams;
     }
 
     void cleanup() {
@@ -92,14 +83,18 @@ private slots:
             QVERIFY(t->isActive());
         QVERIFY(!frmDM()->tblT_Goods->isActive());
         QCOMPARE(frmDM()->tblAppInfo->recordCount(), 1);
-        QVERIFY(frmMain()->isVisible());
-        QCOMPARE(frmMain()->windowTitle(), QString("Dovrel报价管理软件 2.0"));
+        // The login window comes last and shows itself; the main window waits for a login.
+        QVERIFY(frmLogin()->isVisible());
+        QVERIFY(!frmMain()->isVisible());
+        const QString title("Dovrel报价管理软件(通用版) v2.00(2026-12-12)");
+        QCOMPARE(frmMain()->windowTitle(), title);
+        QCOMPARE(program->about->ProductTitle(), title);
+        frmMain()->FormShow();
         QCOMPARE(panel("pnlDatabase"),
                  databasePanel.isEmpty() ? "数据库路径：" + QDir::cleanPath(m_dbFile) : databasePanel);
         QVERIFY(panel("pnlOperator").startsWith("当前操作员："));
         QCOMPARE(panel("pnlClock"), QString("2026-12-12 09:30:00"));
         QVERIFY(!QFile::exists(m_programDir + "/config.ini")); // nothing written at start-up
-        QCOMPARE(program->about->ProductTitle(), QString("报价管理软件(通用版) v2.00(20090303)"));
     }
 
     void startsOnTheServer() {
@@ -110,6 +105,7 @@ private slots:
         QVERIFY(program);
         QCOMPARE(frmDM()->conQ->spec().mode, ConnectionSpec::Mode::Server);
         QVERIFY(frmDM()->tblAppInfo->isActive());
+        frmMain()->FormShow();
         QCOMPARE(panel("pnlDatabase"), QStringLiteral("数据库路径：网络服务器%1:%2(%3)")
                                            .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"),
                                                 qEnvironmentVariable("QUOTATION_TEST_PGPORT"), m_serverDb));
@@ -195,7 +191,7 @@ private slots:
         QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Information);
         QVERIFY(m_seams->messages[0].text.startsWith("装载程序图片时出错，但不影响系统的正常运行。\r\n\r\n"));
         QVERIFY(m_seams->messages[0].text.endsWith("4、直接忽略此提示信息，系统依然能正常运作；"));
-        QVERIFY(frmMain()->isVisible());
+        QVERIFY(frmLogin()->isVisible());
         QVERIFY(frmDM()->tblT_Bill->isActive());
     }
 };

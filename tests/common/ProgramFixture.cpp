@@ -1,0 +1,70 @@
+#include "ProgramFixture.h"
+
+#include "TestDb.h"
+#include "data/DbConnection.h"
+#include "shell/AppPaths.h"
+#include "shell/MainFrm.h"
+#include "users/LoginFrm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+void ProgramFixture::prepare(bool withIni) {
+    const QDir root(m_tmp.path());
+    programDir = root.filePath(QStringLiteral("app%1").arg(m_count));
+    workDir = root.filePath(QStringLiteral("cwd%1").arg(m_count++));
+    QDir().mkpath(programDir + QStringLiteral("/Database"));
+    QDir().mkpath(workDir + QStringLiteral("/Images"));
+    dbFile = programDir + QStringLiteral("/Database/Quotation.db");
+    QFile::copy(TestDb::appDir() + QStringLiteral("/Database/Quotation.db"), dbFile);
+    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
+    for (const char* pic : {"Logo.bmp", "About.bmp", "Login.bmp"})
+        QFile::copy(TestDb::appDir() + QStringLiteral("/Images/") + QLatin1String(pic),
+                    workDir + QStringLiteral("/Images/") + QLatin1String(pic));
+    AppPaths::setProgramDir(programDir);
+    QDir::setCurrent(workDir);
+    seams = FakeSeams::install();
+    if (withIni)
+        writeIni("[ConnectMode]\nConnectMode=Access\n");
+}
+
+std::unique_ptr<RunningProgram> ProgramFixture::startLoggedIn(const QString& name, const QString& password) {
+    std::unique_ptr<RunningProgram> program = StartProgram();
+    if (!program) {
+        QTest::qFail("the program did not start", __FILE__, __LINE__);
+        return nullptr;
+    }
+    frmLogin()->findChild<QComboBox*>(QStringLiteral("cbbName"))->setEditText(name);
+    auto* pw = frmLogin()->findChild<QLineEdit*>(QStringLiteral("edtPassWord"));
+    pw->setText(password);
+    QTest::keyClick(pw, Qt::Key_Return);
+    if (!frmMain()->isVisible())
+        QTest::qFail("the login failed", __FILE__, __LINE__);
+    seams->messages.clear();
+    return program;
+}
+
+void ProgramFixture::writeIni(const QByteArray& text) {
+    TestDb::writeBytes(QDir(workDir).filePath(QStringLiteral("config.ini")), text);
+}
+
+void ProgramFixture::execOnFile(const QString& sql, const QVariantList& values) {
+    DbConnection conn;
+    QString error;
+    if (!conn.open(ConnectionSpec::embedded(dbFile), &error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    conn.exec(sql, values);
+}
+
+QVariant ProgramFixture::queryOnFile(const QString& sql, const QVariantList& values) {
+    DbConnection conn;
+    QString error;
+    if (!conn.open(ConnectionSpec::embedded(dbFile), &error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    QSqlQuery q = conn.exec(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}

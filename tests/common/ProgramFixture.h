@@ -1,0 +1,38 @@
+#pragma once
+
+#include "FakeSeams.h"
+#include "shell/Startup.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class DbConnection;
+
+// A program folder (the delivered database) apart from the current directory (config.ini and the
+// pictures), with FakeSeams in force: what every start-up and screen test begins from.
+class ProgramFixture {
+public:
+    // A fresh pair of folders, with a config.ini naming the embedded database when asked; call from
+    // init().
+    void prepare(bool withIni = true);
+    // The start-up steps; null when the database could not be opened.
+    std::unique_ptr<RunningProgram> start() { return StartProgram(); }
+    // Starts the program and logs in through the login window; fails the test when that fails.
+    std::unique_ptr<RunningProgram> startLoggedIn(const QString& name = QStringLiteral("admin"),
+                                                  const QString& password = QStringLiteral("admin"));
+
+    void writeIni(const QByteArray& text);
+    // Runs statements with bound values on the program's database file, outside the program.
+    void execOnFile(const QString& sql, const QVariantList& values = {});
+    QVariant queryOnFile(const QString& sql, const QVariantList& values = {});
+
+    QString programDir;
+    QString workDir;
+    QString dbFile;
+    FakeSeams* seams = nullptr;
+
+private:
+    QTemporaryDir m_tmp;
+    int m_count = 0;
+};

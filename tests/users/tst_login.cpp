@@ -1,0 +1,291 @@
+#include "ProgramFixture.h"
+#include "shell/DMFrm.h"
+#include "shell/MainFrm.h"
+#include "shell/Session.h"
+#include "shell/UnitRWini.h"
+#include "users/LoginFrm.h"
+#include "users/PasswordHash.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+// The login window driven through its widgets, on the delivered database.
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+
+    template <class T> static T* widget(const char* name) {
+        T* w = frmLogin()->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    static QComboBox* nameBox() { return widget<QComboBox>("cbbName"); }
+    static QLineEdit* passwordBox() { return widget<QLineEdit>("edtPassWord"); }
+    static QPushButton* okButton() { return widget<QPushButton>("btnOK"); }
+
+    static void type(const QString& name, const QString& password) {
+        nameBox()->setEditText(name);
+        passwordBox()->setText(password);
+    }
+    static void pressEnter() { QTest::keyClick(passwordBox(), Qt::Key_Return); }
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            out << m.text;
+        return out;
+    }
+    void addOperator(const QString& name, const QString& storedPassword, const QString& type,
+                     const QString& authority = QString(56, u'1')) {
+        m_fx.execOnFile("INSERT INTO Operator (Name, PassWord, Authority, Type) VALUES (?, ?, ?, ?)",
+                        {name, storedPassword, authority, type});
+    }
+
+    static const QString wrongText() { return QStringLiteral("操作员名称或密码错误，请检查您的录入！"); }
+    static const QString fatalText() {
+        return QStringLiteral("对不起，输入三次操作员名称或密码错误，程序将关闭，请重新启动程序！");
+    }
+
+    // Hashing is slow on purpose: the operators' hashes are made once for all cases.
+    QString m_blanksHash, m_emptyHash, m_xHash, m_liHash;
+
+private slots:
+    void initTestCase() {
+        m_blanksHash = PasswordHash::hash(" Pass Word ");
+        m_emptyHash = PasswordHash::hash("");
+        m_xHash = PasswordHash::hash("x");
+        m_liHash = PasswordHash::hash("li");
+    }
+    void init() {
+        m_fx.prepare();
+        // More operators of each kind; passwords kept as hashes, one older row in plain text.
+        addOperator("zhang", m_blanksHash, "操作员", QString(56, u'0'));
+        addOperator("nopw", m_emptyHash, "操作员");
+        addOperator("twin", m_xHash, "操作员");
+        addOperator("twin", m_xHash, "操作员");
+        addOperator("li", m_liHash, "报价员");
+        addOperator("old", "plain", "操作员");
+        m_program = m_fx.start();
+        QVERIFY(m_program);
+    }
+    void cleanup() { m_program.reset(); }
+
+    void shownFirstWithItsParts() {
+        QVERIFY(frmLogin()->isVisible());
+        QVERIFY(!frmMain()->isVisible());
+        QCOMPARE(frmLogin()->windowTitle(), QString("登录"));
+        QVERIFY(!widget<QLabel>("imgLogin")->pixmap().isNull());
+        QCOMPARE(passwordBox()->echoMode(), QLineEdit::Password);
+        QVERIFY(!widget<QGroupBox>("grpYeWuDate")->isVisible());
+        QCOMPARE(widget<QDateTimeEdit>("dtpYeWuDate")->dateTime(), m_fx.seams->clock);
+        // First run: nothing remembered, so OK stays disabled whatever is typed.
+        QCOMPARE(nameBox()->currentText(), QString());
+        QVERIFY(!okButton()->isEnabled());
+        nameBox()->setEditText("admin");
+        QVERIFY(!okButton()->isEnabled());
+        QCOMPARE(frmLogin()->focusWidget(), passwordBox());
+    }
+
+    void loginCases_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("right password") << "admin"
+                                        << "admin" << true;
+        QTest::newRow("wrong password") << "admin"
+                                        << "admim" << false;
+        QTest::newRow("password case differs") << "admin"
+                                               << "ADMIN" << false;
+        QTest::newRow("name case differs") << "Admin"
+                                           << "admin" << false;
+        QTest::newRow("blanks kept in the password") << "zhang"
+                                                     << " Pass Word " << true;
+        QTest::newRow("blanks missing from the password") << "zhang"
+                                                          << "Pass Word" << false;
+        QTest::newRow("blank around the name") << " admin"
+                                               << "admin" << false;
+        QTest::newRow("empty password, empty box") << "nopw"
+                                                   << "" << true;
+        QTest::newRow("empty password, something typed") << "nopw"
+                                                         << " " << false;
+        QTest::newRow("name matching two rows") << "twin"
+                                                << "x" << false;
+        QTest::newRow("another type typed by hand") << "li"
+                                                    << "li" << true;
+        QTest::newRow("unknown name") << "nobody"
+                                      << "" << false;
+        QTest::newRow("empty name") << ""
+                                    << "" << false;
+        QTest::newRow("quote trick") << "' or '1'='1"
+                                     << "' or '1'='1" << false;
+        QTest::newRow("comment trick") << "admin'--"
+                                       << "" << false;
+        QTest::newRow("hash typed as the password") << "zhang" << m_blanksHash << false;
+    }
+    void loginCases() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        type(name, password);
+        pressEnter();
+        QCOMPARE(frmMain()->isVisible(), ok);
+        QCOMPARE(frmLogin()->isVisible(), !ok);
+        if (ok) {
+            QVERIFY(m_fx.seams->messages.isEmpty());
+            QCOMPARE(CurrentSession().operatorName, name);
+            QCOMPARE(UnitRWini::ReadLastOperator(), name);
+            const QString stored =
+                m_fx.queryOnFile("SELECT Authority FROM Operator WHERE Name = ?", {name}).toString();
+            QCOMPARE(frmDM()->UserAuthority, stored);
+            QCOMPARE(frmMain()->findChild<QLabel*>("pnlOperator")->text(), "当前操作员：" + name);
+        } else {
+            QCOMPARE(messageTexts(), QStringList{wrongText()});
+            QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+            QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Error);
+            QCOMPARE(passwordBox()->text(), password); // left in place for correcting
+            QCOMPARE(frmLogin()->focusWidget(), passwordBox());
+            QVERIFY(m_fx.seams->ended.isEmpty());
+            QCOMPARE(UnitRWini::ReadLastOperator(), QString());
+        }
+    }
+
+    void plainTextPasswordIsUpgradedOnLogin() {
+        type("old", "plain");
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+        const QString stored =
+            m_fx.queryOnFile("SELECT PassWord FROM Operator WHERE Name = 'old'").toString();
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify(stored, "plain"));
+    }
+
+    void threeFailuresEndTheProgram() {
+        QSignalSpy closed(frmMain(), &QObject::destroyed);
+        type("admin", "bad");
+        pressEnter();
+        pressEnter();
+        QVERIFY(m_fx.seams->ended.isEmpty());
+        pressEnter();
+        QCOMPARE(messageTexts(), (QStringList{wrongText(), wrongText(), fatalText()}));
+        QCOMPARE(m_fx.seams->messages[2].caption, QString("错误"));
+        QCOMPARE(m_fx.seams->ended, QList<int>{0});
+        QVERIFY(!frmMain()->isVisible());
+    }
+
+    void successOnTheThirdTry() {
+        type("admin", "bad");
+        pressEnter();
+        pressEnter();
+        passwordBox()->setText("admin");
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(messageTexts(), (QStringList{wrongText(), wrongText()}));
+        QVERIFY(m_fx.seams->ended.isEmpty());
+        // The counter now stands below zero: a further OK does nothing.
+        okButton()->setEnabled(true);
+        passwordBox()->setText("wrong");
+        okButton()->click();
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+    }
+
+    void enterLogsInWhileOkIsDisabled() {
+        QVERIFY(!okButton()->isEnabled());
+        type("admin", "admin");
+        okButton()->click(); // disabled: nothing
+        QVERIFY(!frmMain()->isVisible());
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+    }
+
+    void cancelEndsTheProgram_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("escape key") << "escape";
+        QTest::newRow("close box") << "close";
+    }
+    void cancelEndsTheProgram() {
+        QFETCH(QString, how);
+        if (how == "button")
+            widget<QPushButton>("btnCancel")->click();
+        else if (how == "escape")
+            QTest::keyClick(passwordBox(), Qt::Key_Escape);
+        else
+            frmLogin()->close();
+        QCOMPARE(m_fx.seams->ended, QList<int>{0});
+        QVERIFY(m_fx.seams->messages.isEmpty());
+        QVERIFY(!frmMain()->isVisible());
+    }
+
+    void dropDownOffersOnlyOperators() {
+        nameBox()->setEditText("typed");
+        nameBox()->showPopup();
+        QStringList items;
+        for (int i = 0; i < nameBox()->count(); ++i)
+            items << nameBox()->itemText(i);
+        QCOMPARE(items, (QStringList{"admin", "zhang", "nopw", "twin", "twin", "old"}));
+        QCOMPARE(nameBox()->currentText(), QString("typed"));
+        nameBox()->hidePopup();
+        // A second drop-down starts from a fresh list.
+        m_fx.execOnFile("DELETE FROM Operator WHERE Name <> 'admin'");
+        nameBox()->showPopup();
+        QCOMPARE(nameBox()->count(), 1);
+        nameBox()->hidePopup();
+    }
+
+    void businessDateFromTheHiddenGroup() {
+        QTest::mouseDClick(frmLogin(), Qt::LeftButton, {}, QPoint(5, frmLogin()->height() - 5));
+        QVERIFY(widget<QGroupBox>("grpYeWuDate")->isVisible());
+        const QDateTime chosen(QDate(2026, 11, 30), QTime(8, 0));
+        widget<QDateTimeEdit>("dtpYeWuDate")->setDateTime(chosen);
+        type("admin", "admin");
+        pressEnter();
+        QCOMPARE(CurrentSession().businessDate, chosen);
+    }
+
+    void changeOfOperator() {
+        type("admin", "admin");
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+        frmMain()->findChild<QAction*>("mnuChangeOperator")->trigger();
+        QVERIFY(!frmMain()->isVisible());
+        QVERIFY(frmLogin()->isVisible());
+        // Shown afresh: remembered name, empty password, OK enabled, date group hidden again.
+        QCOMPARE(nameBox()->currentText(), QString("admin"));
+        QCOMPARE(passwordBox()->text(), QString());
+        QVERIFY(okButton()->isEnabled());
+        QVERIFY(!widget<QGroupBox>("grpYeWuDate")->isVisible());
+        // Three fresh attempts, then another operator takes over.
+        type("admin", "bad");
+        pressEnter();
+        pressEnter();
+        type("zhang", " Pass Word ");
+        okButton()->click();
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(CurrentSession().operatorName, QString("zhang"));
+        QCOMPARE(frmDM()->UserAuthority, QString(56, u'0'));
+        QCOMPARE(UnitRWini::ReadLastOperator(), QString("zhang"));
+        QCOMPARE(frmMain()->findChild<QLabel*>("pnlOperator")->text(), QString("当前操作员：zhang"));
+    }
+
+    void rememberedNameEnablesOk() {
+        m_program.reset();
+        UnitRWini::WriteLastOperator("admin");
+        m_program = m_fx.start();
+        QCOMPARE(nameBox()->currentText(), QString("admin"));
+        QVERIFY(okButton()->isEnabled());
+        passwordBox()->setText("admin");
+        okButton()->click();
+        QVERIFY(frmMain()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
