@@ -1,5 +1,6 @@
 #include "AboutFrm.h"
 
+#include "DialogButtons.h"
 #include "FormImage.h"
 
 #include <QLabel>
@@ -42,8 +43,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     contact->setObjectName(QStringLiteral("lblContact"));
     contact->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
+    QPushButton* ok = NamedButton(this, "btnOK", QStringLiteral("确定(&O)"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

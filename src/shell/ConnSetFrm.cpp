@@ -1,5 +1,7 @@
 #include "ConnSetFrm.h"
 
+#include "DialogButtons.h"
+
 #include "IniFile.h"
 #include "MainFrm.h"
 #include "Seams.h"
@@ -63,16 +65,11 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     edtPassWord->setEchoMode(QLineEdit::Password);
     gbProperty->setEnabled(false);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = NamedButton(this, "btnOK", QStringLiteral("确定(&O)"));
     btnOK->setEnabled(false);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("取消(C)"));
+    QHBoxLayout* buttons = ButtonRow(btnOK, btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);

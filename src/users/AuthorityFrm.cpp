@@ -2,6 +2,7 @@
 
 #include "Authority.h"
 #include "shell/DMFrm.h"
+#include "shell/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -59,18 +60,12 @@ TfrmAuthority::TfrmAuthority(QWidget* parent) : QDialog(parent) {
     // Flag 4.7 has a box on the page but no use: it stays hidden and is never read or written.
     addBox(4, 7, "审核单据")->hide();
 
-    btnOK = new QPushButton(QStringLiteral("授权 (&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnQuit = new QPushButton(QStringLiteral("退出 (&Q)"), this);
-    btnQuit->setObjectName(QStringLiteral("btnQuit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnQuit);
+    btnOK = NamedButton(this, "btnOK", QStringLiteral("授权 (&O)"));
+    btnQuit = NamedButton(this, "btnQuit", QStringLiteral("退出 (&Q)"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addWidget(pgcAuthority);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(btnOK, btnQuit));
     pgcAuthority->setMinimumSize(420, 200);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

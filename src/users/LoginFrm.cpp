@@ -3,6 +3,7 @@
 #include "OperatorLogin.h"
 #include "data/DbConnection.h"
 #include "shell/DMFrm.h"
+#include "shell/DialogButtons.h"
 #include "shell/FormImage.h"
 #include "shell/MainFrm.h"
 #include "shell/Seams.h"
@@ -57,10 +58,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     auto* passwordLabel = new QLabel(QStringLiteral("操作员密码："), this);
     passwordLabel->setBuddy(edtPassWord);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOK = NamedButton(this, "btnOK", QStringLiteral("确定(&O)"));
+    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("取消(&C)"));
     // Enter belongs to the password box alone (it logs in even while OK is disabled), so no button
     // takes it as the dialog's default.
     for (QPushButton* b : {btnOK, btnCancel})
@@ -84,10 +83,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(edtPassWord, 1, 1);
     fields->setContentsMargins(24, 12, 24, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = ButtonRow(btnOK, btnCancel);
     buttons->setContentsMargins(24, 0, 24, 0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);

@@ -2,6 +2,7 @@
 
 #include "OperatorLogin.h"
 #include "shell/DMFrm.h"
+#include "shell/DialogButtons.h"
 #include "shell/Seams.h"
 #include "shell/Session.h"
 
@@ -33,18 +34,12 @@ TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
     edtNewPassWord = addEdit("edtNewPassWord", "新  密  码：");
     edtCheckNewPassWord = addEdit("edtCheckNewPassWord", "校验密码：");
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK = NamedButton(this, "btnOK", QStringLiteral("确定(&O)"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    btnCancel = NamedButton(this, "btnCancel", QStringLiteral("取消(&C)"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(btnOK, btnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmReword::btnOKClick);
