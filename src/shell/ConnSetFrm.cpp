@@ -50,12 +50,7 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     gbProperty->setObjectName(QStringLiteral("gbProperty"));
     auto* form = new QFormLayout(gbProperty);
     auto addEdit = [&](const char* name, const char* caption) {
-        auto* edit = new QLineEdit(gbProperty);
-        edit->setObjectName(QString::fromLatin1(name));
-        auto* label = new QLabel(QString::fromUtf8(caption), gbProperty);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
-        return edit;
+        return AddEditRow(form, gbProperty, name, QString::fromUtf8(caption));
     };
     edtServer = addEdit("edtServer", "服务器：");
     edtDataBase = addEdit("edtDataBase", "数据库：");

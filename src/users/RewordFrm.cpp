@@ -21,13 +21,9 @@ TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
 
     auto* form = new QFormLayout;
     auto addEdit = [&](const char* name, const char* caption) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
+        QLineEdit* edit = AddEditRow(form, this, name, QString::fromUtf8(caption));
         edit->setEchoMode(QLineEdit::Password);
         edit->setMinimumWidth(200);
-        auto* label = new QLabel(QString::fromUtf8(caption), this);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
         return edit;
     };
     edtOldPassWord = addEdit("edtOldPassWord", "原  密  码：");
