@@ -40,7 +40,7 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
                               st->standardIcon(QStyle::SP_DialogCancelButton));
     bar->addSeparator();
     btnAuthority = AddToolAction(bar, "btnAuthority", QStringLiteral("权限&R"),
-                                 st->standardIcon(QStyle::SP_VistaShield));
+                                 st->standardIcon(QStyle::SP_FileDialogInfoView));
     bar->addSeparator();
     btnQuit = AddToolAction(bar, "btnQuit", QStringLiteral("退出&Q"),
                             st->standardIcon(QStyle::SP_DialogCloseButton));
