@@ -1,42 +1,105 @@
 #pragma once
 
+#include "GridColumn.h"
+
+#include <QColor>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTableView>
 
 class DataSource;
+class FilterHeader;
+class GridFooter;
+class QComboBox;
 class TableModel;
 
-// One column of a data grid: the field it shows and its title.
-struct GridColumn {
-    QString field;
-    QString title;
-    int width = 0; // pixels; 0 leaves the view's default
-};
-
-// A grid over a data source: shows the chosen columns in order with their titles and keeps its
-// current row and the data set's current row together. Rows can only be changed while the data set
-// browses, so a row being edited is never left by a click in the grid.
+// The list grid of every screen: columns from a layout (caption, field, width, visibility, "0.00",
+// ellipsis button, read-only, colour, pick lists), the shared row colours, sorting by a click on a
+// title, an optional filter row under the titles, an optional footer of sums and fixed texts, row
+// numbers, a find dialog and the fit-columns mode of its context menu. Its current row and the
+// dataset's current row are one; rows change only while the dataset browses, so a row being edited
+// is never left by a click in the grid.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
-    explicit DataGrid(DataSource* source, QWidget* parent = nullptr);
+    explicit DataGrid(DataSource* source = nullptr, QWidget* parent = nullptr);
+    ~DataGrid() override;
 
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
     TableModel* tableModel() const { return m_model; }
-    // Shows only these columns, in this order; an empty list shows every field under its name.
+
+    // Shows these columns in this order; an empty list shows every field under its name.
     void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    // A pick list for the column of a field: the texts shown and the values stored.
+    void setColumnPickList(const QString& field, const QStringList& items, const QStringList& keys);
+
     void setReadOnly(bool readOnly);
-    // Stretches the shown columns over the grid's width.
+    bool isReadOnly() const { return m_readOnly; }
+    // Stretches the shown columns over the grid's width; toggled by the context menu too.
     void setFitColumns(bool fit);
+    bool fitColumns() const { return m_fit; }
+
+    // The filter row: a drop-down per column listing the column's values; the chosen or typed texts
+    // filter the loaded rows (a listed value matches exactly, other text anywhere in the cell).
+    void setFilterRow(bool on);
+    bool hasFilterRow() const;
+    QComboBox* filterEditor(int column) const;
+    void setFilterText(int column, const QString& text);
+    // The distinct texts of the column over all loaded rows, sorted.
+    QStringList filterValues(int column) const;
+
+    // A footer row in the colour; columns whose field (upper case) is listed show running sums over
+    // the rows shown.
+    void setFooter(const QStringList& upperCaseFields, const QColor& color);
+    // A fixed centred footer text under a column, by index over all layout columns.
+    void setFooterCaption(int column, const QString& text);
+    bool hasFooter() const { return m_footerOn; }
+    QString footerText(int column) const;
+
+    void setShowRowNumbers(bool on);
+    // Ctrl+F opens a find dialog over the current column.
+    void setFindEnabled(bool on);
+    // The next row after the current one whose cell in the column contains the text (any case);
+    // makes it current and answers whether one was found.
+    bool findNext(const QString& text, int column);
+
+signals:
+    // The ellipsis button of a cell was clicked; the current row is the cell's row.
+    void editButtonClicked(const QString& field);
+
+protected:
+    void updateGeometries() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class FilterHeader;
+    friend class GridDelegate;
+    friend class GridFooter;
+    void bindModel();
     void applyColumns();
     void followDataSet();
     void rowChosen(const QModelIndex& current);
+    void titleClicked(int column);
+    void applyFilterRow();
+    void showFindDialog();
+    void invalidateFooter();
 
-    DataSource* m_source;
-    TableModel* m_model;
+    DataSource* m_source = nullptr;
+    TableModel* m_model = nullptr;
+    FilterHeader* m_header;
+    GridFooter* m_footer;
     QList<GridColumn> m_columns;
+    bool m_readOnly = false;
     bool m_fit = false;
     bool m_syncing = false;
+    bool m_footerOn = false;
+    QSet<QString> m_sumFields;
+    QHash<int, QString> m_footerCaptions;
+    mutable QHash<int, QString> m_footerCache;
+    mutable bool m_footerValid = false;
+    QAction* m_findAction = nullptr;
 };

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "GridColumn.h"
+
 #include <QAbstractTableModel>
-#include <QHash>
+#include <QList>
+#include <QVector>
 
 class TableObject;
 
-// Shows a table object's visible rows in a view; one column per field. Edits go through the table
-// object (which enters the edit state), so a grid and the data-bound fields share one current row.
+// Shows a table object's visible rows in a view: one column per field, or the columns of a grid
+// layout. Edits go through the table object (which enters the edit state), so a grid and the
+// data-bound fields share one current row. Rows take the shared row colours.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -21,12 +25,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    // A header title in place of the field name.
-    void setColumnTitle(int column, const QString& title);
-    void clearColumnTitles();
+    bool readOnly() const { return m_readOnly; }
+    // Layout columns in place of one column per field; an empty list goes back to the fields.
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    // The dataset field of a model column; -1 when it has none.
+    int fieldOf(int column) const;
+    // The text a cell shows: "0.00" for two-decimal columns, the pick-list text for pick lists.
+    QString displayText(int row, int column) const;
 
 private:
+    void mapFields();
+
     TableObject* m_table;
     bool m_readOnly = false;
-    QHash<int, QString> m_titles;
+    QList<GridColumn> m_columns;
+    QVector<int> m_fieldOf; // per layout column
 };

@@ -303,9 +303,9 @@ void TableObject::calc(QVector<QVariant>& row) {
     onCalcFields(view);
 }
 
-bool TableObject::rowPasses(const QVector<QVariant>& row) const {
+bool TableObject::rowPasses(const QVector<QVariant>& row, const QList<FilterCondition>& conditions) const {
     using Op = FilterCondition::Op;
-    for (const FilterCondition& c : m_filter) {
+    for (const FilterCondition& c : conditions) {
         const int i = fieldIndex(c.field);
         if (i < 0)
             throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(m_table, c.field));
@@ -344,16 +344,64 @@ void TableObject::applyFilter(int keepSourceRow) {
     m_visible.clear();
     m_visible.reserve(m_rows.size());
     const bool use = m_filtered && !m_filter.isEmpty();
-    int keep = -1;
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (i == m_pendingSource || !use || rowPasses(m_rows[i])) {
-            if (i == keepSourceRow)
-                keep = m_visible.size();
+        if (i == m_pendingSource ||
+            ((!use || rowPasses(m_rows[i], m_filter)) && rowPasses(m_rows[i], m_columnFilter)))
             m_visible.push_back(i);
-        }
     }
+    sortVisible();
+    const int keep = keepSourceRow >= 0 ? int(m_visible.indexOf(keepSourceRow)) : -1;
     m_cur = keep >= 0 ? keep : (m_visible.isEmpty() ? -1 : 0);
     m_bof = m_eof = m_visible.isEmpty();
+}
+
+QVariantList TableObject::loadedValues(int fieldIndex) const {
+    QVariantList out;
+    if (fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return out;
+    out.reserve(m_rows.size());
+    for (const QVector<QVariant>& row : m_rows)
+        out << row[fieldIndex];
+    return out;
+}
+
+void TableObject::sortVisible() {
+    const int f = m_sortField.isEmpty() ? -1 : fieldIndex(m_sortField);
+    if (f < 0)
+        return;
+    const ColumnKind kind = m_fields[f].kind;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    // Keys converted once, not in every comparison (dates may be stored as text).
+    QVector<QVariant> keys(m_rows.size());
+    for (int row : std::as_const(m_visible))
+        keys[row] = Dialect::fromEngine(kind, m_rows[row][f]);
+    std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
+        const int r = compareValues(kind, keys[a], keys[b], Qt::CaseSensitive);
+        return descending ? r > 0 : r < 0; // nulls first going up, last going down
+    });
+}
+
+void TableObject::rebuildVisible() {
+    if (!isActive())
+        return;
+    const int keep = m_cur >= 0 && m_cur < m_visible.size() ? m_visible[m_cur] : -1;
+    emit aboutToReset();
+    applyFilter(keep);
+    emit reset();
+    emit currentChanged();
+}
+
+void TableObject::setColumnFilter(const QList<FilterCondition>& conditions) {
+    ensureBrowse();
+    m_columnFilter = conditions;
+    rebuildVisible();
+}
+
+void TableObject::sortBy(const QString& field, Qt::SortOrder order) {
+    ensureBrowse();
+    m_sortField = field;
+    m_sortOrder = order;
+    rebuildVisible();
 }
 
 void TableObject::setFilter(const QList<FilterCondition>& conditions) {
@@ -370,13 +418,7 @@ void TableObject::setFilter(const QList<FilterCondition>& conditions) {
 void TableObject::setFiltered(bool on) {
     ensureBrowse();
     m_filtered = on;
-    if (!isActive())
-        return;
-    const int keep = m_cur >= 0 ? m_visible[m_cur] : -1;
-    emit aboutToReset();
-    applyFilter(keep);
-    emit reset();
-    emit currentChanged();
+    rebuildVisible();
 }
 
 void TableObject::ensureBrowse() const {

@@ -22,6 +22,7 @@ struct FilterCondition {
     Op op = Op::Equal;
     QVariant value;
     Qt::CaseSensitivity cs = Qt::CaseInsensitive; // for text comparisons
+    bool operator==(const FilterCondition&) const = default;
 };
 
 struct FieldInfo {
@@ -89,6 +90,8 @@ public:
     int recordCount() const { return m_visible.size(); }
     int recNo() const { return m_cur; } // -1 when empty
     QVariant valueAt(int row, int fieldIndex) const;
+    // The field's values in every loaded row, whatever the filters.
+    QVariantList loadedValues(int fieldIndex) const;
     bool isEmpty() const { return m_visible.isEmpty(); }
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
@@ -109,6 +112,13 @@ public:
     QList<FilterCondition> filter() const { return m_filter; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // A grid's own filter (its filter row), always in force and combined with the filter above.
+    void setColumnFilter(const QList<FilterCondition>& conditions);
+    QList<FilterCondition> columnFilter() const { return m_columnFilter; }
+    // Orders the loaded rows by one field (stable; nulls first); an empty field keeps the load order.
+    void sortBy(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // Lines that follow the master's current row: only rows whose detailField equals the master's
     // masterField are loaded, and new rows take that value.
@@ -130,7 +140,9 @@ private:
     void load();
     void buildFields(const QStringList& engineNames, const QVector<int>& engineTypes);
     void applyFilter(int keepSourceRow);
-    bool rowPasses(const QVector<QVariant>& row) const;
+    bool rowPasses(const QVector<QVariant>& row, const QList<FilterCondition>& conditions) const;
+    void sortVisible();
+    void rebuildVisible();
     void calc(QVector<QVariant>& row);
     void setState(DataState s);
     void ensureBrowse() const;
@@ -162,6 +174,9 @@ private:
     int m_pendingSource = -1; // the appended row not yet posted
     QList<FilterCondition> m_filter;
     bool m_filtered = false;
+    QList<FilterCondition> m_columnFilter;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     TableObject* m_master = nullptr;
     QString m_masterField;
     QString m_detailField;

@@ -29,11 +29,6 @@ TfrmLogin* frmLogin() {
     return g_login;
 }
 
-void DropDownComboBox::showPopup() {
-    emit dropDown();
-    QComboBox::showPopup();
-}
-
 TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     g_login = this;
     setObjectName(QStringLiteral("frmLogin"));

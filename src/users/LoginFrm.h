@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QComboBox>
+#include "data/DropDownComboBox.h"
+
 #include <QDialog>
 
 class QDateTimeEdit;
@@ -8,16 +9,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// An editable combo box that tells before its list drops down, so the list can be filled fresh.
-class DropDownComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override;
-signals:
-    void dropDown();
-};
 
 // "登录": names the operator, checks the password and fixes the business date. Created once at
 // start-up and kept; hidden after a login and shown again by "更改操作员".

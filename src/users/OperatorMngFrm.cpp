@@ -77,8 +77,8 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
 
     grdOperator = new DataGrid(frmDM()->dsOperator, this);
     grdOperator->setObjectName(QStringLiteral("grdOperator"));
-    grdOperator->setColumns({{QStringLiteral("Name"), QStringLiteral("名称")},
-                             {QStringLiteral("TMemo"), QStringLiteral("备注")}});
+    grdOperator->setColumns({GridColumn::titled(QStringLiteral("Name"), QStringLiteral("名称")),
+                             GridColumn::titled(QStringLiteral("TMemo"), QStringLiteral("备注"))});
     grdOperator->setReadOnly(true);
     grdOperator->setFitColumns(true);
 
