@@ -295,6 +295,7 @@ void DataGrid::setDataSource(DataSource* source) {
     m_model = new TableModel(source->dataSet(), this);
     m_model->setColumns(m_columns);
     m_model->setReadOnly(m_readOnly);
+    m_model->setRowColors(m_rowColors);
     setModel(m_model);
     delete old;
     bindModel();
@@ -527,6 +528,13 @@ void DataGrid::updateGeometries() {
     const QRect vg = viewport()->geometry();
     m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
     m_footer->show();
+}
+
+void DataGrid::setRowColors(bool on) {
+    m_rowColors = on;
+    if (m_model)
+        m_model->setRowColors(on);
+    viewport()->update();
 }
 
 void DataGrid::setShowRowNumbers(bool on) {

@@ -60,6 +60,8 @@ public:
     bool hasFooter() const { return m_footerOn; }
     QString footerText(int column) const;
 
+    // The shared row colours of list grids; off, columns show their own colours.
+    void setRowColors(bool on);
     void setShowRowNumbers(bool on);
     // Ctrl+F opens a find dialog over the current column.
     void setFindEnabled(bool on);
@@ -94,6 +96,7 @@ private:
     GridFooter* m_footer;
     QList<GridColumn> m_columns;
     bool m_readOnly = false;
+    bool m_rowColors = true;
     bool m_fit = false;
     bool m_syncing = false;
     bool m_footerOn = false;

@@ -85,9 +85,11 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
             return m_table->valueAt(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::BackgroundRole:
+        if (m_rowColors)
+            return PaintGridRow(index.row() + 1, false).background;
         if (!m_columns.isEmpty() && m_columns[index.column()].color.isValid())
             return m_columns[index.column()].color;
-        return PaintGridRow(index.row() + 1, false).background;
+        return {};
     case Qt::TextAlignmentRole:
         if (f >= 0 &&
             (m_table->field(f).kind == ColumnKind::Number || m_table->field(f).kind == ColumnKind::Integer))

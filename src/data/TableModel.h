@@ -24,6 +24,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // The shared row colours (on by default) paint over column colours, as in every list grid.
+    void setRowColors(bool on) { m_rowColors = on; }
+    bool rowColors() const { return m_rowColors; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
     // Layout columns in place of one column per field; an empty list goes back to the fields.
@@ -39,6 +42,7 @@ private:
 
     TableObject* m_table;
     bool m_readOnly = false;
+    bool m_rowColors = true;
     QList<GridColumn> m_columns;
     QVector<int> m_fieldOf; // per layout column
 };

@@ -4,6 +4,7 @@
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
 #include "Seams.h"
+#include "data/FieldShowFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
 #include "users/RewordFrm.h"
@@ -31,6 +32,9 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmReword"), modalOnFirstUse<TfrmReword>(main));
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
+    main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
+        main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
+    });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
         if (!about)

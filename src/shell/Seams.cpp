@@ -85,6 +85,10 @@ void ShowError(QWidget* parent, const QString& text) {
     box(parent, "错误", text, Seams::Icon::Error);
 }
 
+void ShowInformation(QWidget* parent, const QString& caption, const QString& text) {
+    seams().messageBox(parent, caption, text, Seams::Icon::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void ShowError(QWidget* parent, const QString& caption, const QString& text) {
     seams().messageBox(parent, caption, text, Seams::Icon::Error, QMessageBox::Ok, QMessageBox::Ok);
 }

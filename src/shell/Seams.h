@@ -48,6 +48,8 @@ void setSeams(Seams* replacement);
 void ShowInformation(QWidget* parent, const QString& text);
 void ShowWarning(QWidget* parent, const QString& text);
 void ShowError(QWidget* parent, const QString& text);
+// An information box under another caption ("查询请求无效" and the like).
+void ShowInformation(QWidget* parent, const QString& caption, const QString& text);
 // An error box under another caption ("警告", "敬告..." and the like).
 void ShowError(QWidget* parent, const QString& caption, const QString& text);
 // Yes/No question captioned "询问"; true for Yes.

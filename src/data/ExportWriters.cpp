@@ -1,0 +1,233 @@
+#include "ExportWriters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <xlsxwriter.h>
+
+QStringList ExportFilters() {
+    // The workbook is the current .xlsx format: no library here writes the old binary .xls.
+    return {QStringLiteral("Microsoft Excel Workbook (*.xlsx)"),
+            QStringLiteral("Comma separated values (*.csv)"), QStringLiteral("HTML file (*.htm)"),
+            QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral("Text files (*.txt)")};
+}
+
+QString ExportExtension(ExportFormat format) {
+    static const char* const ext[] = {"xlsx", "csv", "htm", "rtf", "txt"};
+    return QString::fromLatin1(ext[int(format)]);
+}
+
+QString ExportFileName(const QString& chosen, ExportFormat format) {
+    const QString ext = ExportExtension(format);
+    if (chosen.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + u'.' + ext;
+}
+
+namespace {
+
+QString csvField(const QString& s) {
+    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r') &&
+        s.trimmed() == s)
+        return s;
+    QString q = s;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString rtfText(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += u'\\';
+            out += QChar(c);
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\line ");
+        } else if (c == u'\r') {
+            continue;
+        } else if (c < 0x80) {
+            out += QChar(c);
+        } else {
+            // RTF takes a signed 16-bit number per UTF-16 unit, then a fallback character.
+            out += QStringLiteral("\\u%1?").arg(int(static_cast<int16_t>(c)));
+        }
+    }
+    return out;
+}
+
+bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
+    const QByteArray path = QFile::encodeName(file);
+    lxw_workbook* book = workbook_new(path.constData());
+    if (!book) {
+        *error = QStringLiteral("无法创建文件 %1").arg(file);
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* twoDecimals = workbook_add_format(book);
+    format_set_num_format(twoDecimals, "0.00");
+    for (int c = 0; c < table.captions.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), table.captions[c].toUtf8().constData(), bold);
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const QVector<ExportCell>& row = table.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const ExportCell& cell = row[c];
+            if (cell.numeric)
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number,
+                                       cell.twoDecimals ? twoDecimals : nullptr);
+            else if (!cell.text.isEmpty())
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(),
+                                       nullptr);
+        }
+    }
+    const lxw_error result = workbook_close(book);
+    if (result != LXW_NO_ERROR) {
+        *error = QString::fromUtf8(lxw_strerror(result));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray ExportCsv(const ExportTable& table) {
+    QString out;
+    auto line = [&](const QStringList& fields) {
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << csvField(f);
+        out += quoted.join(u',') + QStringLiteral("\r\n");
+    };
+    line(table.captions);
+    for (const QVector<ExportCell>& row : table.rows) {
+        QStringList fields;
+        for (const ExportCell& c : row)
+            fields << c.text;
+        line(fields);
+    }
+    // The byte-order mark makes spreadsheet programs read the Chinese text as UTF-8.
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+QByteArray ExportHtml(const ExportTable& table, const QString& title) {
+    QString out =
+        QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
+                       "<style>table{border-collapse:collapse}td,th{border:1px solid #999;"
+                       "padding:2px 6px}td.n{text-align:right}</style>\n</head>\n<body>\n<table>\n<tr>")
+            .arg(title.toHtmlEscaped());
+    for (const QString& c : table.captions)
+        out += QStringLiteral("<th>%1</th>").arg(c.toHtmlEscaped());
+    out += QStringLiteral("</tr>\n");
+    for (const QVector<ExportCell>& row : table.rows) {
+        out += QStringLiteral("<tr>");
+        for (const ExportCell& c : row)
+            out += (c.numeric ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) +
+                   c.text.toHtmlEscaped() + QStringLiteral("</td>");
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body>\n</html>\n");
+    return out.toUtf8();
+}
+
+QByteArray ExportRtf(const ExportTable& table) {
+    QString out =
+        QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
+                       "\\uc1\\f0\\fs20\n");
+    const int columns = int(table.captions.size());
+    auto row = [&](const QStringList& cells, const QVector<bool>& right, bool bold) {
+        out += QStringLiteral("\\trowd\\trgaph80");
+        for (int c = 0; c < columns; ++c)
+            out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
+                       .arg((c + 1) * 1800);
+        out += u'\n';
+        for (int c = 0; c < columns; ++c) {
+            out += QStringLiteral("\\pard\\intbl") + (right.value(c) ? QStringLiteral("\\qr") : QString()) +
+                   (bold ? QStringLiteral("\\b ") : QStringLiteral(" ")) + rtfText(cells.value(c)) +
+                   (bold ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
+        }
+        out += QStringLiteral("\\row\n");
+    };
+    row(table.captions, {}, true);
+    for (const QVector<ExportCell>& r : table.rows) {
+        QStringList cells;
+        QVector<bool> right;
+        for (const ExportCell& c : r) {
+            cells << c.text;
+            right << c.numeric;
+        }
+        row(cells, right, false);
+    }
+    out += QStringLiteral("}\n");
+    return out.toLatin1(); // everything beyond ASCII is escaped above
+}
+
+QByteArray ExportText(const ExportTable& table) {
+    auto clean = [](QString s) {
+        s.replace(u'\t', u' ');
+        s.replace(u'\r', u' ');
+        s.replace(u'\n', u' ');
+        return s;
+    };
+    QString out;
+    QStringList head;
+    for (const QString& c : table.captions)
+        head << clean(c);
+    out += head.join(u'\t') + u'\n';
+    for (const QVector<ExportCell>& row : table.rows) {
+        QStringList fields;
+        for (const ExportCell& c : row)
+            fields << clean(c.text);
+        out += fields.join(u'\t') + u'\n';
+    }
+    return out.toUtf8();
+}
+
+bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error) {
+    if (format == ExportFormat::Excel) {
+        // The workbook library writes a whole file by name: it writes beside the target and the
+        // finished file then replaces the target in one step.
+        const QFileInfo target(file);
+        QTemporaryFile part(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+        if (!part.open()) {
+            *error = QStringLiteral("无法写入文件 %1：%2").arg(file, part.errorString());
+            return false;
+        }
+        part.close();
+        if (!writeXlsx(table, part.fileName(), error))
+            return false;
+        if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                        QFile::encodeName(file).constData()) != 0) {
+            *error = QStringLiteral("无法写入文件 %1").arg(file);
+            return false;
+        }
+        part.setAutoRemove(false);
+        QFile::setPermissions(file,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return true;
+    }
+    QByteArray bytes;
+    switch (format) {
+    case ExportFormat::Csv:
+        bytes = ExportCsv(table);
+        break;
+    case ExportFormat::Html:
+        bytes = ExportHtml(table, QFileInfo(file).completeBaseName());
+        break;
+    case ExportFormat::Rtf:
+        bytes = ExportRtf(table);
+        break;
+    default:
+        bytes = ExportText(table);
+        break;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, out.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// What an export writes: the captions of the shown columns and each row's cells as the grid shows
+// them (numbers also as numbers, for the workbook).
+struct ExportCell {
+    QString text;
+    bool numeric = false;
+    double number = 0;
+    bool twoDecimals = false;
+};
+
+struct ExportTable {
+    QStringList captions;
+    QVector<QVector<ExportCell>> rows;
+};
+
+enum class ExportFormat { Excel, Csv, Html, Rtf, Text };
+
+// The file-type entries of the save dialog, in the order of ExportFormat.
+QStringList ExportFilters();
+QString ExportExtension(ExportFormat format);
+// The chosen name with "." and the extension appended unless it already ends with the extension (any
+// case; only the last characters count, so "reportxlsx" stays as it is for the workbook).
+QString ExportFileName(const QString& chosen, ExportFormat format);
+
+// Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
+// target only when complete. On failure returns false with the reason.
+bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error);
+
+// The single formats, for tests and other writers.
+QByteArray ExportCsv(const ExportTable& table);
+QByteArray ExportHtml(const ExportTable& table, const QString& title);
+QByteArray ExportRtf(const ExportTable& table);
+QByteArray ExportText(const ExportTable& table);
