@@ -293,7 +293,8 @@ void DataGrid::setDataSource(DataSource* source) {
     m_source = source;
     TableModel* old = m_model;
     m_model = new TableModel(source->dataSet(), this);
-    m_model->setColumns(m_columns);
+    if (m_layout)
+        m_model->setColumns(m_columns);
     m_model->setReadOnly(m_readOnly);
     m_model->setRowColors(m_rowColors);
     setModel(m_model);
@@ -330,6 +331,7 @@ void DataGrid::bindModel() {
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     m_columns = columns;
+    m_layout = true;
     if (m_model)
         m_model->setColumns(columns);
     applyColumns();

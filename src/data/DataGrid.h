@@ -31,7 +31,7 @@ public:
     DataSource* dataSource() const { return m_source; }
     TableModel* tableModel() const { return m_model; }
 
-    // Shows these columns in this order; an empty list shows every field under its name.
+    // Shows these columns in this order; until it is called the grid shows every field under its name.
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     // A pick list for the column of a field: the texts shown and the values stored.
@@ -95,6 +95,7 @@ private:
     FilterHeader* m_header;
     GridFooter* m_footer;
     QList<GridColumn> m_columns;
+    bool m_layout = false;
     bool m_readOnly = false;
     bool m_rowColors = true;
     bool m_fit = false;

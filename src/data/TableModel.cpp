@@ -16,6 +16,7 @@ TableModel::TableModel(TableObject* table, QObject* parent) : QAbstractTableMode
 void TableModel::setColumns(const QList<GridColumn>& columns) {
     beginResetModel();
     m_columns = columns;
+    m_layout = true;
     mapFields();
     endResetModel();
 }
@@ -27,7 +28,7 @@ void TableModel::mapFields() {
 }
 
 int TableModel::fieldOf(int column) const {
-    if (m_columns.isEmpty())
+    if (!m_layout)
         return column < m_table->fieldCount() ? column : -1;
     return column >= 0 && column < m_fieldOf.size() ? m_fieldOf[column] : -1;
 }
@@ -39,7 +40,7 @@ int TableModel::rowCount(const QModelIndex& parent) const {
 int TableModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return m_columns.isEmpty() ? m_table->fieldCount() : int(m_columns.size());
+    return !m_layout ? m_table->fieldCount() : int(m_columns.size());
 }
 
 QString TableModel::displayText(int row, int column) const {
@@ -49,7 +50,7 @@ QString TableModel::displayText(int row, int column) const {
     const QVariant v = m_table->valueAt(row, f);
     if (v.isNull())
         return {};
-    if (!m_columns.isEmpty()) {
+    if (m_layout) {
         const GridColumn& c = m_columns[column];
         if (!c.pickKeys.isEmpty()) {
             const qsizetype i = c.pickKeys.indexOf(v.toString());
@@ -87,7 +88,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (m_rowColors)
             return PaintGridRow(index.row() + 1, false).background;
-        if (!m_columns.isEmpty() && m_columns[index.column()].color.isValid())
+        if (m_layout && m_columns[index.column()].color.isValid())
             return m_columns[index.column()].color;
         return {};
     case Qt::TextAlignmentRole:
@@ -121,7 +122,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || m_readOnly || field < 0 || m_table->field(field).readOnly ||
         m_table->field(field).calculated || m_table->field(field).kind == ColumnKind::Identity)
         return f;
-    if (!m_columns.isEmpty() && m_columns[index.column()].readOnly)
+    if (m_layout && m_columns[index.column()].readOnly)
         return f;
     if (m_table->field(field).kind == ColumnKind::Boolean)
         return f | Qt::ItemIsUserCheckable;
@@ -133,7 +134,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (!m_columns.isEmpty())
+    if (m_layout)
         return section < m_columns.size() ? m_columns[section].title : QString();
     return section < m_table->fieldCount() ? m_table->field(section).name : QString();
 }

@@ -29,7 +29,7 @@ public:
     bool rowColors() const { return m_rowColors; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
-    // Layout columns in place of one column per field; an empty list goes back to the fields.
+    // Layout columns in place of one column per field (an empty layout has no columns).
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     // The dataset field of a model column; -1 when it has none.
@@ -44,5 +44,6 @@ private:
     bool m_readOnly = false;
     bool m_rowColors = true;
     QList<GridColumn> m_columns;
+    bool m_layout = false;  // false: one column per field
     QVector<int> m_fieldOf; // per layout column
 };

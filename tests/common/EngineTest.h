@@ -15,7 +15,8 @@ public:
 protected:
     DbConnection* m_conn = nullptr;
 
-private slots:
+protected slots:
+    // A test that has its own cleanup() calls this one from it.
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init();
     void cleanup();

@@ -31,6 +31,8 @@ public:
     QString nextFileName;
     QString nextDirectory;
     QColor nextColor;
+    QString nextFilter;     // the file type chosen in a save dialog
+    QStringList lastDialog; // caption, folder and filter of the last save dialog
 
     QMessageBox::StandardButton messageBox(QWidget*, const QString& caption, const QString& text, Icon icon,
                                            QMessageBox::StandardButtons,
@@ -38,7 +40,11 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
         return nextFileName;
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                         QString* selectedFilter) override {
+        lastDialog = {caption, dir, filter};
+        if (selectedFilter && !nextFilter.isEmpty())
+            *selectedFilter = nextFilter;
         return nextFileName;
     }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return nextDirectory; }
