@@ -2,6 +2,7 @@
 //   bench_open_goods --make-db FILE   builds FILE with the schema and 100,000 goods rows
 //   bench_open_goods --open-once FILE opens the table object once (for peak-memory measurement)
 //   bench_open_goods FILE [benchmark flags]
+#include "GoodsDb.h"
 #include "data/DatabaseBuilder.h"
 #include "data/DbConnection.h"
 #include "data/TableObject.h"
@@ -20,33 +21,8 @@ void makeDatabase(const QString& file) {
     DbConnection conn;
     if (!conn.openNewFile(file))
         throw std::runtime_error("cannot open the benchmark database");
-    conn.inTransaction([&] {
-        DatabaseBuilder::createSchema(conn);
-        QStringList cols{"Code",  "Name",    "Type",    "Model",    "Spec",
-                         "Units", "Product", "InPrice", "OutPrice", "TMemo"};
-        for (int i = 1; i <= 17; ++i)
-            cols << QStringLiteral("Text%1").arg(i, 2, 10, QChar(u'0'));
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << "?";
-        const QString sql =
-            QStringLiteral("INSERT INTO T_Goods (%1) VALUES (%2)").arg(cols.join(','), marks.join(','));
-        for (int n = 0; n < 100000; ++n) {
-            QVariantList v{QStringLiteral("01%1").arg(n, 7, 10, QChar(u'0')),
-                           QStringLiteral("无缝钢管 %1 号").arg(n),
-                           QStringLiteral("0%1").arg(1 + n % 9),
-                           QStringLiteral("M-%1").arg(n % 500),
-                           QStringLiteral("Φ%1×%2").arg(20 + n % 300).arg(2 + n % 12),
-                           QStringLiteral("支"),
-                           QStringLiteral("示例钢厂"),
-                           10.0 + n % 1000 * 0.25,
-                           12.0 + n % 1000 * 0.3,
-                           QStringLiteral("备注 %1").arg(n)};
-            for (int i = 1; i <= 17; ++i)
-                v << QStringLiteral("属性%1-%2").arg(i).arg(n % 97);
-            conn.exec(sql, v);
-        }
-    });
+    DatabaseBuilder::createSchema(conn);
+    AddBenchGoods(conn);
 }
 
 void BM_OpenGoods(benchmark::State& state) {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <xlsxwriter.h>
 
+ExportTable ExportTable::fromRows(const QStringList& captions, const QVector<QVector<ExportCell>>& rows) {
+    return {captions, int(rows.size()), [rows](int r) { return rows[r]; }};
+}
+
 QStringList ExportFilters() {
     // The workbook is the current .xlsx format: no library here writes the old binary .xls.
     return {QStringLiteral("Microsoft Excel Workbook (*.xlsx)"),
@@ -72,8 +76,8 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
     format_set_num_format(twoDecimals, "0.00");
     for (int c = 0; c < table.captions.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), table.captions[c].toUtf8().constData(), bold);
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const QVector<ExportCell>& row = table.rows[r];
+    for (int r = 0; r < table.rowCount; ++r) {
+        const QVector<ExportCell> row = table.row(r);
         for (int c = 0; c < row.size(); ++c) {
             const ExportCell& cell = row[c];
             if (cell.numeric)
@@ -103,9 +107,9 @@ QByteArray ExportCsv(const ExportTable& table) {
         out += quoted.join(u',') + QStringLiteral("\r\n");
     };
     line(table.captions);
-    for (const QVector<ExportCell>& row : table.rows) {
+    for (int r = 0; r < table.rowCount; ++r) {
         QStringList fields;
-        for (const ExportCell& c : row)
+        for (const ExportCell& c : table.row(r))
             fields << c.text;
         line(fields);
     }
@@ -122,9 +126,9 @@ QByteArray ExportHtml(const ExportTable& table, const QString& title) {
     for (const QString& c : table.captions)
         out += QStringLiteral("<th>%1</th>").arg(c.toHtmlEscaped());
     out += QStringLiteral("</tr>\n");
-    for (const QVector<ExportCell>& row : table.rows) {
+    for (int r = 0; r < table.rowCount; ++r) {
         out += QStringLiteral("<tr>");
-        for (const ExportCell& c : row)
+        for (const ExportCell& c : table.row(r))
             out += (c.numeric ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) +
                    c.text.toHtmlEscaped() + QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
@@ -152,10 +156,10 @@ QByteArray ExportRtf(const ExportTable& table) {
         out += QStringLiteral("\\row\n");
     };
     row(table.captions, {}, true);
-    for (const QVector<ExportCell>& r : table.rows) {
+    for (int r = 0; r < table.rowCount; ++r) {
         QStringList cells;
         QVector<bool> right;
-        for (const ExportCell& c : r) {
+        for (const ExportCell& c : table.row(r)) {
             cells << c.text;
             right << c.numeric;
         }
@@ -177,9 +181,9 @@ QByteArray ExportText(const ExportTable& table) {
     for (const QString& c : table.captions)
         head << clean(c);
     out += head.join(u'\t') + u'\n';
-    for (const QVector<ExportCell>& row : table.rows) {
+    for (int r = 0; r < table.rowCount; ++r) {
         QStringList fields;
-        for (const ExportCell& c : row)
+        for (const ExportCell& c : table.row(r))
             fields << clean(c.text);
         out += fields.join(u'\t') + u'\n';
     }

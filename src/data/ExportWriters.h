@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // What an export writes: the captions of the shown columns and each row's cells as the grid shows
 // them (numbers also as numbers, for the workbook).
@@ -13,9 +14,13 @@ struct ExportCell {
     bool twoDecimals = false;
 };
 
+// Rows are produced one at a time as they are written, so a large list is never copied whole.
 struct ExportTable {
     QStringList captions;
-    QVector<QVector<ExportCell>> rows;
+    int rowCount = 0;
+    std::function<QVector<ExportCell>(int row)> row;
+
+    static ExportTable fromRows(const QStringList& captions, const QVector<QVector<ExportCell>>& rows);
 };
 
 enum class ExportFormat { Excel, Csv, Html, Rtf, Text };

@@ -7,7 +7,10 @@
 #include "shell/Seams.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
+#include <QProgressDialog>
+#include <thread>
 
 ExportTable GridSnapshot(DataGrid* grid) {
     ExportTable out;
@@ -24,31 +27,66 @@ ExportTable GridSnapshot(DataGrid* grid) {
     for (int c : shown)
         out.captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     TableObject* t = model->table();
-    const int rows = t->isActive() ? t->recordCount() : 0;
-    out.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        QVector<ExportCell> cells;
-        cells.reserve(shown.size());
-        for (int c : shown) {
-            ExportCell cell;
-            cell.text = model->displayText(r, c);
-            const int f = model->fieldOf(c);
-            if (f >= 0) {
-                const ColumnKind kind = t->field(f).kind;
-                const QVariant v = t->valueAt(r, f);
-                if ((kind == ColumnKind::Number || kind == ColumnKind::Integer) && !v.isNull() &&
-                    model->columns().value(c).pickKeys.isEmpty()) {
-                    cell.numeric = true;
-                    cell.number = v.toDouble();
-                    cell.twoDecimals = model->columns().value(c).twoDecimals;
-                }
-            }
-            cells << cell;
-        }
-        out.rows << cells;
+    out.rowCount = t->isActive() ? t->recordCount() : 0;
+    // What each shown column needs, worked out once rather than per cell.
+    struct Column {
+        int column;
+        int field;
+        bool number;
+        bool twoDecimals;
+    };
+    QVector<Column> columns;
+    for (int c : shown) {
+        const int f = model->fieldOf(c);
+        const GridColumn layout = model->columns().value(c);
+        const bool number =
+            f >= 0 && layout.pickKeys.isEmpty() &&
+            (t->field(f).kind == ColumnKind::Number || t->field(f).kind == ColumnKind::Integer);
+        columns.append({c, f, number, layout.twoDecimals});
     }
+    out.row = [model, t, columns](int r) {
+        QVector<ExportCell> cells(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
+            if (c.field < 0)
+                continue;
+            const QVariant v = t->valueAt(r, c.field);
+            ExportCell& cell = cells[i];
+            cell.text = model->displayValue(v, c.column, c.field);
+            if (c.number && !v.isNull()) {
+                cell.numeric = true;
+                cell.number = v.toDouble();
+                cell.twoDecimals = c.twoDecimals;
+            }
+        }
+        return cells;
+    };
     return out;
 }
+
+namespace {
+
+// A workbook of 100,000 rows takes about a second to write: the writing runs on a worker thread
+// behind a modal progress box, so the windows keep painting. Nothing can change the rows meanwhile,
+// because the box takes all input.
+bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error) {
+    QProgressDialog progress(QStringLiteral("正在导出数据，请稍候……"), QString(), 0, 0, grid);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    QEventLoop loop;
+    bool ok = false;
+    const ExportTable table = GridSnapshot(grid);
+    std::thread worker([&] {
+        ok = WriteExport(table, format, file, error);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return ok;
+}
+
+} // namespace
 
 void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
     TableObject* t = grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
@@ -64,7 +102,7 @@ void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
     if (!chosen.isEmpty()) {
         const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
         QString error;
-        if (!WriteExport(GridSnapshot(grid), format, ExportFileName(chosen, format), &error))
+        if (!writeBesideTheEventLoop(grid, format, ExportFileName(chosen, format), &error))
             ShowError(grid, error);
     }
     grid->clearSelection();

@@ -45,9 +45,10 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 
 QString TableModel::displayText(int row, int column) const {
     const int f = fieldOf(column);
-    if (f < 0)
-        return {};
-    const QVariant v = m_table->valueAt(row, f);
+    return f < 0 ? QString() : displayValue(m_table->valueAt(row, f), column, f);
+}
+
+QString TableModel::displayValue(const QVariant& v, int column, int f) const {
     if (v.isNull())
         return {};
     if (m_layout) {

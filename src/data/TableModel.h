@@ -36,6 +36,8 @@ public:
     int fieldOf(int column) const;
     // The text a cell shows: "0.00" for two-decimal columns, the pick-list text for pick lists.
     QString displayText(int row, int column) const;
+    // The same for a value of that column's field already at hand.
+    QString displayValue(const QVariant& value, int column, int field) const;
 
 private:
     void mapFields();

@@ -53,12 +53,10 @@ QList<QStringList> parseCsv(const QString& text) {
 }
 
 ExportTable sample() {
-    ExportTable t;
-    t.captions = {"编号", "名称", "售价"};
-    t.rows = {{{"A01"}, {"电源, \"大\" 号"}, {"12.50", true, 12.5, true}},
-              {{"B{2}"}, {"line1\nline2\\x"}, {"7", true, 7, false}},
-              {{"𠀀"}, {"<b>&"}, {""}}};
-    return t;
+    return ExportTable::fromRows({"编号", "名称", "售价"},
+                                 {{{"A01"}, {"电源, \"大\" 号"}, {"12.50", true, 12.5, true}},
+                                  {{"B{2}"}, {"line1\nline2\\x"}, {"7", true, 7, false}},
+                                  {{"𠀀"}, {"<b>&"}, {""}}});
 }
 
 } // namespace

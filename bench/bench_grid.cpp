@@ -1,0 +1,188 @@
+// The goods grid over 100,000 rows of the embedded database: building its layout and showing it,
+// sorting by a text column, a filter-row value, a keyword search and an export to .xlsx.
+//   bench_grid --make-db FILE SHIPPED_ROWS   builds FILE with the shipped rows and 100,000 goods
+//   bench_grid FILE [benchmark flags]
+#include "GoodsDb.h"
+#include "data/DataGrid.h"
+#include "data/DatabaseBuilder.h"
+#include "data/DbConnection.h"
+#include "data/FieldBinder.h"
+#include "data/GridExport.h"
+#include "data/GridLayout.h"
+#include "data/GridSearch.h"
+#include "data/TableObject.h"
+#include "shell/Seams.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString g_file;
+
+// No dialog may wait for an answer during a benchmark: every box is counted and answered at once.
+class BenchSeams : public Seams {
+public:
+    int boxes = 0;
+    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString&, Icon,
+                                           QMessageBox::StandardButtons,
+                                           QMessageBox::StandardButton def) override {
+        ++boxes;
+        return def;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        return {};
+    }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
+    int execModal(QDialog*) override { return 0; }
+    void launchProgram(const QString&) override {}
+    void openDocument(const QString&) override {}
+    void endProgram(int) override {}
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+BenchSeams* g_seams = nullptr;
+
+// One grid over the goods, built as the list browser builds it.
+struct GoodsGrid {
+    DbConnection conn;
+    std::unique_ptr<TableObject> goods;
+    std::unique_ptr<DataSource> source;
+    std::unique_ptr<DataGrid> grid;
+
+    bool build() {
+        if (!conn.isOpen() && !conn.open(ConnectionSpec::embedded(g_file)))
+            return false;
+        grid.reset();
+        source.reset();
+        goods = std::make_unique<TableObject>(&conn, "T_Goods");
+        source = std::make_unique<DataSource>(goods.get());
+        grid = std::make_unique<DataGrid>();
+        grid->resize(1200, 700);
+        LoadGridLayout(conn, grid.get(), "T_Goods", source.get(), true);
+        grid->show();
+        QApplication::processEvents();
+        return goods->recordCount() == 100000;
+    }
+    int column(const char* field) const {
+        for (int i = 0; i < grid->columns().size(); ++i)
+            if (grid->columns()[i].field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+};
+
+void BM_LayoutAndShow(benchmark::State& state) {
+    GoodsGrid g;
+    for (auto _ : state)
+        if (!g.build())
+            state.SkipWithError("the goods did not load");
+}
+BENCHMARK(BM_LayoutAndShow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SortByName(benchmark::State& state) {
+    GoodsGrid g;
+    if (!g.build())
+        return state.SkipWithError("the goods did not load");
+    const int name = g.column("Name");
+    for (auto _ : state) {
+        emit g.grid->horizontalHeader()->sectionClicked(name); // ascending, then descending, in turn
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_FilterRowValue(benchmark::State& state) {
+    GoodsGrid g;
+    if (!g.build())
+        return state.SkipWithError("the goods did not load");
+    const int type = g.column("Type");
+    for (auto _ : state) {
+        // What the user does: drop the list down, pick a value; then clear it again.
+        benchmark::DoNotOptimize(g.grid->filterValues(type));
+        g.grid->setFilterText(type, "03");
+        if (g.goods->recordCount() != 11111)
+            state.SkipWithError("the filter row did not filter");
+        QApplication::processEvents();
+        state.PauseTiming();
+        g.grid->setFilterText(type, "");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FilterRowValue)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_KeywordSearch(benchmark::State& state) {
+    GoodsGrid g;
+    if (!g.build())
+        return state.SkipWithError("the goods did not load");
+    QComboBox fields;
+    fields.setEditable(true);
+    LoadSearchFields(&fields, g.conn, "T_Goods", QStringLiteral("名称"));
+    QLineEdit keyword(QStringLiteral("99 号"));
+    for (auto _ : state) {
+        SearchGrid(&fields, g.grid.get(), g.conn, &keyword, "T_Goods");
+        if (g.goods->recordCount() != 1000 || g_seams->boxes > 0)
+            state.SkipWithError("the search did not find its rows");
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ExportXlsx(benchmark::State& state) {
+    GoodsGrid g;
+    if (!g.build())
+        return state.SkipWithError("the goods did not load");
+    QTemporaryDir dir;
+    QString error;
+    for (auto _ : state)
+        if (!WriteExport(GridSnapshot(g.grid.get()), ExportFormat::Excel, dir.filePath("goods.xlsx"), &error))
+            state.SkipWithError(qPrintable(error));
+}
+void BM_Snapshot(benchmark::State& state) {
+    GoodsGrid g;
+    if (!g.build())
+        return state.SkipWithError("the goods did not load");
+    for (auto _ : state) {
+        const ExportTable table = GridSnapshot(g.grid.get());
+        for (int r = 0; r < table.rowCount; ++r)
+            benchmark::DoNotOptimize(table.row(r));
+    }
+}
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--make-db") == 0) {
+        DbConnection conn;
+        if (!conn.openNewFile(QString::fromLocal8Bit(argv[2])))
+            return 1;
+        DatabaseBuilder::build(conn, QString::fromLocal8Bit(argv[3]));
+        AddBenchGoods(conn);
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_grid FILE | --make-db FILE SHIPPED_ROWS\n");
+        return 2;
+    }
+    g_seams = new BenchSeams;
+    setSeams(g_seams);
+    g_file = QString::fromLocal8Bit(argv[1]);
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
