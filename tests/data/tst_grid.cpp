@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 // Pure layout helpers, and grids built from FieldShow with the list helpers on both engines.
@@ -226,6 +227,43 @@ private slots:
         QCOMPARE(m_goods->recNo(), 2);
         QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cell.center() - QPoint(20, 0));
         QCOMPARE(clicked.size(), 1);
+    }
+
+    void pickListsEditorsAndFind() {
+        buildGrid(false);
+        m_grid->setColumnPickList("Type", {"电源", "配件"}, {"01", "0101"});
+        m_grid->setColumnHidden(1, false);
+        TableModel* model = m_grid->tableModel();
+        QCOMPARE(model->data(model->index(0, 1), Qt::DisplayRole).toString(), QString("配件")); // key 0101
+        QCOMPARE(model->data(model->index(3, 1), Qt::DisplayRole).toString(), QString("电源"));
+        QCOMPARE(model->data(model->index(2, 1), Qt::DisplayRole).toString(), QString("02")); // not listed
+        // Editors by kind: a pick list stores the key, a number box stores a number.
+        QWidget* combo = m_grid->itemDelegate()->createEditor(m_grid->viewport(), {}, model->index(2, 1));
+        QVERIFY(qobject_cast<QComboBox*>(combo));
+        qobject_cast<QComboBox*>(combo)->setCurrentIndex(1);
+        m_grid->itemDelegate()->setModelData(combo, model, model->index(2, 1));
+        QCOMPARE(m_goods->valueAt(2, m_goods->fieldIndex("Type")).toString(), QString("0101"));
+        QWidget* number = m_grid->itemDelegate()->createEditor(m_grid->viewport(), {}, model->index(2, 4));
+        auto* line = qobject_cast<QLineEdit*>(number);
+        QVERIFY(line && line->validator());
+        line->setText("8.75");
+        m_grid->itemDelegate()->setModelData(number, model, model->index(2, 4));
+        m_goods->post();
+        QSqlQuery q = m_conn->exec("SELECT InPrice, Type FROM T_Goods WHERE Code = 'B01'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 8.75);
+        QCOMPARE(q.value(1).toString(), QString("0101"));
+        delete combo;
+        delete number;
+        // Find: the next row whose cell contains the text, any case.
+        m_goods->first();
+        QVERIFY(m_grid->findNext("ALPHA", 0) == false); // codes hold no "alpha"
+        m_grid->setColumnHidden(2, false);
+        QVERIFY(m_grid->findNext("alpha", 2));
+        QCOMPARE(m_goods->recNo(), 3);
+        QVERIFY(!m_grid->findNext("alpha", 2));
+        m_grid->setShowRowNumbers(true);
+        QCOMPARE(model->headerData(3, Qt::Vertical, Qt::DisplayRole).toInt(), 4);
     }
 
     void searchFields() {
