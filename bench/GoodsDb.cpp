@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
 
 void AddBenchGoods(DbConnection& conn, int count) {
     conn.inTransaction([&] {
@@ -34,4 +36,18 @@ void AddBenchGoods(DbConnection& conn, int count) {
             conn.exec(sql, v);
         }
     });
+}
+
+int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
+    file = QString::fromLocal8Bit(argv[1]);
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }

@@ -172,17 +172,7 @@ int main(int argc, char** argv) {
         AddBenchGoods(conn);
         return 0;
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_grid FILE | --make-db FILE SHIPPED_ROWS\n");
-        return 2;
-    }
     g_seams = new BenchSeams;
     setSeams(g_seams);
-    g_file = QString::fromLocal8Bit(argv[1]);
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunBenchmarksOnFile(argc, argv, g_file, "bench_grid FILE | --make-db FILE SHIPPED_ROWS");
 }

@@ -56,15 +56,6 @@ int main(int argc, char** argv) {
         std::printf("%d rows\n", goods.recordCount());
         return 0;
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_open_goods FILE | --make-db FILE | --open-once FILE\n");
-        return 2;
-    }
-    g_file = QString::fromLocal8Bit(argv[1]);
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunBenchmarksOnFile(argc, argv, g_file,
+                               "bench_open_goods FILE | --make-db FILE | --open-once FILE");
 }
