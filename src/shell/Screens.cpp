@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "Seams.h"
 #include "data/FieldShowFrm.h"
+#include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
 #include "users/RewordFrm.h"
@@ -32,6 +33,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmReword"), modalOnFirstUse<TfrmReword>(main));
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
+    main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
     });
