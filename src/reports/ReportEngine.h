@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ReportTemplate.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class DbConnection;
+class QPainter;
+class TableObject;
+
+// The named data sources a report reads ("Bill", "BillDetail", "Goods", "Cout", "Company"): each a
+// table object as the calling window left it. Single values come from its current record, a data
+// band runs over its rows, and a detail band reads the rows of its table whose BillCode is the
+// master row's.
+class ReportData {
+public:
+    void addSource(const QString& name, TableObject* table);
+    TableObject* source(const QString& name) const; // case-insensitive; null when unknown
+    QStringList names() const { return m_order; }
+
+private:
+    QHash<QString, TableObject*> m_sources; // lower-case name
+    QStringList m_order;
+};
+
+// One object placed on a prepared page, in millimetres from the page's top left corner.
+struct PlacedItem {
+    const ReportItem* item; // the template's object, for its style
+    QRectF mm;
+    QString text;
+    QImage image;
+};
+
+struct PreparedPage {
+    QList<PlacedItem> items;
+};
+
+// The pages of a report run over its data. It keeps the template alive for its items' styles.
+struct PreparedReport {
+    std::shared_ptr<const ReportTemplate> layout;
+    QList<PreparedPage> pages;
+    QSizeF pageMm{210, 297};
+
+    // The page numbers whose texts contain the text (any case), in order.
+    QList<int> find(const QString& text) const;
+};
+
+// Runs the template over the data. Throws ReportError for an expression that fails, a field a source
+// lacks or a source that is not offered.
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,
+                             const QString& programDir = {});
+
+// Paints one page at the painter's device resolution; `scale` zooms (1 = the paper size).
+void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale = 1.0);
+// Writes every page into a PDF file with the fonts embedded; false with the reason on failure.
+bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error);

@@ -1,0 +1,257 @@
+#include "FakeSeams.h"
+#include "TestDb.h"
+#include "data/TableObject.h"
+#include "reports/ReportEngine.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Templates run over a small quotation and written to PDF, read back with pdftotext.
+class TestReport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DbConnection> m_conn;
+    std::unique_ptr<TableObject> m_bill, m_detail, m_goods, m_cout, m_company;
+    ReportData m_data;
+
+    QString pdfText(const PreparedReport& report) {
+        const QString file = QDir(m_dir.path()).filePath("out.pdf");
+        QString error;
+        if (!ExportReportPdf(report, file, &error))
+            return "export failed: " + error;
+        if (qEnvironmentVariableIsSet("QUOTATION_KEEP_PDF")) // for looking at the pages
+            QFile::copy(file, qEnvironmentVariable("QUOTATION_KEEP_PDF"));
+        QProcess p;
+        p.start("pdftotext", {"-layout", file, "-"});
+        p.waitForFinished(30000);
+        // pdftotext names some shared CJK glyphs by their radical code points: read those back as the
+        // ideographs they draw.
+        QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        text.replace(QChar(0x2EC6), QChar(0x89D2)).replace(QChar(0x2EA0), QChar(0x6C11));
+        return text;
+    }
+    PreparedReport run(const QByteArray& xml) {
+        return PrepareReport(ParseReportTemplate(xml, "test"), m_data);
+    }
+    static QByteArray page(const QByteArray& bands) {
+        return "<report><page paper=\"A4\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\" size=\"10\"/>" +
+               bands + "</report>";
+    }
+
+private slots:
+    void initTestCase() {
+        FakeSeams::install();
+        const QString db = QDir(m_dir.path()).filePath("q.db");
+        TestDb::buildSqlite(db, true);
+        m_conn = std::make_unique<DbConnection>();
+        QVERIFY(m_conn->open(ConnectionSpec::embedded(db)));
+        m_conn->exec("UPDATE Company SET Name = '宁波德沃贸易有限公司', Tel = '0574-8888 0000'");
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, addDate) VALUES "
+                     "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '2026-12-12 00:00:00'), "
+                     "('BJ20261212-002', 'BJ', '杭州样例公司', '人民币', '2026-12-12 00:00:00')");
+        m_conn->exec(
+            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney, "
+            "GoodsSafety) VALUES "
+            "('BJ20261212-001', 'G01', '无缝钢管', '支', 10, 12.5, 125, 'UL'), "
+            "('BJ20261212-001', 'G02', '电源适配器', '个', 3, 1000, 3000, 'CE'), "
+            "('BJ20261212-001', 'G03', '插头', '个', 2, 0.335, 0.67, 'UL'), "
+            "('BJ20261212-002', 'G09', '螺丝', '盒', 1, 5, 5, 'CE')");
+        m_bill = std::make_unique<TableObject>(m_conn.get(), "T_Bill");
+        m_bill->open();
+        m_detail = std::make_unique<TableObject>(m_conn.get(), "T_BillDetail");
+        m_detail->setMasterLink(m_bill.get(), "BillCode", "BillCode");
+        m_detail->open();
+        m_goods = std::make_unique<TableObject>(m_conn.get(), "T_Goods");
+        m_cout = std::make_unique<TableObject>(m_conn.get(), "T_Cout");
+        m_company = std::make_unique<TableObject>(m_conn.get(), "Company");
+        m_company->open();
+        m_data.addSource("Bill", m_bill.get());
+        m_data.addSource("BillDetail", m_detail.get());
+        m_data.addSource("Goods", m_goods.get());
+        m_data.addSource("Cout", m_cout.get());
+        m_data.addSource("Company", m_company.get());
+    }
+
+    void quotationTemplate() {
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        QCOMPARE(report.pages.size(), 1);
+        const QString text = pdfText(report);
+        for (const char* s :
+             {"宁波德沃贸易有限公司", "上海测试贸易有限公司", "无缝钢管", "电源适配器", "3,000.00",
+              "合计（人民币）", "3,125.67", "大写金额：叁仟壹佰贰拾伍元陆角柒分", "2026-12-12"})
+            QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)),
+                     qPrintable(QString::fromUtf8(s) + "\n" + text));
+        QVERIFY(!text.contains("螺丝")); // another document's line
+        // Letters followed by digits do not survive pdftotext's reading of the embedded font: those
+        // are checked on the prepared pages.
+        QStringList placed;
+        for (const PlacedItem& i : report.pages[0].items)
+            placed << i.text;
+        QVERIFY(placed.contains("报价单号：BJ20261212-001"));
+        QVERIFY(placed.contains("G02"));
+        QVERIFY(placed.contains("第 1 页　共 1 页"));
+    }
+
+    void expressionsAndFunctions_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("field of the current record") << "[Bill.BillCode]"
+                                                     << "BJ20261212-001";
+        QTest::newRow("source and field in any case") << "[bill.billcode]"
+                                                      << "BJ20261212-001";
+        QTest::newRow("money in words, any case") << "[floattocnmoney(12345.67)]"
+                                                  << "壹万贰仟叁佰肆拾伍元陆角柒分";
+        QTest::newRow("sum over the lines") << "[SUM(BillDetail.TMoney)]"
+                                            << "3125.67";
+        QTest::newRow("count of rows") << "[COUNT(BillDetail)]"
+                                       << "3";
+        QTest::newRow("max") << "[max(BillDetail.Price)]"
+                             << "1000";
+        QTest::newRow("sum of a product")
+            << "[FormatFloat('0.00', SUM(BillDetail.TNumber * BillDetail.Price))]"
+            << "3125.67";
+        QTest::newRow("thousands") << "[FormatFloat('#,##0.00', 1234567.891)]"
+                                   << "1,234,567.89";
+        QTest::newRow("negative thousands") << "[FormatFloat('#,##0', -1234567)]"
+                                            << "-1,234,567";
+        QTest::newRow("date format") << "[FormatDateTime('yyyy年mm月dd日', Bill.addDate)]"
+                                     << "2026年12月12日";
+        QTest::newRow("empty field") << "<[Bill.CoutTel]>"
+                                     << "<>";
+        QTest::newRow("brackets in a string") << "[Bill.Coin + '[元]']"
+                                              << "人民币[元]";
+        QTest::newRow("literal text only") << "合计"
+                                           << "合计";
+    }
+    void expressionsAndFunctions() {
+        QFETCH(QString, expression);
+        QFETCH(QString, result);
+        QByteArray xml =
+            page("<band type=\"reporttitle\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" h=\"10\">" +
+                 expression.toHtmlEscaped().toUtf8() + "</text></band>");
+        const PreparedReport report = run(xml);
+        QCOMPARE(report.pages[0].items[0].text, result);
+    }
+
+    void errorsAreReported_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("malformed XML") << QByteArray("<report><band type=\"summary\"") << "第";
+        QTest::newRow("not a template") << QByteArray("<html/>") << "report";
+        QTest::newRow("unknown band") << page("<band type=\"nonsense\" height=\"5\"/>") << "nonsense";
+        QTest::newRow("unknown field") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                               "w=\"9\" h=\"5\">[Bill.NoSuch]</text></band>")
+                                       << "NoSuch";
+        QTest::newRow("bad expression") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                                "w=\"9\" h=\"5\">[1 +* 2]</text></band>")
+                                        << "表达式有误";
+        QTest::newRow("unknown name at run time") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" "
+                                                          "y=\"0\" w=\"9\" h=\"5\">[Nobody.X]</text></band>")
+                                                  << "表达式有误";
+        QTest::newRow("data band without source")
+            << page("<band type=\"masterdata\" height=\"5\"/>") << "source";
+        QTest::newRow("unclosed bracket") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                                                  "w=\"9\" h=\"5\">[Bill.BillCode</text></band>")
+                                          << "]";
+    }
+    void errorsAreReported() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, message);
+        try {
+            run(xml);
+            QFAIL("no error");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+
+    void missingTemplateGivesAnEmptyPage() {
+        const ReportTemplate t = LoadReportTemplate(QDir(m_dir.path()).filePath("Reports/NoSuch.fr3"));
+        QVERIFY(t.isEmpty());
+        const PreparedReport report = PrepareReport(t, m_data);
+        QCOMPARE(report.pages.size(), 1);
+        QVERIFY(report.pages[0].items.isEmpty());
+        QVERIFY(pdfText(report).trimmed().isEmpty());
+    }
+
+    void pagesBreakWithHeadersAndFooters() {
+        // 40 lines of 10 mm do not fit one page of 277 mm: headers repeat, footers count pages.
+        for (int i = 0; i < 37; ++i)
+            m_conn->exec(
+                "INSERT INTO T_BillDetail (BillCode, GoodsName, TMoney) VALUES ('BJ20261212-001', ?, 1)",
+                {QStringLiteral("补充%1").arg(i)});
+        m_detail->refresh();
+        const PreparedReport report =
+            run(page("<band type=\"reporttitle\" height=\"20\"><text x=\"0\" y=\"0\" w=\"100\" "
+                     "h=\"10\">TITLE</text></band>"
+                     "<band type=\"pageheader\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" "
+                     "h=\"10\">HEADER</text></band>"
+                     "<band type=\"masterdata\" source=\"BillDetail\" height=\"10\">"
+                     "<text x=\"0\" y=\"0\" w=\"100\" h=\"10\">ROW [Line]</text></band>"
+                     "<band type=\"summary\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" h=\"10\">TOTAL "
+                     "[SUM(BillDetail.TMoney)]</text></band>"
+                     "<band type=\"pagefooter\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" "
+                     "h=\"10\">[Page]/[TotalPages]</text></band>"));
+        m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsName LIKE '补充%'");
+        m_detail->refresh();
+        QCOMPARE(report.pages.size(), 2);
+        QStringList first, second;
+        for (const PlacedItem& i : report.pages[0].items)
+            first << i.text;
+        for (const PlacedItem& i : report.pages[1].items)
+            second << i.text;
+        QCOMPARE(first.first(), QString("TITLE"));
+        QCOMPARE(first[1], QString("HEADER"));
+        QCOMPARE(first.last(), QString("1/2"));
+        QCOMPARE(second.first(), QString("HEADER"));
+        QVERIFY(!second.contains("TITLE"));
+        QCOMPARE(second.last(), QString("2/2"));
+        QCOMPARE(first.size() + second.size(),
+                 2 + 40 + 1 + 2 + 1); // title and header, rows, summary, footers, header
+        QVERIFY(second.contains("ROW 40"));
+        QVERIFY(second.contains("TOTAL 3162.67"));
+        // Every item lies inside the page's printable area.
+        for (const PreparedPage& p : report.pages)
+            for (const PlacedItem& i : p.items)
+                QVERIFY(i.mm.bottom() <= 297 - 10 + 1e-6);
+    }
+
+    void groupsAndDetailBands() {
+        const PreparedReport report = run(
+            page("<band type=\"masterdata\" source=\"Bill\" height=\"8\"><text x=\"0\" y=\"0\" w=\"100\" "
+                 "h=\"8\">BILL [Bill.BillCode]</text></band>"
+                 "<band type=\"detaildata\" source=\"BillDetail\" master=\"Bill\" height=\"8\">"
+                 "<text x=\"0\" y=\"0\" w=\"100\" h=\"8\">  [Line]. [BillDetail.GoodsName]</text></band>"));
+        QStringList texts;
+        for (const PlacedItem& i : report.pages[0].items)
+            texts << i.text;
+        QCOMPARE(texts, (QStringList{"BILL BJ20261212-001", "  1. 无缝钢管", "  2. 电源适配器", "  3. 插头",
+                                     "BILL BJ20261212-002", "  1. 螺丝"}));
+        QCOMPARE(m_bill->recNo(), 0); // the window's current record is left alone
+
+        m_detail->sortBy("GoodsSafety");
+        const PreparedReport grouped =
+            run(page("<band type=\"groupheader\" condition=\"BillDetail.GoodsSafety\" height=\"8\">"
+                     "<text x=\"0\" y=\"0\" w=\"100\" h=\"8\">GROUP [BillDetail.GoodsSafety]</text></band>"
+                     "<band type=\"masterdata\" source=\"BillDetail\" height=\"8\"><text x=\"0\" y=\"0\" "
+                     "w=\"100\" h=\"8\">[BillDetail.GoodsCode]</text></band>"
+                     "<band type=\"groupfooter\" height=\"8\"><text x=\"0\" y=\"0\" w=\"100\" h=\"8\">SUB "
+                     "[SUM(BillDetail.TMoney)]</text></band>"
+                     "<band type=\"summary\" height=\"8\"><text x=\"0\" y=\"0\" w=\"100\" h=\"8\">ALL "
+                     "[SUM(BillDetail.TMoney)]</text></band>"));
+        m_detail->sortBy(QString());
+        texts.clear();
+        for (const PlacedItem& i : grouped.pages[0].items)
+            texts << i.text;
+        QCOMPARE(texts, (QStringList{"GROUP CE", "G02", "SUB 3000", "GROUP UL", "G01", "G03", "SUB 125.67",
+                                     "ALL 3125.67"}));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
