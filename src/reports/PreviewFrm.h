@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ReportEngine.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class ReportPageView;
+
+// "报表预览": the prepared pages as on paper, with page navigation, zoom, find, print and export.
+class TfrmPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPreview(PreparedReport report, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    void showPage(int page);
+    void setZoom(double zoom);
+    void findNext();
+    void print();
+    void exportPdf();
+
+private:
+    void updateStatus();
+
+    PreparedReport m_report;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    ReportPageView* m_view;
+    QScrollArea* m_scroll;
+    QLabel* m_status;
+    QLineEdit* edtFind;
+};

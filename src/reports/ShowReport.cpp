@@ -1,0 +1,35 @@
+#include "ShowReport.h"
+
+#include "PreviewFrm.h"
+#include "shell/AppPaths.h"
+#include "shell/DMFrm.h"
+#include "shell/MainFrm.h"
+#include "shell/Seams.h"
+
+#include <QDir>
+
+ReportData DataModuleSources() {
+    ReportData data;
+    TfrmDM* dm = frmDM();
+    for (const ReportDataset* ds :
+         {&dm->frxDsBill, &dm->frxDsBillDetail, &dm->frxDsGoods, &dm->frxDsCout, &dm->frxDsCompany})
+        data.addSource(ds->name, ds->source->dataSet());
+    return data;
+}
+
+void ShowReport(const QString& relativePath) {
+    QString relative = relativePath;
+    relative.replace(u'\\', u'/');
+    while (relative.startsWith(u'/'))
+        relative.remove(0, 1);
+    const QString file = QDir(AppPaths::programDir()).filePath(relative);
+    PreparedReport report;
+    try {
+        report = PrepareReport(LoadReportTemplate(file), DataModuleSources(), AppPaths::programDir());
+    } catch (const ReportError& e) {
+        ShowError(frmMain(), e.message());
+        return;
+    }
+    TfrmPreview preview(std::move(report), frmMain());
+    seams().execModal(&preview);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ReportEngine.h"
+
+#include <QString>
+
+// The data module's report datasets: "Bill", "BillDetail", "Goods", "Cout" and "Company".
+ReportData DataModuleSources();
+
+// Every print entry goes through here: the template at the path under the program folder (such as
+// "\Reports\Rpt_01.fr3"), run over the data module's sources and shown in the modal preview. A
+// missing template shows an empty page; a broken one reaches the error box and shows nothing.
+void ShowReport(const QString& relativePath);

@@ -1,0 +1,107 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "reports/PreviewFrm.h"
+#include "reports/ShowReport.h"
+#include "shell/DMFrm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+// Printing from the program: the template under the program folder, the data module's sources and
+// the modal preview.
+class TestShowReport : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+
+private slots:
+    void init() {
+        m_fx.prepare();
+        QVERIFY(QDir().mkpath(m_fx.programDir + "/Reports"));
+        QVERIFY(
+            QFile::copy(TestDb::appDir() + "/Reports/Rpt_01.fr3", m_fx.programDir + "/Reports/Rpt_01.fr3"));
+        m_fx.execOnFile(
+            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
+            "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+        for (int i = 1; i <= 60; ++i)
+            m_fx.execOnFile(
+                "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
+                "VALUES ('BJ20261212-001', ?, ?, '个', ?, 2.5, ?)",
+                {QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("样品货物%1").arg(i), i,
+                 2.5 * i});
+        m_program = m_fx.startLoggedIn();
+        frmDM()->tblT_BillDetail->open();
+    }
+    void cleanup() { m_program.reset(); }
+
+    void quotationPreview() {
+        TfrmPreview* shown = nullptr;
+        int pages = 0;
+        QString status;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            shown = qobject_cast<TfrmPreview*>(d);
+            d->findChild<QAction*>("btnLast")->trigger();
+            pages = shown->currentPage() + 1;
+            status = d->findChild<QLabel*>("lblPage")->text();
+            d->findChild<QLineEdit*>("edtFind")->setText("样品货物5");
+            d->findChild<QAction*>("btnFirst")->trigger();
+            d->findChild<QAction*>("btnFind")->trigger();
+            d->findChild<QAction*>("btnZoomIn")->trigger();
+            if (qEnvironmentVariableIsSet("QUOTATION_PREVIEW_PNG")) {
+                d->findChild<QAction*>("btnFirst")->trigger();
+                d->resize(900, 1000);
+                d->grab().save(qEnvironmentVariable("QUOTATION_PREVIEW_PNG"));
+            }
+            return 1;
+        };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        QVERIFY(shown);
+        QVERIFY(m_fx.seams->messages.isEmpty());
+        QCOMPARE(pages, 3);
+        QVERIFY(status.contains("第 3 页 / 共 3 页"));
+    }
+
+    void exportFromThePreview() {
+        const QString pdf = QDir(m_fx.workDir).filePath("quotation.pdf");
+        m_fx.seams->nextFileName = QDir(m_fx.workDir).filePath("quotation");
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d->objectName() == "frmPreview")
+                d->findChild<QAction*>("btnPdf")->trigger();
+            return 1;
+        };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        QVERIFY(QFile::exists(pdf));
+        QVERIFY(TestDb::readBytes(pdf).startsWith("%PDF"));
+    }
+
+    void missingTemplateShowsAnEmptyPage() {
+        int pages = -1;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            pages = qobject_cast<TfrmPreview*>(d) ? 1 : 0;
+            return 1;
+        };
+        ShowReport("\\Reports\\Rpt_09.fr3");
+        QCOMPARE(pages, 1);
+        QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    void brokenTemplateReachesTheErrorBox() {
+        TestDb::writeBytes(m_fx.programDir + "/Reports/Bad.fr3",
+                           "<report><band type=\"summary\" height=\"5\">"
+                           "<text x=\"0\" y=\"0\" w=\"9\" h=\"5\">[Bill.Nothing]</text>"
+                           "</band></report>");
+        ShowReport("\\Reports\\Bad.fr3");
+        QVERIFY(m_fx.seams->modalShown.isEmpty());
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QVERIFY(m_fx.seams->messages[0].text.contains("Nothing"));
+    }
+};
+
+QTEST_MAIN(TestShowReport)
+#include "tst_showreport.moc"
