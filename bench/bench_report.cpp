@@ -1,0 +1,98 @@
+// A quotation of 2,000 lines rendered from Rpt_01.fr3 to PDF: preparing the pages, and preparing
+// and writing the file.
+//   bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]
+#include "data/DatabaseBuilder.h"
+#include "data/DbConnection.h"
+#include "data/TableObject.h"
+#include "reports/ReportEngine.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Quotation {
+    QTemporaryDir dir;
+    DbConnection conn;
+    std::unique_ptr<TableObject> bill, detail, goods, cout, company;
+    ReportData data;
+    ReportTemplate layout;
+};
+Quotation* g_q = nullptr;
+
+bool setUp(const QString& rows, const QString& templateFile) {
+    g_q = new Quotation;
+    if (!g_q->conn.openNewFile(g_q->dir.filePath("q.db")))
+        return false;
+    DatabaseBuilder::build(g_q->conn, rows);
+    g_q->conn.inTransaction([] {
+        g_q->conn.exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
+                       "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+        for (int i = 1; i <= 2000; ++i)
+            g_q->conn.exec("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
+                           "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
+                           {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("无缝钢管 %1 号").arg(i),
+                            QStringLiteral("M-%1").arg(i % 50), i % 100 + 1, 2.5 * (i % 100 + 1)});
+    });
+    g_q->bill = std::make_unique<TableObject>(&g_q->conn, "T_Bill");
+    g_q->bill->open();
+    g_q->detail = std::make_unique<TableObject>(&g_q->conn, "T_BillDetail");
+    g_q->detail->setMasterLink(g_q->bill.get(), "BillCode", "BillCode");
+    g_q->detail->open();
+    g_q->goods = std::make_unique<TableObject>(&g_q->conn, "T_Goods");
+    g_q->cout = std::make_unique<TableObject>(&g_q->conn, "T_Cout");
+    g_q->company = std::make_unique<TableObject>(&g_q->conn, "Company");
+    g_q->company->open();
+    g_q->data.addSource("Bill", g_q->bill.get());
+    g_q->data.addSource("BillDetail", g_q->detail.get());
+    g_q->data.addSource("Goods", g_q->goods.get());
+    g_q->data.addSource("Cout", g_q->cout.get());
+    g_q->data.addSource("Company", g_q->company.get());
+    g_q->layout = LoadReportTemplate(templateFile);
+    return g_q->detail->recordCount() == 2000 && !g_q->layout.isEmpty();
+}
+
+void BM_Prepare(benchmark::State& state) {
+    for (auto _ : state) {
+        const PreparedReport r = PrepareReport(g_q->layout, g_q->data);
+        state.counters["pages"] = double(r.pages.size());
+    }
+}
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PrepareAndWritePdf(benchmark::State& state) {
+    QString error;
+    for (auto _ : state) {
+        const PreparedReport r = PrepareReport(g_q->layout, g_q->data);
+        if (!ExportReportPdf(r, g_q->dir.filePath("q.pdf"), &error))
+            state.SkipWithError(qPrintable(error));
+        state.counters["pages"] = double(r.pages.size());
+    }
+    state.counters["bytes"] = double(QFile(g_q->dir.filePath("q.pdf")).size());
+}
+BENCHMARK(BM_PrepareAndWritePdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]\n");
+        return 2;
+    }
+    if (!setUp(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "bench_report: could not set up the quotation\n");
+        return 1;
+    }
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
