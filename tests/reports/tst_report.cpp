@@ -64,8 +64,16 @@ private slots:
         m_detail = std::make_unique<TableObject>(m_conn.get(), "T_BillDetail");
         m_detail->setMasterLink(m_bill.get(), "BillCode", "BillCode");
         m_detail->open();
+        m_conn->exec("INSERT INTO T_Goods (Code, Name, Type, Model, Units, InPrice, OutPrice) VALUES "
+                     "('0100001', '无缝钢管', '01', 'M-1', '支', 10, 12.5)");
+        m_conn->exec(
+            "INSERT INTO T_Cout (Code, Name, Contact, Tel, CFO, CFOTel, Province, City, Address, Zip) VALUES "
+            "('C001', '上海测试贸易有限公司', '张三', '021-5555', '李四', '021-6666', '上海市', '浦东新区', "
+            "'测试路8号', '200120')");
         m_goods = std::make_unique<TableObject>(m_conn.get(), "T_Goods");
+        m_goods->open();
         m_cout = std::make_unique<TableObject>(m_conn.get(), "T_Cout");
+        m_cout->open();
         m_company = std::make_unique<TableObject>(m_conn.get(), "Company");
         m_company->open();
         m_data.addSource("Bill", m_bill.get());
@@ -95,6 +103,35 @@ private slots:
         QVERIFY(placed.contains("报价单号：BJ20261212-001"));
         QVERIFY(placed.contains("G02"));
         QVERIFY(placed.contains("第 1 页　共 1 页"));
+    }
+
+    void everyShippedTemplateRenders_data() {
+        QTest::addColumn<QString>("file");
+        const QDir reports(TestDb::appDir() + "/Reports");
+        const QStringList files = reports.entryList({"*.fr3"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 43); // Rpt 8, YeWu 10, CaiWu 10, Send 10, Model 3, two lists
+        for (const QString& f : files)
+            QTest::newRow(qPrintable(f)) << reports.filePath(f);
+    }
+    void everyShippedTemplateRenders() {
+        QFETCH(QString, file);
+        const ReportTemplate t = LoadReportTemplate(file);
+        QVERIFY(!t.isEmpty());
+        const PreparedReport report = PrepareReport(t, m_data);
+        QVERIFY(!report.pages.isEmpty());
+        QVERIFY(!report.pages[0].items.isEmpty());
+        for (const PreparedPage& p : report.pages)
+            for (const PlacedItem& i : p.items) {
+                QVERIFY2(!i.text.contains(u'['), qPrintable(i.text)); // every expression ran
+                QVERIFY(i.mm.right() <= report.pageMm.width() + 1e-6);
+                QVERIFY(i.mm.bottom() <= report.pageMm.height() + 1e-6);
+            }
+        const QString text = pdfText(report);
+        QVERIFY(
+            text.contains(QString::fromUtf8("示例贸易有限公司").normalized(QString::NormalizationForm_KC)) ||
+            text.contains(
+                QString::fromUtf8("宁波德沃贸易有限公司").normalized(QString::NormalizationForm_KC)) ||
+            text.contains("QUOTATION"));
     }
 
     void expressionsAndFunctions_data() {
