@@ -41,7 +41,9 @@ QString csvField(const QString& s) {
     return u'"' + q + u'"';
 }
 
-QString rtfText(const QString& s) {
+} // namespace
+
+QString RtfEscape(const QString& s) {
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s.at(i).unicode();
@@ -61,6 +63,8 @@ QString rtfText(const QString& s) {
     }
     return out;
 }
+
+namespace {
 
 bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
     const QByteArray path = QFile::encodeName(file);
@@ -150,7 +154,7 @@ QByteArray ExportRtf(const ExportTable& table) {
         out += u'\n';
         for (int c = 0; c < columns; ++c) {
             out += QStringLiteral("\\pard\\intbl") + (right.value(c) ? QStringLiteral("\\qr") : QString()) +
-                   (bold ? QStringLiteral("\\b ") : QStringLiteral(" ")) + rtfText(cells.value(c)) +
+                   (bold ? QStringLiteral("\\b ") : QStringLiteral(" ")) + RtfEscape(cells.value(c)) +
                    (bold ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
         }
         out += QStringLiteral("\\row\n");
@@ -190,29 +194,40 @@ QByteArray ExportText(const ExportTable& table) {
     return out.toUtf8();
 }
 
-bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error) {
-    if (format == ExportFormat::Excel) {
-        // The workbook library writes a whole file by name: it writes beside the target and the
-        // finished file then replaces the target in one step.
-        const QFileInfo target(file);
-        QTemporaryFile part(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
-        if (!part.open()) {
-            *error = QStringLiteral("无法写入文件 %1：%2").arg(file, part.errorString());
-            return false;
-        }
-        part.close();
-        if (!writeXlsx(table, part.fileName(), error))
-            return false;
-        if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                        QFile::encodeName(file).constData()) != 0) {
-            *error = QStringLiteral("无法写入文件 %1").arg(file);
-            return false;
-        }
-        part.setAutoRemove(false);
-        QFile::setPermissions(file,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        return true;
+bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, out.errorString());
+        return false;
     }
+    return true;
+}
+
+bool WriteFileByName(const QString& file, const std::function<bool(const QString&, QString*)>& write,
+                     QString* error) {
+    const QFileInfo target(file);
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.export-XXXXXX.") + target.suffix());
+    if (!part.open()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, part.errorString());
+        return false;
+    }
+    part.close();
+    if (!write(part.fileName(), error))
+        return false;
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(file).constData()) !=
+        0) {
+        *error = QStringLiteral("无法写入文件 %1").arg(file);
+        return false;
+    }
+    part.setAutoRemove(false);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error) {
+    if (format == ExportFormat::Excel)
+        return WriteFileByName(
+            file, [&](const QString& path, QString* e) { return writeXlsx(table, path, e); }, error);
     QByteArray bytes;
     switch (format) {
     case ExportFormat::Csv:
@@ -228,10 +243,5 @@ bool WriteExport(const ExportTable& table, ExportFormat format, const QString& f
         bytes = ExportText(table);
         break;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, out.errorString());
-        return false;
-    }
-    return true;
+    return WriteFileWhole(file, bytes, error);
 }

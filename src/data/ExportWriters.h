@@ -36,6 +36,14 @@ QString ExportFileName(const QString& chosen, ExportFormat format);
 // target only when complete. On failure returns false with the reason.
 bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error);
 
+// Text for an RTF document: control characters escaped, everything beyond ASCII as \uN? escapes.
+QString RtfEscape(const QString& text);
+// Writes bytes through a temporary file beside the target that replaces it only when complete.
+bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error);
+// The same for a file a library writes by name.
+bool WriteFileByName(const QString& file,
+                     const std::function<bool(const QString& path, QString* error)>& write, QString* error);
+
 // The single formats, for tests and other writers.
 QByteArray ExportCsv(const ExportTable& table);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);

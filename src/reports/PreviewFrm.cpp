@@ -1,5 +1,6 @@
 #include "PreviewFrm.h"
 
+#include "ReportExport.h"
 #include "shell/Seams.h"
 #include "shell/ToolActions.h"
 
@@ -55,6 +56,10 @@ TfrmPreview::TfrmPreview(PreparedReport report, QWidget* parent)
     connect(
         AddToolAction(bar, "btnPdf", QStringLiteral("导出PDF(&E)"), st->standardIcon(QStyle::SP_FileIcon)),
         &QAction::triggered, this, &TfrmPreview::exportPdf);
+    connect(AddToolAction(bar, "btnXlsx", QStringLiteral("导出Excel(&X)")), &QAction::triggered, this,
+            &TfrmPreview::exportXlsx);
+    connect(AddToolAction(bar, "btnRtf", QStringLiteral("导出RTF(&R)")), &QAction::triggered, this,
+            &TfrmPreview::exportRtf);
     bar->addSeparator();
     connect(AddToolAction(bar, "btnFirst", QStringLiteral("首页"),
                           st->standardIcon(QStyle::SP_MediaSkipBackward)),
@@ -153,14 +158,29 @@ void TfrmPreview::print() {
     }
 }
 
-void TfrmPreview::exportPdf() {
-    const QString file = seams().saveFileName(this, QStringLiteral("导出为 PDF"), QDir::current().path(),
-                                              QStringLiteral("PDF 文件 (*.pdf)"), nullptr);
+void TfrmPreview::exportAs(const QString& caption, const QString& filter, const QString& extension,
+                           bool (*write)(const PreparedReport&, const QString&, QString*)) {
+    QString file = seams().saveFileName(this, caption, QDir::current().path(), filter, nullptr);
     if (file.isEmpty())
         return;
+    if (!file.endsWith(extension, Qt::CaseInsensitive))
+        file += extension;
     QString error;
-    if (!ExportReportPdf(m_report,
-                         file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? file : file + ".pdf",
-                         &error))
+    if (!write(m_report, file, &error))
         ShowError(this, error);
+}
+
+void TfrmPreview::exportPdf() {
+    exportAs(QStringLiteral("导出为 PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral(".pdf"),
+             ExportReportPdf);
+}
+
+void TfrmPreview::exportXlsx() {
+    exportAs(QStringLiteral("导出为 Excel"), QStringLiteral("Microsoft Excel Workbook (*.xlsx)"),
+             QStringLiteral(".xlsx"), ExportReportXlsx);
+}
+
+void TfrmPreview::exportRtf() {
+    exportAs(QStringLiteral("导出为 RTF"), QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral(".rtf"),
+             ExportReportRtf);
 }

@@ -23,9 +23,14 @@ public:
     void findNext();
     void print();
     void exportPdf();
+    void exportXlsx();
+    void exportRtf();
 
 private:
     void updateStatus();
+    // Asks for a file of the type and writes it; the extension is added when missing.
+    void exportAs(const QString& caption, const QString& filter, const QString& extension,
+                  bool (*write)(const PreparedReport&, const QString&, QString*));
 
     PreparedReport m_report;
     int m_page = 0;

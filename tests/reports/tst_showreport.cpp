@@ -1,5 +1,6 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
+#include "ZipReader.h"
 #include "reports/PreviewFrm.h"
 #include "reports/ShowReport.h"
 #include "shell/DMFrm.h"
@@ -67,16 +68,28 @@ private slots:
     }
 
     void exportFromThePreview() {
-        const QString pdf = QDir(m_fx.workDir).filePath("quotation.pdf");
-        m_fx.seams->nextFileName = QDir(m_fx.workDir).filePath("quotation");
+        const QDir cwd(m_fx.workDir);
         m_fx.seams->onModal = [&](QDialog* d) {
-            if (d->objectName() == "frmPreview")
-                d->findChild<QAction*>("btnPdf")->trigger();
+            for (const char* format : {"Pdf", "Xlsx", "Rtf"}) {
+                m_fx.seams->nextFileName = cwd.filePath(QStringLiteral("quotation-%1").arg(format));
+                d->findChild<QAction*>(QStringLiteral("btn%1").arg(format))->trigger();
+            }
             return 1;
         };
         ShowReport("\\Reports\\Rpt_01.fr3");
-        QVERIFY(QFile::exists(pdf));
-        QVERIFY(TestDb::readBytes(pdf).startsWith("%PDF"));
+        QVERIFY(TestDb::readBytes(cwd.filePath("quotation-Pdf.pdf")).startsWith("%PDF"));
+        // Each text in the cell its position falls in.
+        const QString xlsx = cwd.filePath("quotation-Xlsx.xlsx");
+        const QString strings = QString::fromUtf8(ReadZipEntry(xlsx, "xl/sharedStrings.xml"));
+        QVERIFY(strings.contains("报　价　单"));
+        QVERIFY(strings.contains("客户名称：上海测试贸易有限公司"));
+        QVERIFY(strings.contains("样品货物60"));
+        QVERIFY(QString::fromUtf8(ReadZipEntry(xlsx, "xl/worksheets/sheet1.xml")).contains("r=\"A"));
+        const QByteArray rtf = TestDb::readBytes(cwd.filePath("quotation-Rtf.rtf"));
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QCOMPARE(rtf.count("\\page"), 2);                              // three pages
+        QVERIFY(rtf.contains("\\u25253?\\u20215?\\u21333?\\u21495?")); // 报价单号
+        QVERIFY(m_fx.seams->messages.isEmpty());
     }
 
     void missingTemplateShowsAnEmptyPage() {
