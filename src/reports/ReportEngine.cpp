@@ -36,6 +36,20 @@ QList<int> PreparedReport::find(const QString& text) const {
     return out;
 }
 
+const QList<ReportFunctionInfo>& RegisteredReportFunctions() {
+    static const QList<ReportFunctionInfo> functions = {
+        {QStringLiteral("FloatToCnMoney"), QStringLiteral("function FloatToCnMoney(AFloat: Double): string"),
+         QStringLiteral("Dovrel函数"), QStringLiteral("人民币大写金额转换函数")},
+        {QStringLiteral("FormatFloat"),
+         QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"),
+         QStringLiteral("格式化"), QStringLiteral("按格式（如 0.00、#,##0.00）写出数字")},
+        {QStringLiteral("FormatDateTime"),
+         QStringLiteral("function FormatDateTime(Fmt: String; Value: TDateTime): String"),
+         QStringLiteral("格式化"), QStringLiteral("按格式（如 yyyy-mm-dd）写出日期")},
+    };
+    return functions;
+}
+
 namespace {
 
 const QString kTotalPages = QStringLiteral("\x01TOTALPAGES\x01");
@@ -276,10 +290,10 @@ private:
     // Function and source names as templates may write them (any letter case).
     QString normalise(const QString& source) const {
         QString js = source;
-        for (const char* name : {"FloatToCnMoney", "FormatFloat", "FormatDateTime"}) {
-            const QRegularExpression re(QStringLiteral("\\b%1\\s*\\(").arg(QLatin1String(name)),
+        for (const ReportFunctionInfo& f : RegisteredReportFunctions()) {
+            const QRegularExpression re(QStringLiteral("\\b%1\\s*\\(").arg(f.name),
                                         QRegularExpression::CaseInsensitiveOption);
-            js.replace(re, QLatin1String(name) + QStringLiteral("("));
+            js.replace(re, f.name + QStringLiteral("("));
         }
         for (const QString& s : m_data.names()) {
             const QRegularExpression re(QStringLiteral("\\b%1\\.").arg(s),

@@ -49,6 +49,16 @@ struct PreparedReport {
     QList<int> find(const QString& text) const;
 };
 
+// A function the program adds to the templates' expressions, registered once with its declaration,
+// category and description (as the designer lists them). Templates may write its name in any case.
+struct ReportFunctionInfo {
+    QString name;
+    QString declaration;
+    QString category;
+    QString description;
+};
+const QList<ReportFunctionInfo>& RegisteredReportFunctions();
+
 // Runs the template over the data. Throws ReportError for an expression that fails, a field a source
 // lacks or a source that is not offered.
 PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,

@@ -207,6 +207,16 @@ private slots:
         }
     }
 
+    void moneyFunctionIsRegistered() {
+        const QList<ReportFunctionInfo>& functions = RegisteredReportFunctions();
+        const auto it = std::find_if(functions.begin(), functions.end(),
+                                     [](const ReportFunctionInfo& f) { return f.name == "FloatToCnMoney"; });
+        QVERIFY(it != functions.end());
+        QCOMPARE(it->declaration, QString("function FloatToCnMoney(AFloat: Double): string"));
+        QCOMPARE(it->category, QString("Dovrel函数"));
+        QCOMPARE(it->description, QString("人民币大写金额转换函数"));
+    }
+
     void missingTemplateGivesAnEmptyPage() {
         const ReportTemplate t = LoadReportTemplate(QDir(m_dir.path()).filePath("Reports/NoSuch.fr3"));
         QVERIFY(t.isEmpty());
