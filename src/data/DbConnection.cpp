@@ -16,6 +16,16 @@ QString errorText(const QSqlError& e) {
     return t.isEmpty() ? QStringLiteral("unknown database error") : t;
 }
 
+// SQLite reports SQLITE_CONSTRAINT_UNIQUE (2067), PostgreSQL the SQLSTATE unique_violation.
+bool isUniqueViolation(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("23505");
+}
+
+DatabaseError statementError(const QSqlError& e) {
+    return DatabaseError(errorText(e), isUniqueViolation(e));
+}
+
 } // namespace
 
 ConnectionSpec ConnectionSpec::embedded(const QString& file) {
@@ -134,15 +144,15 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& values) con
     // Statements without values run unprepared: the server cannot prepare DDL.
     if (values.isEmpty()) {
         if (!q.exec(sql))
-            throw DatabaseError(errorText(q.lastError()));
+            throw statementError(q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw DatabaseError(errorText(q.lastError()));
+        throw statementError(q.lastError());
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throw statementError(q.lastError());
     return q;
 }
 
