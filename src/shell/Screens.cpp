@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "Seams.h"
 #include "data/FieldShowFrm.h"
+#include "masterdata/OtherFrm.h"
 #include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
@@ -36,6 +37,13 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
+    });
+    // One lookup-values screen for every list, made at start-up: each opening names its list.
+    TfrmOther* other = frmOther() ? frmOther() : new TfrmOther(&main);
+    main.setScreenOpener(QStringLiteral("TfrmOther"), [other](const ScreenRequest& r) {
+        other->OtherType = r.type;
+        other->setWindowTitle(r.caption);
+        seams().execModal(other);
     });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QStyle>
 #include <QToolBar>
 
 QAction* AddToolAction(QToolBar* bar, const char* objectName, const QString& caption, const QIcon& icon) {
@@ -13,4 +14,24 @@ QAction* AddToolAction(QToolBar* bar, const char* objectName, const QString& cap
         a->setShortcutContext(Qt::WindowShortcut);
     }
     return a;
+}
+
+RecordButtons AddRecordButtons(QToolBar* bar) {
+    QStyle* st = bar->style();
+    RecordButtons b;
+    b.btnNew = AddToolAction(bar, "btnNew", QStringLiteral("新增&A"), st->standardIcon(QStyle::SP_FileIcon));
+    b.btnEdit = AddToolAction(bar, "btnEdit", QStringLiteral("编辑&E"),
+                              st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    b.btnDel = AddToolAction(bar, "btnDel", QStringLiteral("删除&D"), st->standardIcon(QStyle::SP_TrashIcon));
+    bar->addSeparator();
+    b.btnSave = AddToolAction(bar, "btnSave", QStringLiteral("保存&S"),
+                              st->standardIcon(QStyle::SP_DialogSaveButton));
+    b.btnCancel = AddToolAction(bar, "btnCancel", QStringLiteral("取消&C"),
+                                st->standardIcon(QStyle::SP_DialogCancelButton));
+    return b;
+}
+
+QAction* AddQuitButton(QToolBar* bar) {
+    return AddToolAction(bar, "btnQuit", QStringLiteral("退出&Q"),
+                         bar->style()->standardIcon(QStyle::SP_DialogCloseButton));
 }

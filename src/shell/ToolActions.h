@@ -9,3 +9,16 @@ class QToolBar;
 // Adds a toolbar action under an object name; the "&X" of its caption also works as Alt+X, as a
 // button caption's accelerator does.
 QAction* AddToolAction(QToolBar* bar, const char* objectName, const QString& caption, const QIcon& icon = {});
+
+// The record buttons of an editing screen's toolbar: "新增&A", "编辑&E", "删除&D", a separator,
+// "保存&S" and "取消&C" (btnNew, btnEdit, btnDel, btnSave, btnCancel).
+struct RecordButtons {
+    QAction* btnNew;
+    QAction* btnEdit;
+    QAction* btnDel;
+    QAction* btnSave;
+    QAction* btnCancel;
+};
+RecordButtons AddRecordButtons(QToolBar* bar);
+// "退出&Q" (btnQuit).
+QAction* AddQuitButton(QToolBar* bar);

@@ -28,22 +28,17 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QStyle* st = style();
-    btnNew = AddToolAction(bar, "btnNew", QStringLiteral("新增&A"), st->standardIcon(QStyle::SP_FileIcon));
-    btnEdit = AddToolAction(bar, "btnEdit", QStringLiteral("编辑&E"),
-                            st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnDel = AddToolAction(bar, "btnDel", QStringLiteral("删除&D"), st->standardIcon(QStyle::SP_TrashIcon));
-    bar->addSeparator();
-    btnSave = AddToolAction(bar, "btnSave", QStringLiteral("保存&S"),
-                            st->standardIcon(QStyle::SP_DialogSaveButton));
-    btnCancel = AddToolAction(bar, "btnCancel", QStringLiteral("取消&C"),
-                              st->standardIcon(QStyle::SP_DialogCancelButton));
+    const RecordButtons record = AddRecordButtons(bar);
+    btnNew = record.btnNew;
+    btnEdit = record.btnEdit;
+    btnDel = record.btnDel;
+    btnSave = record.btnSave;
+    btnCancel = record.btnCancel;
     bar->addSeparator();
     btnAuthority = AddToolAction(bar, "btnAuthority", QStringLiteral("权限&R"),
-                                 st->standardIcon(QStyle::SP_FileDialogInfoView));
+                                 style()->standardIcon(QStyle::SP_FileDialogInfoView));
     bar->addSeparator();
-    btnQuit = AddToolAction(bar, "btnQuit", QStringLiteral("退出&Q"),
-                            st->standardIcon(QStyle::SP_DialogCloseButton));
+    btnQuit = AddQuitButton(bar);
 
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));

@@ -1,0 +1,51 @@
+#include "LookupLists.h"
+
+#include "data/DataGrid.h"
+#include "data/DatabaseError.h"
+#include "data/DbConnection.h"
+#include "data/Schema.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+
+namespace {
+
+QStringList values(DbConnection& conn, const QString& table, const QString& type, const QString& field) {
+    const TableDef* t = Schema::table(table);
+    if (!t || !t->column(field) || !t->column(QStringLiteral("Type")))
+        throw DatabaseError(QStringLiteral("no column %1.%2").arg(table, field));
+    const Dialect& d = conn.dialect();
+    QSqlQuery q = conn.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(d.quote(t->column(field)->name), d.quote(t->name), d.quote(QStringLiteral("Type"))),
+        {type});
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+void LoadComboItems(QComboBox* combo, DbConnection& conn, const QString& table, const QString& type,
+                    const QString& field) {
+    const QStringList items = values(conn, table, type, field);
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    if (combo->isEditable())
+        combo->setEditText(text);
+    else
+        combo->setCurrentIndex(combo->findText(text));
+}
+
+void LoadColumnPickList(DbConnection& conn, DataGrid* grid, const QString& table, const QString& field,
+                        const QString& type) {
+    bool found = false;
+    for (const GridColumn& c : grid->columns())
+        found = found || c.field.compare(field, Qt::CaseInsensitive) == 0;
+    if (!found)
+        throw DatabaseError(QStringLiteral("the grid has no column for %1").arg(field));
+    const QStringList names = values(conn, table, type, QStringLiteral("Name"));
+    grid->setColumnPickList(field, names, names);
+}

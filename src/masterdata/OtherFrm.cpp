@@ -1,0 +1,176 @@
+#include "OtherFrm.h"
+
+#include "data/DataGrid.h"
+#include "data/EditStateActions.h"
+#include "data/FieldBinder.h"
+#include "shell/DMFrm.h"
+#include "shell/ToolActions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+TfrmOther* g_other = nullptr;
+
+QHash<QString, std::function<void(const QString&)>>& selectTargets() {
+    static QHash<QString, std::function<void(const QString&)>> targets;
+    return targets;
+}
+} // namespace
+
+TfrmOther* frmOther() {
+    return g_other;
+}
+
+TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
+    g_other = this;
+    setObjectName(QStringLiteral("frmOther"));
+    resize(520, 420);
+    TableObject* t = frmDM()->tblOther;
+
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const RecordButtons record = AddRecordButtons(bar);
+    btnNew = record.btnNew;
+    btnEdit = record.btnEdit;
+    btnDel = record.btnDel;
+    btnSave = record.btnSave;
+    btnCancel = record.btnCancel;
+    sepSelect = bar->addSeparator();
+    btnSelect = AddToolAction(bar, "btnSelect", QStringLiteral("选择&R"),
+                              style()->standardIcon(QStyle::SP_DialogApplyButton));
+    bar->addSeparator();
+    btnQuit = AddQuitButton(bar);
+    sepSelect->setVisible(false);
+    btnSelect->setVisible(false);
+
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtTMemo = new QLineEdit(this);
+    edtTMemo->setObjectName(QStringLiteral("edtTMemo"));
+    edtType = new QLineEdit(this);
+    edtType->setObjectName(QStringLiteral("edtType"));
+    edtType->hide();
+    auto* nameLabel = new QLabel(QStringLiteral("名称："), this);
+    nameLabel->setBuddy(edtName);
+    auto* memoLabel = new QLabel(QStringLiteral("备注："), this);
+    memoLabel->setBuddy(edtTMemo);
+    auto* row = new QHBoxLayout;
+    row->addWidget(nameLabel);
+    row->addWidget(edtName, 1);
+    row->addWidget(memoLabel);
+    row->addWidget(edtTMemo, 2);
+
+    m_binder = new FieldBinder(frmDM()->dsOther, this);
+    m_binder->bind(edtName, QStringLiteral("Name"));
+    m_binder->bind(edtTMemo, QStringLiteral("TMemo"));
+    m_binder->bind(edtType, QStringLiteral("Type"));
+
+    grdOther = new DataGrid(frmDM()->dsOther, this);
+    grdOther->setObjectName(QStringLiteral("grdOther"));
+    grdOther->setColumns({GridColumn::titled(QStringLiteral("Name"), QStringLiteral("名称")),
+                          GridColumn::titled(QStringLiteral("TMemo"), QStringLiteral("备注"))});
+    grdOther->setReadOnly(true);
+    grdOther->setFitColumns(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addLayout(row);
+    layout->addWidget(grdOther, 1);
+    setTabOrder(edtName, edtTMemo);
+    setTabOrder(edtTMemo, grdOther);
+
+    m_states = new EditStateActions(t, {btnNew, btnEdit, btnDel, btnQuit}, {btnSave, btnCancel}, this);
+    connect(btnNew, &QAction::triggered, this, &TfrmOther::btnNewClick);
+    connect(btnEdit, &QAction::triggered, this, &TfrmOther::btnEditClick);
+    connect(btnDel, &QAction::triggered, this, &TfrmOther::btnDelClick);
+    connect(btnSave, &QAction::triggered, this, &TfrmOther::btnSaveClick);
+    connect(btnCancel, &QAction::triggered, this, &TfrmOther::btnCancelClick);
+    connect(btnSelect, &QAction::triggered, this, &TfrmOther::btnSelectClick);
+    connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
+}
+
+TfrmOther::~TfrmOther() {
+    if (g_other == this)
+        g_other = nullptr;
+}
+
+void TfrmOther::ShowSelectButton() {
+    sepSelect->setVisible(true);
+    btnSelect->setVisible(true);
+}
+
+void TfrmOther::RegisterSelectTarget(const QString& marker, std::function<void(const QString&)> target) {
+    selectTargets().insert(marker, std::move(target));
+}
+
+void TfrmOther::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmOther::FormShow() {
+    TableObject* t = frmDM()->tblOther;
+    if (t->state() != DataState::Browse && t->isActive())
+        t->cancel();
+    t->close();
+    t->setFilter({{QStringLiteral("Type"), FilterCondition::Op::Equal, OtherType, Qt::CaseSensitive}});
+    t->setFiltered(true);
+    t->open();
+    m_states->update();
+    grdOther->setFocus();
+}
+
+void TfrmOther::btnNewClick() {
+    TableObject* t = frmDM()->tblOther;
+    t->append();
+    t->setValue(QStringLiteral("Type"), OtherType);
+    edtName->setFocus();
+}
+
+void TfrmOther::btnEditClick() {
+    TableObject* t = frmDM()->tblOther;
+    if (t->isEmpty())
+        return;
+    t->edit();
+    edtName->setFocus();
+}
+
+void TfrmOther::btnDelClick() {
+    TableObject* t = frmDM()->tblOther;
+    if (!t->isEmpty())
+        t->remove();
+}
+
+void TfrmOther::btnSaveClick() {
+    frmDM()->tblOther->post();
+}
+
+void TfrmOther::btnCancelClick() {
+    frmDM()->tblOther->cancel();
+}
+
+void TfrmOther::btnSelectClick() {
+    // The name as the boxes show it, typed but unsaved included; the closing drops the unsaved row.
+    const QString name = edtName->text();
+    const auto target = selectTargets().constFind(OtherMarker);
+    if (target == selectTargets().constEnd())
+        return;
+    target.value()(name);
+    close();
+}
+
+void TfrmOther::done(int result) {
+    TableObject* t = frmDM()->tblOther;
+    if (t->state() == DataState::Insert || t->state() == DataState::Edit)
+        t->cancel();
+    sepSelect->setVisible(false);
+    btnSelect->setVisible(false);
+    QDialog::done(result);
+}
