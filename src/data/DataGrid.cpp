@@ -640,3 +640,13 @@ void DataGrid::titleClicked(int column) {
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(column, order);
 }
+
+DataGrid* NameRemarkGrid(DataSource* source, QWidget* parent, const char* objectName) {
+    auto* grid = new DataGrid(source, parent);
+    grid->setObjectName(QString::fromLatin1(objectName));
+    grid->setColumns({GridColumn::titled(QStringLiteral("Name"), QStringLiteral("名称")),
+                      GridColumn::titled(QStringLiteral("TMemo"), QStringLiteral("备注"))});
+    grid->setReadOnly(true);
+    grid->setFitColumns(true);
+    return grid;
+}

@@ -107,3 +107,6 @@ private:
     mutable bool m_footerValid = false;
     QAction* m_findAction = nullptr;
 };
+
+// The read-only list of a name-and-remark screen: "名称" (Name) and "备注" (TMemo), fitted to the width.
+DataGrid* NameRemarkGrid(DataSource* source, QWidget* parent, const char* objectName);

@@ -22,3 +22,24 @@ void EditStateActions::update() {
     for (QAction* a : m_edit)
         a->setEnabled(edit);
 }
+
+namespace RecordCommands {
+
+bool edit(TableObject& table) {
+    if (table.isEmpty())
+        return false;
+    table.edit();
+    return true;
+}
+
+void remove(TableObject& table) {
+    if (!table.isEmpty())
+        table.remove();
+}
+
+void discard(TableObject& table) {
+    if (table.state() == DataState::Insert || table.state() == DataState::Edit)
+        table.cancel();
+}
+
+} // namespace RecordCommands

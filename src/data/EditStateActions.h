@@ -22,3 +22,13 @@ private:
     QList<QAction*> m_browse;
     QList<QAction*> m_edit;
 };
+
+// The plain record commands of the editing screens.
+namespace RecordCommands {
+// Puts the current row into editing; false (and nothing done) when the list is empty.
+bool edit(TableObject& table);
+// Deletes the current row at once, without asking; nothing on an empty list.
+void remove(TableObject& table);
+// Drops a pending insert or edit, if any.
+void discard(TableObject& table);
+} // namespace RecordCommands

@@ -71,12 +71,7 @@ TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
     m_binder->bind(edtTMemo, QStringLiteral("TMemo"));
     m_binder->bind(edtType, QStringLiteral("Type"));
 
-    grdOther = new DataGrid(frmDM()->dsOther, this);
-    grdOther->setObjectName(QStringLiteral("grdOther"));
-    grdOther->setColumns({GridColumn::titled(QStringLiteral("Name"), QStringLiteral("名称")),
-                          GridColumn::titled(QStringLiteral("TMemo"), QStringLiteral("备注"))});
-    grdOther->setReadOnly(true);
-    grdOther->setFitColumns(true);
+    grdOther = NameRemarkGrid(frmDM()->dsOther, this, "grdOther");
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
@@ -117,8 +112,7 @@ void TfrmOther::showEvent(QShowEvent* event) {
 
 void TfrmOther::FormShow() {
     TableObject* t = frmDM()->tblOther;
-    if (t->state() != DataState::Browse && t->isActive())
-        t->cancel();
+    RecordCommands::discard(*t);
     t->close();
     t->setFilter({{QStringLiteral("Type"), FilterCondition::Op::Equal, OtherType, Qt::CaseSensitive}});
     t->setFiltered(true);
@@ -135,17 +129,12 @@ void TfrmOther::btnNewClick() {
 }
 
 void TfrmOther::btnEditClick() {
-    TableObject* t = frmDM()->tblOther;
-    if (t->isEmpty())
-        return;
-    t->edit();
-    edtName->setFocus();
+    if (RecordCommands::edit(*frmDM()->tblOther))
+        edtName->setFocus();
 }
 
 void TfrmOther::btnDelClick() {
-    TableObject* t = frmDM()->tblOther;
-    if (!t->isEmpty())
-        t->remove();
+    RecordCommands::remove(*frmDM()->tblOther);
 }
 
 void TfrmOther::btnSaveClick() {
@@ -167,9 +156,7 @@ void TfrmOther::btnSelectClick() {
 }
 
 void TfrmOther::done(int result) {
-    TableObject* t = frmDM()->tblOther;
-    if (t->state() == DataState::Insert || t->state() == DataState::Edit)
-        t->cancel();
+    RecordCommands::discard(*frmDM()->tblOther);
     sepSelect->setVisible(false);
     btnSelect->setVisible(false);
     QDialog::done(result);

@@ -70,12 +70,7 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
     m_binder->bind(memTmemo, QStringLiteral("Tmemo"));
     m_binder->bind(edtAuthority, QStringLiteral("Authority"));
 
-    grdOperator = new DataGrid(frmDM()->dsOperator, this);
-    grdOperator->setObjectName(QStringLiteral("grdOperator"));
-    grdOperator->setColumns({GridColumn::titled(QStringLiteral("Name"), QStringLiteral("名称")),
-                             GridColumn::titled(QStringLiteral("TMemo"), QStringLiteral("备注"))});
-    grdOperator->setReadOnly(true);
-    grdOperator->setFitColumns(true);
+    grdOperator = NameRemarkGrid(frmDM()->dsOperator, this, "grdOperator");
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
@@ -107,8 +102,7 @@ void TfrmOperatorMng::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // Every showing starts in the browse state; a row left half-edited by closing the frame is dropped.
-    if (m_states->editing())
-        frmDM()->tblOperator->cancel();
+    RecordCommands::discard(*frmDM()->tblOperator);
     m_binder->refresh();
     stateChanged();
 }
@@ -127,17 +121,12 @@ void TfrmOperatorMng::btnNewClick() {
 }
 
 void TfrmOperatorMng::btnEditClick() {
-    TableObject* op = frmDM()->tblOperator;
-    if (op->isEmpty())
-        return;
-    op->edit();
-    edtName->setFocus();
+    if (RecordCommands::edit(*frmDM()->tblOperator))
+        edtName->setFocus();
 }
 
 void TfrmOperatorMng::btnDelClick() {
-    TableObject* op = frmDM()->tblOperator;
-    if (!op->isEmpty())
-        op->remove();
+    RecordCommands::remove(*frmDM()->tblOperator);
 }
 
 void TfrmOperatorMng::btnSaveClick() {
