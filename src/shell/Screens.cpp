@@ -6,6 +6,7 @@
 #include "Seams.h"
 #include "data/FieldShowFrm.h"
 #include "masterdata/OtherFrm.h"
+#include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
@@ -44,6 +45,13 @@ void RegisterScreens(TfrmMain& main) {
         other->OtherType = r.type;
         other->setWindowTitle(r.caption);
         seams().execModal(other);
+    });
+    TfrmSort* sort = frmSort() ? frmSort() : new TfrmSort(&main);
+    main.setScreenOpener(QStringLiteral("TfrmSort"), [sort](const ScreenRequest& r) {
+        sort->SortType = r.type;
+        sort->FirstNode = r.firstNode;
+        sort->setWindowTitle(r.caption);
+        seams().execModal(sort);
     });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();

@@ -1,0 +1,213 @@
+#include "SortFrm.h"
+
+#include "SortTree.h"
+#include "shell/DMFrm.h"
+#include "shell/Seams.h"
+#include "shell/ToolActions.h"
+
+#include <QFormLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+TfrmSort* g_sort = nullptr;
+
+QHash<QString, std::function<void(const QString&)>>& selectTargets() {
+    static QHash<QString, std::function<void(const QString&)>> targets;
+    return targets;
+}
+} // namespace
+
+TfrmSort* frmSort() {
+    return g_sort;
+}
+
+TfrmSort::TfrmSort(QWidget* parent) : QDialog(parent) {
+    g_sort = this;
+    setObjectName(QStringLiteral("frmSort"));
+    resize(460, 560);
+
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QStyle* st = style();
+    btnNew = AddToolAction(bar, "btnNew", QStringLiteral("新增&A"), st->standardIcon(QStyle::SP_FileIcon));
+    btnMenu = AddToolAction(bar, "btnMenu", QStringLiteral("↓"));
+    btnEdit = AddToolAction(bar, "btnEdit", QStringLiteral("编辑&E"),
+                            st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnDel = AddToolAction(bar, "btnDel", QStringLiteral("删除&D"), st->standardIcon(QStyle::SP_TrashIcon));
+    bar->addSeparator();
+    btnSave = AddToolAction(bar, "btnSave", QStringLiteral("保存&S"),
+                            st->standardIcon(QStyle::SP_DialogSaveButton));
+    btnCancel = AddToolAction(bar, "btnCancel", QStringLiteral("取消&C"),
+                              st->standardIcon(QStyle::SP_DialogCancelButton));
+    sepSelect = bar->addSeparator();
+    btnSelect = AddToolAction(bar, "btnSelect", QStringLiteral("选择&O"),
+                              st->standardIcon(QStyle::SP_DialogApplyButton));
+    bar->addSeparator();
+    btnQuit = AddQuitButton(bar);
+    sepSelect->setVisible(false);
+    btnSelect->setVisible(false);
+
+    pmSort = new QMenu(this);
+    pmSort->setObjectName(QStringLiteral("pmSort"));
+    QAction* sibling = pmSort->addAction(QStringLiteral("新增同级节点"));
+    sibling->setObjectName(QStringLiteral("miSibling"));
+    QAction* child = pmSort->addAction(QStringLiteral("新增下级节点"));
+    child->setObjectName(QStringLiteral("miChild"));
+
+    tvSort = new QTreeWidget(this);
+    tvSort->setObjectName(QStringLiteral("tvSort"));
+    tvSort->setHeaderHidden(true);
+    tvSort->setContextMenuPolicy(Qt::CustomContextMenu);
+    edtCode = new QLineEdit(this);
+    edtCode->setObjectName(QStringLiteral("edtCode"));
+    edtCode->setReadOnly(true); // codes come only from the tree
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    auto* form = new QFormLayout;
+    auto* codeLabel = new QLabel(QStringLiteral("编号："), this);
+    codeLabel->setBuddy(edtCode);
+    auto* nameLabel = new QLabel(QStringLiteral("名称："), this);
+    nameLabel->setBuddy(edtName);
+    form->addRow(codeLabel, edtCode);
+    form->addRow(nameLabel, edtName);
+    auto* note = new QLabel(QStringLiteral("重启程序才能刷新被其他单元引用的树结构显示。"), this);
+    note->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(tvSort, 1);
+    layout->addLayout(form);
+    layout->addWidget(note);
+
+    connect(tvSort, &QTreeWidget::currentItemChanged, this, &TfrmSort::nodeChosen);
+    connect(tvSort, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (btnSelect->isVisible())
+            btnSelectClick();
+    });
+    connect(tvSort, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmSort->popup(tvSort->viewport()->mapToGlobal(at)); });
+    connect(btnNew, &QAction::triggered, this, &TfrmSort::btnNewClick);
+    connect(child, &QAction::triggered, this, &TfrmSort::btnNewClick);
+    connect(sibling, &QAction::triggered, this, &TfrmSort::btnSiblingClick);
+    connect(btnMenu, &QAction::triggered, this,
+            [this, bar] { pmSort->popup(bar->mapToGlobal(QPoint(0, bar->height()))); });
+    connect(btnEdit, &QAction::triggered, this, &TfrmSort::btnEditClick);
+    connect(btnDel, &QAction::triggered, this, &TfrmSort::btnDelClick);
+    connect(btnSave, &QAction::triggered, this, &TfrmSort::btnSaveClick);
+    connect(btnCancel, &QAction::triggered, this, &TfrmSort::btnCancelClick);
+    connect(btnSelect, &QAction::triggered, this, &TfrmSort::btnSelectClick);
+    connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
+}
+
+TfrmSort::~TfrmSort() {
+    if (g_sort == this)
+        g_sort = nullptr;
+}
+
+void TfrmSort::ShowSelectButton() {
+    sepSelect->setVisible(true);
+    btnSelect->setVisible(true);
+}
+
+void TfrmSort::RegisterSelectTarget(const QString& sortType, std::function<void(const QString&)> target) {
+    selectTargets().insert(sortType, std::move(target));
+}
+
+void TfrmSort::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmSort::reload() {
+    LoadSortTree(*frmDM()->conQ, tvSort, SortType, frmDM()->ilSort, FirstNode);
+}
+
+void TfrmSort::FormShow() {
+    reload();
+    setEditing(false);
+}
+
+void TfrmSort::setEditing(bool editing) {
+    m_editing = editing;
+    for (QAction* a : {btnNew, btnMenu, btnEdit, btnDel, btnSelect})
+        a->setEnabled(!editing);
+    for (QAction* a : {btnSave, btnCancel})
+        a->setEnabled(editing);
+    edtName->setReadOnly(!editing);
+    if (editing) {
+        edtName->setFocus();
+    } else {
+        edtCode->setText(GetNodeCode(tvSort));
+        edtName->setText(GetDetailNodeName(tvSort));
+    }
+}
+
+void TfrmSort::nodeChosen() {
+    // In any state the boxes follow the node: saving then renames the node chosen last.
+    edtCode->setText(GetNodeCode(tvSort));
+    edtName->setText(GetDetailNodeName(tvSort));
+}
+
+void TfrmSort::proposeChild(bool clearName) {
+    edtCode->setText(GetNewChildCode(tvSort, *frmDM()->conQ, FirstNode, SortType));
+    setEditing(true);
+    if (clearName)
+        edtName->clear();
+}
+
+void TfrmSort::btnNewClick() {
+    proposeChild(true);
+}
+
+void TfrmSort::btnSiblingClick() {
+    proposeChild(false);
+}
+
+void TfrmSort::btnEditClick() {
+    if (RootSelected(tvSort)) {
+        ShowError(this, QStringLiteral("根节点不允许编辑！请重新选择其它节点。"));
+        return;
+    }
+    setEditing(true);
+}
+
+void TfrmSort::btnDelClick() {
+    if (DeleteSortNode(*frmDM()->conQ, tvSort, SortType))
+        reload();
+}
+
+void TfrmSort::btnSaveClick() {
+    SaveSortNode(*frmDM()->conQ, edtCode->text(), edtName->text(), SortType);
+    reload(); // also after a refusal: the unsaved entry is dropped
+    setEditing(false);
+}
+
+void TfrmSort::btnCancelClick() {
+    setEditing(false);
+}
+
+void TfrmSort::btnSelectClick() {
+    if (RootSelected(tvSort)) {
+        ShowInformation(this, QStringLiteral("根节点不能作为分类资料！"));
+        return;
+    }
+    const auto target = selectTargets().constFind(SortType);
+    if (target != selectTargets().constEnd())
+        target.value()(GetNodeCode(tvSort));
+    close();
+}
+
+void TfrmSort::done(int result) {
+    sepSelect->setVisible(false);
+    btnSelect->setVisible(false);
+    QDialog::done(result);
+}

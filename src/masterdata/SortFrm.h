@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The category-tree editor: one instance for every tree, configured by its opener with SortType,
+// FirstNode and the caption. In select mode ("选择&O" shown) the chosen code goes to the screen that
+// registered itself for the tree type.
+class TfrmSort : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSort(QWidget* parent = nullptr);
+    ~TfrmSort() override;
+
+    QString SortType;
+    QString FirstNode;
+
+    void ShowSelectButton();
+    // What "选择&O" does for a tree type ("Goods", "Cout", "Model"): the screen that opens the editor in
+    // select mode registers it; it receives the chosen node's code.
+    static void RegisterSelectTarget(const QString& sortType,
+                                     std::function<void(const QString& code)> target);
+
+    QTreeWidget* tree() const { return tvSort; }
+    bool editing() const { return m_editing; }
+
+    void FormShow();
+    void btnNewClick();
+    void btnSiblingClick();
+    void btnEditClick();
+    void btnDelClick();
+    void btnSaveClick();
+    void btnCancelClick();
+    void btnSelectClick();
+
+    void done(int result) override; // closing hides "选择&O"
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void nodeChosen();
+    void setEditing(bool editing);
+    void reload();
+    void proposeChild(bool clearName);
+
+    QAction* btnNew;
+    QAction* btnMenu;
+    QAction* btnEdit;
+    QAction* btnDel;
+    QAction* btnSave;
+    QAction* btnCancel;
+    QAction* sepSelect;
+    QAction* btnSelect;
+    QAction* btnQuit;
+    QMenu* pmSort;
+    QTreeWidget* tvSort;
+    QLineEdit* edtCode;
+    QLineEdit* edtName;
+    bool m_editing = false;
+};
+
+// The run's category-tree editor; null before it exists.
+TfrmSort* frmSort();
