@@ -30,13 +30,15 @@ bool setUp(const QString& rows, const QString& templateFile) {
         return false;
     DatabaseBuilder::build(g_q->conn, rows);
     g_q->conn.inTransaction([] {
-        g_q->conn.exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
-                       "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+        g_q->conn.exec(
+            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
+            "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
         for (int i = 1; i <= 2000; ++i)
-            g_q->conn.exec("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
-                           "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
-                           {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("无缝钢管 %1 号").arg(i),
-                            QStringLiteral("M-%1").arg(i % 50), i % 100 + 1, 2.5 * (i % 100 + 1)});
+            g_q->conn.exec(
+                "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
+                "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
+                {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("无缝钢管 %1 号").arg(i),
+                 QStringLiteral("M-%1").arg(i % 50), i % 100 + 1, 2.5 * (i % 100 + 1)});
     });
     g_q->bill = std::make_unique<TableObject>(&g_q->conn, "T_Bill");
     g_q->bill->open();
