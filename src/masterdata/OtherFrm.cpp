@@ -30,7 +30,7 @@ TfrmOther* frmOther() {
 TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
     g_other = this;
     setObjectName(QStringLiteral("frmOther"));
-    resize(520, 420);
+    resize(680, 440);
     TableObject* t = frmDM()->tblOther;
 
     auto* bar = new QToolBar(this);

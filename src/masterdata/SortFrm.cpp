@@ -32,7 +32,7 @@ TfrmSort* frmSort() {
 TfrmSort::TfrmSort(QWidget* parent) : QDialog(parent) {
     g_sort = this;
     setObjectName(QStringLiteral("frmSort"));
-    resize(460, 560);
+    resize(620, 560);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
