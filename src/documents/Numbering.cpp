@@ -109,8 +109,9 @@ QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QStri
 
 QString PostWithFreshCode(TableObject& table, const QString& codeField,
                           const std::function<QString()>& nextCode) {
-    // Each refusal means another station has just taken the code; a handful of rounds always settles.
-    constexpr int kAttempts = 50;
+    // Each refusal means another station has just taken the code. A busy station can win many rounds
+    // in a row, so the limit only guards against a code source that never moves on.
+    constexpr int kAttempts = 1000;
     for (int attempt = 1;; ++attempt) {
         const QString code = nextCode();
         table.setValue(codeField, code);

@@ -5,6 +5,7 @@
 #include "documents/Numbering.h"
 
 #include <QSet>
+#include <mutex>
 #include <thread>
 
 // The code generators on both engines, and two stations creating documents at once on the server.
@@ -125,11 +126,16 @@ private slots:
             QSKIP("the embedded file serves one station");
         const ConnectionSpec spec = m_conn->spec();
         std::atomic<int> failures{0};
+        QStringList errors;
+        std::mutex errorLock;
         auto station = [&](const QString& name) {
             try {
                 DbConnection conn;
-                if (!conn.open(spec)) {
+                QString error;
+                if (!conn.open(spec, &error)) {
                     ++failures;
+                    const std::lock_guard<std::mutex> lock(errorLock);
+                    errors << error;
                     return;
                 }
                 TableObject bills(&conn, "T_Bill");
@@ -142,14 +148,16 @@ private slots:
                         return GetNewBillCode(conn, "T_Bill", "BJ", QDate(2026, 12, 12), "BillCode", "BJ");
                     });
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 ++failures;
+                const std::lock_guard<std::mutex> lock(errorLock);
+                errors << QString::fromUtf8(e.what());
             }
         };
         std::thread a(station, QStringLiteral("A")), b(station, QStringLiteral("B"));
         a.join();
         b.join();
-        QCOMPARE(failures.load(), 0);
+        QVERIFY2(failures.load() == 0, qPrintable(errors.join("; ")));
         QSqlQuery q = m_conn->exec("SELECT BillCode FROM T_Bill");
         QSet<QString> codes;
         int rows = 0;
