@@ -4,6 +4,7 @@
 #include "data/EditStateActions.h"
 #include "data/FieldBinder.h"
 #include "shell/DMFrm.h"
+#include "shell/SelectTargets.h"
 #include "shell/ToolActions.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,8 @@
 namespace {
 TfrmOther* g_other = nullptr;
 
-QHash<QString, std::function<void(const QString&)>>& selectTargets() {
-    static QHash<QString, std::function<void(const QString&)>> targets;
+SelectTargets& selectTargets() {
+    static SelectTargets targets;
     return targets;
 }
 } // namespace
@@ -101,7 +102,7 @@ void TfrmOther::ShowSelectButton() {
 }
 
 void TfrmOther::RegisterSelectTarget(const QString& marker, std::function<void(const QString&)> target) {
-    selectTargets().insert(marker, std::move(target));
+    selectTargets().add(marker, std::move(target));
 }
 
 void TfrmOther::showEvent(QShowEvent* event) {
@@ -148,11 +149,8 @@ void TfrmOther::btnCancelClick() {
 void TfrmOther::btnSelectClick() {
     // The name as the boxes show it, typed but unsaved included; the closing drops the unsaved row.
     const QString name = edtName->text();
-    const auto target = selectTargets().constFind(OtherMarker);
-    if (target == selectTargets().constEnd())
-        return;
-    target.value()(name);
-    close();
+    if (selectTargets().call(OtherMarker, name))
+        close(); // any other marker does nothing
 }
 
 void TfrmOther::done(int result) {

@@ -3,10 +3,10 @@
 #include "SortTree.h"
 #include "shell/DMFrm.h"
 #include "shell/Seams.h"
+#include "shell/SelectTargets.h"
 #include "shell/ToolActions.h"
 
 #include <QFormLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,8 +19,8 @@
 namespace {
 TfrmSort* g_sort = nullptr;
 
-QHash<QString, std::function<void(const QString&)>>& selectTargets() {
-    static QHash<QString, std::function<void(const QString&)>> targets;
+SelectTargets& selectTargets() {
+    static SelectTargets targets;
     return targets;
 }
 } // namespace
@@ -118,7 +118,7 @@ void TfrmSort::ShowSelectButton() {
 }
 
 void TfrmSort::RegisterSelectTarget(const QString& sortType, std::function<void(const QString&)> target) {
-    selectTargets().insert(sortType, std::move(target));
+    selectTargets().add(sortType, std::move(target));
 }
 
 void TfrmSort::showEvent(QShowEvent* event) {
@@ -200,9 +200,7 @@ void TfrmSort::btnSelectClick() {
         ShowInformation(this, QStringLiteral("根节点不能作为分类资料！"));
         return;
     }
-    const auto target = selectTargets().constFind(SortType);
-    if (target != selectTargets().constEnd())
-        target.value()(GetNodeCode(tvSort));
+    selectTargets().call(SortType, GetNodeCode(tvSort));
     close();
 }
 
