@@ -51,7 +51,8 @@ TfrmPreview::TfrmPreview(PreparedReport report, QWidget* parent)
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* st = style();
     connect(AddToolAction(bar, "btnPrint", QStringLiteral("打印(&P)"),
-                          st->standardIcon(QStyle::SP_DialogSaveButton)),
+                          QIcon::fromTheme(QStringLiteral("document-print"),
+                                           st->standardIcon(QStyle::SP_ComputerIcon))),
             &QAction::triggered, this, &TfrmPreview::print);
     connect(
         AddToolAction(bar, "btnPdf", QStringLiteral("导出PDF(&E)"), st->standardIcon(QStyle::SP_FileIcon)),
