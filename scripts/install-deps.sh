@@ -14,7 +14,7 @@ packages=(
   # libraries of later subsystems
   libsodium-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libquazip1-qt6-dev
   # fonts that show Chinese on screen and in PDF files
-  fonts-noto-cjk fonts-wqy-microhei
+  fonts-noto-cjk fonts-wqy-microhei fonts-dejavu-core
   # tests and benchmarks
   libbenchmark-dev xvfb xauth poppler-utils time
 )

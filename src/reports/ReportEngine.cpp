@@ -715,6 +715,12 @@ void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, 
             }
             QFont f = item.font;
             f.setPointSizeF(item.font.pointSizeF() * scale);
+            // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
+            // after letters and read some ideographs as radicals. A Latin font for letters and digits and
+            // a CJK font without shared glyphs keep the text as it was.
+            if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+                f.setFamilies(
+                    {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
             painter.setFont(f);
             painter.setPen(item.color);
             const double pad = 0.6 * dpm;

@@ -27,11 +27,7 @@ class TestReport : public QObject {
         QProcess p;
         p.start("pdftotext", {"-layout", file, "-"});
         p.waitForFinished(30000);
-        // pdftotext names some shared CJK glyphs by their radical code points: read those back as the
-        // ideographs they draw.
-        QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        text.replace(QChar(0x2EC6), QChar(0x89D2)).replace(QChar(0x2EA0), QChar(0x6C11));
-        return text;
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
     PreparedReport run(const QByteArray& xml) {
         return PrepareReport(ParseReportTemplate(xml, "test"), m_data);
@@ -92,11 +88,10 @@ private slots:
         for (const char* s :
              {"宁波德沃贸易有限公司", "上海测试贸易有限公司", "无缝钢管", "电源适配器", "3,000.00",
               "合计（人民币）", "3,125.67", "大写金额：叁仟壹佰贰拾伍元陆角柒分", "2026-12-12"})
-            QVERIFY2(text.contains(QString::fromUtf8(s).normalized(QString::NormalizationForm_KC)),
-                     qPrintable(QString::fromUtf8(s) + "\n" + text));
+            QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + text));
         QVERIFY(!text.contains("螺丝")); // another document's line
-        // Letters followed by digits do not survive pdftotext's reading of the embedded font: those
-        // are checked on the prepared pages.
+        QVERIFY(text.contains("BJ20261212-001"));
+        QVERIFY(text.contains("G02"));
         QStringList placed;
         for (const PlacedItem& i : report.pages[0].items)
             placed << i.text;
@@ -127,11 +122,7 @@ private slots:
                 QVERIFY(i.mm.bottom() <= report.pageMm.height() + 1e-6);
             }
         const QString text = pdfText(report);
-        QVERIFY(
-            text.contains(QString::fromUtf8("示例贸易有限公司").normalized(QString::NormalizationForm_KC)) ||
-            text.contains(
-                QString::fromUtf8("宁波德沃贸易有限公司").normalized(QString::NormalizationForm_KC)) ||
-            text.contains("QUOTATION"));
+        QVERIFY(text.contains("宁波德沃贸易有限公司") || text.contains("QUOTATION"));
     }
 
     void expressionsAndFunctions_data() {
