@@ -17,5 +17,8 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidge
                         QStyleHintReturn* returnData) const {
     if (hint == SH_LineEdit_PasswordCharacter)
         return u'*';
+    // Alt alone takes the keyboard to the menu bar, whose fixed captions carry no accelerators.
+    if (hint == SH_MenuBar_AltKeyNavigation)
+        return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

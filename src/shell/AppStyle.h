@@ -10,7 +10,7 @@ public:
     AppStyle();
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget) const override;
-    // Password boxes mask with "*".
+    // Password boxes mask with "*"; Alt alone opens the menu bar to the keyboard.
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
 };
