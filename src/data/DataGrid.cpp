@@ -161,9 +161,14 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!hasButton(index))
+        if (!hasButton(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
             return;
+        }
+        // The text keeps clear of the button.
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(buttonRect(option.rect).left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
         QStyleOptionButton b;
         b.rect = buttonRect(option.rect);
         b.text = QStringLiteral("…");

@@ -180,6 +180,8 @@ private slots:
         QCOMPARE(m_grid->footerText(3), QString("119.96"));
         QCOMPARE(m_grid->footerText(4), QString("6.25"));
         QCOMPARE(m_grid->footerText(0), QString());
+        if (qEnvironmentVariableIsSet("QUOTATION_GRID_PNG")) // for looking at the footer and filter row
+            m_grid->grab().save(qEnvironmentVariable("QUOTATION_GRID_PNG"));
         // Sums follow the rows shown.
         m_grid->setFilterText(0, "A0");
         QCOMPARE(m_goods->recordCount(), 3);
