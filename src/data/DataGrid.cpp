@@ -328,8 +328,11 @@ void DataGrid::bindModel() {
         followDataSet();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
-    connect(t, &TableObject::currentChanged, this, &DataGrid::followDataSet);
-    connect(t, &TableObject::stateChanged, this, &DataGrid::invalidateFooter);
+    // A grid bound to another source later follows only that one.
+    for (const QMetaObject::Connection& c : std::as_const(m_tableConnections))
+        disconnect(c);
+    m_tableConnections = {connect(t, &TableObject::currentChanged, this, &DataGrid::followDataSet),
+                          connect(t, &TableObject::stateChanged, this, &DataGrid::invalidateFooter)};
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { rowChosen(current); });
 }

@@ -106,6 +106,7 @@ private:
     mutable QHash<int, QString> m_footerCache;
     mutable bool m_footerValid = false;
     QAction* m_findAction = nullptr;
+    QList<QMetaObject::Connection> m_tableConnections;
 };
 
 // The read-only list of a name-and-remark screen: "名称" (Name) and "备注" (TMemo), fitted to the width.

@@ -171,6 +171,18 @@ private slots:
         QVERIFY(!m_grid->hasFilterRow());
     }
 
+    void rebindingFollowsOnlyTheNewSource() {
+        buildGrid();
+        TableObject other(m_conn, "T_Goods");
+        DataSource otherSource(&other);
+        LoadGridLayout(*m_conn, m_grid.get(), "TestGoods", &otherSource, false);
+        other.moveTo(2);
+        QCOMPARE(m_grid->currentIndex().row(), 2);
+        m_goods->moveTo(3); // the old source no longer moves the grid
+        QCOMPARE(m_grid->currentIndex().row(), 2);
+        QCOMPARE(m_grid->tableModel()->table(), &other);
+    }
+
     void footerSumsAndCaption() {
         buildGrid();
         SetFooterSums(m_grid.get(), "Number,Cost,outprice,InPrice", Qt::white);
