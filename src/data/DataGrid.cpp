@@ -423,26 +423,13 @@ QStringList DataGrid::filterValues(int column) const {
     const int f = m_model->fieldOf(column);
     if (f < 0)
         return {};
-    TableObject* t = m_model->table();
-    const GridColumn c = m_columns.value(column);
+    // The texts as the cells show them, so a listed value matches what the user sees.
     QSet<QString> seen;
     QStringList out;
-    for (const QVariant& v : t->loadedValues(f)) {
+    for (const QVariant& v : m_model->table()->loadedValues(f)) {
         if (v.isNull())
             continue;
-        QString text;
-        if (!c.pickKeys.isEmpty()) {
-            const qsizetype i = c.pickKeys.indexOf(v.toString());
-            text = i >= 0 ? c.pickItems.value(i) : v.toString();
-        } else if (c.twoDecimals && v.canConvert<double>() && t->field(f).kind == ColumnKind::Number) {
-            text = QString::number(v.toDouble(), 'f', 2);
-        } else if (v.typeId() == QMetaType::QDateTime) {
-            const QDateTime d = v.toDateTime();
-            text = d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                           : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        } else {
-            text = v.toString();
-        }
+        const QString text = m_model->displayValue(v, column, f);
         if (!seen.contains(text)) {
             seen.insert(text);
             out << text;

@@ -155,3 +155,13 @@ const Dialect& Dialect::postgres() {
     static const PostgresDialect d;
     return d;
 }
+
+QString Dialect::likeLiteral(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}

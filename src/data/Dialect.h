@@ -19,6 +19,9 @@ public:
     virtual QString boolLiteral(bool value) const = 0;
     // The operator that matches a LIKE pattern without regard to case.
     virtual QString likeOperator() const = 0;
+    // Text for a LIKE pattern that matches it literally ("%" and "_" escaped with "\"); the statement
+    // says ESCAPE '\'.
+    static QString likeLiteral(const QString& text);
     // A quoted identifier; safe for reserved words such as Type, Show or Date.
     virtual QString quote(const QString& identifier) const = 0;
     // Appended to an INSERT so that it yields the new identity, or empty where the driver's

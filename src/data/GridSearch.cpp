@@ -3,28 +3,23 @@
 #include "DataGrid.h"
 #include "DbConnection.h"
 #include "FieldBinder.h"
+#include "GridLayout.h"
 #include "shell/Seams.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTreeWidget>
 
 namespace {
 
-// The shown FieldShow columns of a table, in order: (Field, Name).
-QList<std::pair<QString, QString>> shownColumns(DbConnection& conn, const QString& tableName) {
-    const Dialect& d = conn.dialect();
-    auto q = [&](const char* name) { return d.quote(QString::fromLatin1(name)); };
-    QSqlQuery query =
-        conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = 1 AND %5 = ? ORDER BY %6")
-                      .arg(q("Field"), q("Name"), q("FieldShow"), q("Show"), q("TableName"), q("ShowID")),
-                  {tableName});
-    QList<std::pair<QString, QString>> out;
-    while (query.next())
-        out.append({query.value(0).toString(), query.value(1).toString()});
-    return out;
+// The shown FieldShow columns of a table, in order.
+QList<GridColumn> shownColumns(DbConnection& conn, const QString& tableName) {
+    QList<GridColumn> shown;
+    for (const GridColumn& c : ReadGridLayout(conn, tableName, false))
+        if (c.visible)
+            shown << c;
+    return shown;
 }
 
 TableObject* dataSetOf(DataGrid* grid) {
@@ -36,8 +31,8 @@ TableObject* dataSetOf(DataGrid* grid) {
 void LoadSearchFields(QComboBox* fields, DbConnection& conn, const QString& tableName,
                       const QString& defaultCaption) {
     fields->clear();
-    for (const auto& [field, name] : shownColumns(conn, tableName))
-        fields->addItem(name);
+    for (const GridColumn& c : shownColumns(conn, tableName))
+        fields->addItem(c.title);
     if (fields->isEditable())
         fields->setEditText(defaultCaption);
     else
@@ -47,9 +42,9 @@ void LoadSearchFields(QComboBox* fields, DbConnection& conn, const QString& tabl
 std::optional<FilterCondition> BuildSearchFilter(QComboBox* fields, DbConnection& conn,
                                                  const QString& tableName, QLineEdit* keyword) {
     std::optional<QString> column;
-    for (const auto& [field, name] : shownColumns(conn, tableName))
-        if (name == fields->currentText())
-            column = field;
+    for (const GridColumn& c : shownColumns(conn, tableName))
+        if (c.title == fields->currentText())
+            column = c.field; // the last one of that caption wins
     if (!column)
         return std::nullopt;
     FilterCondition c;

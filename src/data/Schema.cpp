@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "DatabaseError.h"
+
 namespace {
 
 using K = ColumnKind;
@@ -198,6 +200,14 @@ const TableDef* table(const QString& name) {
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+const ColumnDef& requireColumn(const QString& tableName, const QString& column) {
+    const TableDef* t = table(tableName);
+    const ColumnDef* c = t ? t->column(column) : nullptr;
+    if (!c)
+        throw DatabaseError(QStringLiteral("no column %1.%2").arg(tableName, column));
+    return *c;
 }
 
 QStringList createStatements(const Dialect& d) {

@@ -24,6 +24,9 @@ namespace Schema {
 
 const std::vector<TableDef>& tables();
 const TableDef* table(const QString& name); // without regard to case
+// The column, for names that are about to go into SQL; throws DatabaseError for a table or column
+// the schema does not have.
+const ColumnDef& requireColumn(const QString& table, const QString& column);
 // CREATE TABLE and CREATE UNIQUE INDEX statements in the dialect, in dependency-free order.
 QStringList createStatements(const Dialect& dialect);
 

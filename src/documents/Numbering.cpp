@@ -7,26 +7,9 @@
 #include "shell/Seams.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 namespace {
-
-// Names reach SQL only when the schema knows them.
-void requireColumn(const QString& table, const QString& column) {
-    const TableDef* t = Schema::table(table);
-    if (!t || !t->column(column))
-        throw DatabaseError(QStringLiteral("no column %1.%2").arg(table, column));
-}
-
-// A LIKE pattern that matches the text literally.
-QString literal(const QString& text) {
-    QString out;
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 QString lookup(DbConnection& conn, const char* column, const QString& type) {
     const Dialect& d = conn.dialect();
@@ -38,16 +21,17 @@ QString lookup(DbConnection& conn, const char* column, const QString& type) {
     return q.next() ? q.value(0).toString() : QString();
 }
 
-// The code of the latest row whose code matches the pattern (and type); null when none does.
+// The code of the latest row whose code matches the pattern (and is of the type, when one is
+// given); null when none does. Names reach SQL only when the schema knows them.
 QString latestCode(DbConnection& conn, const QString& table, const QString& codeColumn,
-                   const QString& pattern, const QString& type = {}) {
-    requireColumn(table, codeColumn);
+                   const QString& pattern, const std::optional<QString>& type = std::nullopt) {
+    Schema::requireColumn(table, codeColumn);
     const Dialect& d = conn.dialect();
     QString where = QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(d.quote(codeColumn), d.likeOperator());
     QVariantList values{pattern};
-    if (!type.isNull()) {
+    if (type) {
         where = d.quote(QStringLiteral("Identifier")) + QStringLiteral(" = ? AND ") + where;
-        values.prepend(type);
+        values.prepend(*type);
     }
     QSqlQuery q =
         conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 DESC LIMIT 1")
@@ -68,9 +52,10 @@ QString nextSerial(const QString& code, int digits) {
 }
 
 QString dated(DbConnection& conn, const QString& table, const QString& prefix, const QDate& date,
-              const QString& codeColumn, const QString& type) {
+              const QString& codeColumn, const std::optional<QString>& type) {
     const QString head = prefix + u'-' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'-';
-    const QString latest = latestCode(conn, table, codeColumn, literal(head) + QStringLiteral("____"), type);
+    const QString latest =
+        latestCode(conn, table, codeColumn, Dialect::likeLiteral(head) + QStringLiteral("____"), type);
     return head + (latest.isNull() ? QStringLiteral("0001") : nextSerial(latest, 4));
 }
 
@@ -86,24 +71,25 @@ QString GetBillName(DbConnection& conn, const QString& type) {
 
 QString GetNewBillCode(DbConnection& conn, const QString& table, const QString& prefix, const QDate& date,
                        const QString& codeColumn, const QString& type) {
-    return dated(conn, table, prefix, date, codeColumn, type.isNull() ? QStringLiteral("") : type);
+    return dated(conn, table, prefix, date, codeColumn, type);
 }
 
 QString GetNewDatedCode(DbConnection& conn, const QString& table, const QString& prefix,
                         const QString& codeColumn) {
-    return dated(conn, table, prefix, seams().now().date(), codeColumn, QString());
+    return dated(conn, table, prefix, seams().now().date(), codeColumn, std::nullopt);
 }
 
 QString GetNewContactCode(DbConnection& conn, const QString& table, const QString& prefix) {
     const QString head = prefix + u'-';
     const QString latest =
-        latestCode(conn, table, QStringLiteral("Code"), literal(head) + QStringLiteral("_____"));
+        latestCode(conn, table, QStringLiteral("Code"), Dialect::likeLiteral(head) + QStringLiteral("_____"));
     return head + (latest.isNull() ? QStringLiteral("00001") : nextSerial(latest, 5));
 }
 
 QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QString& table,
                         const QString& codeColumn) {
-    const QString latest = latestCode(conn, table, codeColumn, literal(category) + QStringLiteral("_____"));
+    const QString latest =
+        latestCode(conn, table, codeColumn, Dialect::likeLiteral(category) + QStringLiteral("_____"));
     return category + (latest.isNull() ? QStringLiteral("00001") : nextSerial(latest, 5));
 }
 

@@ -11,13 +11,12 @@
 namespace {
 
 QStringList values(DbConnection& conn, const QString& table, const QString& type, const QString& field) {
-    const TableDef* t = Schema::table(table);
-    if (!t || !t->column(field) || !t->column(QStringLiteral("Type")))
-        throw DatabaseError(QStringLiteral("no column %1.%2").arg(table, field));
+    const ColumnDef& column = Schema::requireColumn(table, field);
+    Schema::requireColumn(table, QStringLiteral("Type"));
     const Dialect& d = conn.dialect();
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(d.quote(t->column(field)->name), d.quote(t->name), d.quote(QStringLiteral("Type"))),
+            .arg(d.quote(column.name), d.quote(Schema::table(table)->name), d.quote(QStringLiteral("Type"))),
         {type});
     QStringList out;
     while (q.next())

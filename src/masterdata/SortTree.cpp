@@ -84,17 +84,11 @@ QString GetNewChildCode(QTreeWidget* tree, DbConnection& conn, const QString& ro
                         const QString& type) {
     const bool top = tree->currentItem() && tree->currentItem()->text(0) == rootCaption;
     const QString parent = top ? QString() : GetNodeCode(tree);
-    QString pattern;
-    for (QChar c : parent) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            pattern += u'\\';
-        pattern += c;
-    }
     const Dialect& d = conn.dialect();
     QSqlQuery q =
         conn.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ? AND %1 LIKE ? ESCAPE '\\'")
                       .arg(d.quote(QStringLiteral("Code")), sortTable(conn), d.quote(QStringLiteral("Type"))),
-                  {type, pattern + QStringLiteral("__")});
+                  {type, Dialect::likeLiteral(parent) + QStringLiteral("__")});
     const QString highest = q.next() ? q.value(0).toString() : QString();
     if (highest.isEmpty())
         return parent + QStringLiteral("01");

@@ -88,6 +88,18 @@ public:
     }
 };
 
+// How the expressions reach the rows of the sources while a report runs.
+class RowAccess {
+public:
+    virtual ~RowAccess() = default;
+    // The rows an aggregate over the source covers.
+    virtual QVector<int> scopeOf(const QString& source) = 0;
+    // Puts a row into the source's object for an aggregate to read.
+    virtual void visitRow(const QString& source, int row) = 0;
+    // After an aggregate: back to the row the band is on.
+    virtual void restoreRow(const QString& source) = 0;
+};
+
 // Expressions of one report: compiled once, run per row.
 class Expressions {
 public:
@@ -163,35 +175,31 @@ public:
         QJSValue fn = m_engine.evaluate(QStringLiteral("(function() { return (%1); })").arg(js));
         if (fn.isError())
             throw ReportError(QStringLiteral("表达式有误：[%1]（%2）").arg(source, fn.toString()));
-        m_functions_.append(fn);
+        m_programs.append(fn);
         m_sources.append(source);
         m_aggregatesOf.append(aggregatesIn(js));
-        return int(m_functions_.size() - 1);
+        return int(m_programs.size() - 1);
     }
 
-    // Runs an expression; the rows of each source that aggregates read come from `scope`.
-    QJSValue run(int expression, const std::function<QVector<int>(const QString&)>& scope,
-                 const std::function<void(const QString&, int)>& setRow,
-                 const std::function<void(const QString&)>& restore) {
+    // Runs an expression; aggregates read the rows `rows` gives them.
+    QJSValue run(int expression, RowAccess& rows) {
         for (int a : m_aggregatesOf[expression])
-            m_aggValues[a] = aggregate(a, scope, setRow, restore);
+            m_aggValues[a] = aggregate(a, rows);
         QJSValue list = m_engine.newArray(uint(m_aggValues.size()));
         for (auto it = m_aggValues.constBegin(); it != m_aggValues.constEnd(); ++it)
             list.setProperty(quint32(it.key()), it.value());
         m_engine.globalObject().setProperty(QStringLiteral("__agg"), list);
-        QJSValue result = m_functions_[expression].call();
+        QJSValue result = m_programs[expression].call();
         if (result.isError())
             throw ReportError(
                 QStringLiteral("表达式有误：[%1]（%2）").arg(m_sources[expression], result.toString()));
         return result;
     }
 
-    QString text(const QList<Part>& parts, const std::function<QVector<int>(const QString&)>& scope,
-                 const std::function<void(const QString&, int)>& setRow,
-                 const std::function<void(const QString&)>& restore) {
+    QString text(const QList<Part>& parts, RowAccess& rows) {
         QString out;
         for (const Part& p : parts)
-            out += p.expression < 0 ? p.literal : display(run(p.expression, scope, setRow, restore));
+            out += p.expression < 0 ? p.literal : display(run(p.expression, rows));
         return out;
     }
 
@@ -346,18 +354,16 @@ private:
         }
     }
 
-    QJSValue aggregate(int index, const std::function<QVector<int>(const QString&)>& scope,
-                       const std::function<void(const QString&, int)>& setRowFn,
-                       const std::function<void(const QString&)>& restore) {
+    QJSValue aggregate(int index, RowAccess& access) {
         const Aggregate& a = m_aggregates[index];
-        const QVector<int> rows = scope(a.source);
+        const QVector<int> rows = access.scopeOf(a.source);
         if (a.inner < 0)
             return QJSValue(double(rows.size()));
         double sum = 0, best = std::nan("");
         int count = 0;
         for (int r : rows) {
-            setRowFn(a.source, r);
-            const double v = m_functions_[a.inner].call().toNumber();
+            access.visitRow(a.source, r);
+            const double v = m_programs[a.inner].call().toNumber();
             if (std::isnan(v))
                 continue;
             sum += v;
@@ -365,7 +371,7 @@ private:
             if (std::isnan(best) || (a.function == QLatin1String("MIN") ? v < best : v > best))
                 best = v;
         }
-        restore(a.source);
+        access.restoreRow(a.source);
         if (a.function == QLatin1String("SUM"))
             return QJSValue(sum);
         if (a.function == QLatin1String("COUNT"))
@@ -381,7 +387,7 @@ private:
     ReportFunctions m_functions;
     QHash<QString, QJSValue> m_objects;   // lower-case source -> its JS object
     QHash<QString, QStringList> m_fields; // lower-case source -> fields the template reads
-    QList<QJSValue> m_functions_;
+    QList<QJSValue> m_programs;
     QStringList m_sources;
     QList<QList<int>> m_aggregatesOf;
     QList<Aggregate> m_aggregates;
@@ -389,7 +395,7 @@ private:
 };
 
 // Lays the bands out page by page.
-class Renderer {
+class Renderer : private RowAccess {
 public:
     Renderer(const ReportTemplate& layout, const ReportData& data, const QString& programDir)
         : m_layout(layout), m_data(data), m_programDir(programDir), m_expr(data, programDir) {
@@ -541,14 +547,9 @@ private:
         }
     }
 
-    QJSValue runExpr(int expression) {
-        return m_expr.run(
-            expression, [this](const QString& s) { return scopeOf(s); },
-            [this](const QString& s, int r) { setRow(s, r, false); },
-            [this](const QString& s) { restore(s); });
-    }
+    QJSValue runExpr(int expression) { return m_expr.run(expression, *this); }
 
-    QVector<int> scopeOf(const QString& source) {
+    QVector<int> scopeOf(const QString& source) override {
         const auto it = m_scope.constFind(source.toLower());
         if (it != m_scope.constEnd())
             return it.value();
@@ -613,10 +614,7 @@ private:
             const ReportItem& item = b.items[i];
             PlacedItem placed{&item, item.mm.translated(origin), QString(), QImage()};
             if (item.kind == ReportItem::Kind::Text)
-                placed.text = m_expr.text(
-                    m_compiled[band][i], [this](const QString& s) { return scopeOf(s); },
-                    [this](const QString& s, int r) { setRow(s, r, false); },
-                    [this](const QString& s) { restoreRow(s); });
+                placed.text = m_expr.text(m_compiled[band][i], *this);
             else if (item.kind == ReportItem::Kind::Picture)
                 placed.image = picture(item);
             m_out->pages.last().items << placed;
@@ -624,7 +622,8 @@ private:
         m_y += b.heightMm;
     }
     // After an aggregate has walked a source's rows: the row the band was on.
-    void restoreRow(const QString& source) {
+    void visitRow(const QString& source, int row) override { setRow(source, row, false); }
+    void restoreRow(const QString& source) override {
         const auto it = m_current.constFind(source.toLower());
         if (m_detailRecords.contains(source.toLower()))
             return;

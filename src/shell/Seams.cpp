@@ -55,10 +55,10 @@ std::unique_ptr<Seams>& current() {
     return s;
 }
 
-QMessageBox::StandardButton box(QWidget* parent, const char* caption, const QString& text, Seams::Icon icon,
-                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+QMessageBox::StandardButton box(QWidget* parent, const QString& caption, const QString& text,
+                                Seams::Icon icon, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                 QMessageBox::StandardButton def = QMessageBox::Ok) {
-    return seams().messageBox(parent, QString::fromUtf8(caption), text, icon, buttons, def);
+    return seams().messageBox(parent, caption, text, icon, buttons, def);
 }
 
 } // namespace
@@ -74,28 +74,28 @@ void setSeams(Seams* replacement) {
 }
 
 void ShowInformation(QWidget* parent, const QString& text) {
-    box(parent, "提示", text, Seams::Icon::Information);
+    ShowInformation(parent, QStringLiteral("提示"), text);
 }
 
 void ShowWarning(QWidget* parent, const QString& text) {
-    box(parent, "警告", text, Seams::Icon::Warning);
+    box(parent, QStringLiteral("警告"), text, Seams::Icon::Warning);
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-    box(parent, "错误", text, Seams::Icon::Error);
+    ShowError(parent, QStringLiteral("错误"), text);
 }
 
 void ShowInformation(QWidget* parent, const QString& caption, const QString& text) {
-    seams().messageBox(parent, caption, text, Seams::Icon::Information, QMessageBox::Ok, QMessageBox::Ok);
+    box(parent, caption, text, Seams::Icon::Information);
 }
 
 void ShowError(QWidget* parent, const QString& caption, const QString& text) {
-    seams().messageBox(parent, caption, text, Seams::Icon::Error, QMessageBox::Ok, QMessageBox::Ok);
+    box(parent, caption, text, Seams::Icon::Error);
 }
 
 bool AskQuestion(QWidget* parent, const QString& text) {
-    return box(parent, "询问", text, Seams::Icon::Question, QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::No) == QMessageBox::Yes;
+    return box(parent, QStringLiteral("询问"), text, Seams::Icon::Question,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void RestartProgram() {

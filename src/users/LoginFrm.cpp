@@ -1,7 +1,6 @@
 #include "LoginFrm.h"
 
 #include "OperatorLogin.h"
-#include "data/DbConnection.h"
 #include "shell/DMFrm.h"
 #include "shell/DialogButtons.h"
 #include "shell/FormImage.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,14 +143,7 @@ void TfrmLogin::mouseDoubleClickEvent(QMouseEvent* event) {
 void TfrmLogin::cbbNameDropDown() {
     const QString typed = cbbName->currentText();
     cbbName->clear();
-    DbConnection& conn = *frmDM()->conQ;
-    const Dialect& d = conn.dialect();
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
-                                .arg(d.quote(QStringLiteral("Name")), d.quote(QStringLiteral("Operator")),
-                                     d.quote(QStringLiteral("Type")), d.quote(QStringLiteral("ID"))),
-                            {QStringLiteral("操作员")});
-    while (q.next())
-        cbbName->addItem(q.value(0).toString());
+    cbbName->addItems(OperatorNames(*frmDM()->conQ));
     cbbName->setEditText(typed);
 }
 

@@ -54,6 +54,18 @@ PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, c
     return PasswordChange::Changed;
 }
 
+QStringList OperatorNames(DbConnection& conn) {
+    const Dialect& d = conn.dialect();
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                                .arg(d.quote(QStringLiteral("Name")), d.quote(QStringLiteral("Operator")),
+                                     d.quote(QStringLiteral("Type")), d.quote(QStringLiteral("ID"))),
+                            {QStringLiteral("操作员")});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QString ProductTitle(DbConnection& conn) {
     const Dialect& d = conn.dialect();
     QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %5")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DbConnection;
 
@@ -27,6 +28,9 @@ enum class PasswordChange { Changed, WrongOldPassword };
 // hash in the rows of that name.
 PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
                                       const QString& newPassword);
+
+// The names the login offers: operators of Type "操作员", in the order they were added.
+QStringList OperatorNames(DbConnection& conn);
 
 // The main window's title from the first AppInfo row: SoftName + "(通用版)" + " v" + Version + "(" +
 // EmitDate + ")".
