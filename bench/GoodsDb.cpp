@@ -1,6 +1,6 @@
 #include "GoodsDb.h"
 
-#include "data/DbConnection.h"
+#include "core/DbConnection.h"
 
 #include <QStringList>
 #include <QVariantList>

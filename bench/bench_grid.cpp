@@ -3,15 +3,15 @@
 //   bench_grid --make-db FILE SHIPPED_ROWS   builds FILE with the shipped rows and 100,000 goods
 //   bench_grid FILE [benchmark flags]
 #include "GoodsDb.h"
-#include "data/DataGrid.h"
-#include "data/DatabaseBuilder.h"
-#include "data/DbConnection.h"
-#include "data/FieldBinder.h"
-#include "data/GridExport.h"
-#include "data/GridLayout.h"
-#include "data/GridSearch.h"
-#include "data/TableObject.h"
-#include "shell/Seams.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/GridExport.h"
+#include "widgets/GridLayout.h"
+#include "widgets/GridSearch.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +58,7 @@ struct GoodsGrid {
     std::unique_ptr<DataGrid> grid;
 
     bool build() {
-        if (!conn.isOpen() && !conn.open(ConnectionSpec::embedded(g_file)))
+        if (!conn.isOpen() && !conn.open(ConnectionSettings::embedded(g_file)))
             return false;
         grid.reset();
         source.reset();

@@ -3,9 +3,9 @@
 //   bench_open_goods --open-once FILE opens the table object once (for peak-memory measurement)
 //   bench_open_goods FILE [benchmark flags]
 #include "GoodsDb.h"
-#include "data/DatabaseBuilder.h"
-#include "data/DbConnection.h"
-#include "data/TableObject.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +27,7 @@ void makeDatabase(const QString& file) {
 
 void BM_OpenGoods(benchmark::State& state) {
     DbConnection conn;
-    if (!conn.open(ConnectionSpec::embedded(g_file))) {
+    if (!conn.open(ConnectionSettings::embedded(g_file))) {
         state.SkipWithError("cannot open the database");
         return;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0) {
         DbConnection conn;
-        if (!conn.open(ConnectionSpec::embedded(QString::fromLocal8Bit(argv[2]))))
+        if (!conn.open(ConnectionSettings::embedded(QString::fromLocal8Bit(argv[2]))))
             return 1;
         TableObject goods(&conn, "T_Goods");
         goods.open();

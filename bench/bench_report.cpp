@@ -1,10 +1,10 @@
 // A quotation of 2,000 lines rendered from Rpt_01.fr3 to PDF: preparing the pages, and preparing
 // and writing the file.
 //   bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]
-#include "data/DatabaseBuilder.h"
-#include "data/DbConnection.h"
-#include "data/TableObject.h"
-#include "reports/ReportEngine.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
+#include "reportcore/ReportEngine.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Loading a category tree of 10,000 nodes (99 top-level categories with 99 children each, and 100
 // nodes on a third level) into the tree view.
 //   bench_tree [benchmark flags]
-#include "data/DatabaseBuilder.h"
-#include "data/DbConnection.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
 #include "masterdata/SortTree.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "LookupLists.h"
 
-#include "data/DataGrid.h"
-#include "data/DatabaseError.h"
-#include "data/DbConnection.h"
-#include "data/Schema.h"
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/Schema.h"
+#include "widgets/DataGrid.h"
 
 #include <QComboBox>
 #include <QSqlQuery>

@@ -1,11 +1,12 @@
 #include "OtherFrm.h"
 
-#include "data/DataGrid.h"
-#include "data/EditStateActions.h"
-#include "data/FieldBinder.h"
-#include "shell/DMFrm.h"
-#include "shell/SelectTargets.h"
-#include "shell/ToolActions.h"
+#include "core/SelectTargets.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/EditStateActions.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,12 +83,12 @@ TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
     setTabOrder(edtTMemo, grdOther);
 
     m_states = new EditStateActions(t, {btnNew, btnEdit, btnDel, btnQuit}, {btnSave, btnCancel}, this);
-    connect(btnNew, &QAction::triggered, this, &TfrmOther::btnNewClick);
-    connect(btnEdit, &QAction::triggered, this, &TfrmOther::btnEditClick);
-    connect(btnDel, &QAction::triggered, this, &TfrmOther::btnDelClick);
-    connect(btnSave, &QAction::triggered, this, &TfrmOther::btnSaveClick);
-    connect(btnCancel, &QAction::triggered, this, &TfrmOther::btnCancelClick);
-    connect(btnSelect, &QAction::triggered, this, &TfrmOther::btnSelectClick);
+    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmOther::btnNewClick));
+    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmOther::btnEditClick));
+    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmOther::btnDelClick));
+    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmOther::btnSaveClick));
+    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmOther::btnCancelClick));
+    connect(btnSelect, &QAction::triggered, this, Guarded(this, &TfrmOther::btnSelectClick));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
 }
 

@@ -1,10 +1,11 @@
 #include "SortFrm.h"
 
 #include "SortTree.h"
-#include "shell/DMFrm.h"
-#include "shell/Seams.h"
-#include "shell/SelectTargets.h"
-#include "shell/ToolActions.h"
+#include "core/SelectTargets.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -87,23 +88,23 @@ TfrmSort::TfrmSort(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(note);
 
-    connect(tvSort, &QTreeWidget::currentItemChanged, this, &TfrmSort::nodeChosen);
-    connect(tvSort, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (btnSelect->isVisible())
-            btnSelectClick();
-    });
+    connect(tvSort, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfrmSort::nodeChosen));
+    connect(tvSort, &QTreeWidget::itemDoubleClicked, this, Guarded(this, [this] {
+                if (btnSelect->isVisible())
+                    btnSelectClick();
+            }));
     connect(tvSort, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pmSort->popup(tvSort->viewport()->mapToGlobal(at)); });
-    connect(btnNew, &QAction::triggered, this, &TfrmSort::btnNewClick);
-    connect(child, &QAction::triggered, this, &TfrmSort::btnNewClick);
-    connect(sibling, &QAction::triggered, this, &TfrmSort::btnSiblingClick);
+    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmSort::btnNewClick));
+    connect(child, &QAction::triggered, this, Guarded(this, &TfrmSort::btnNewClick));
+    connect(sibling, &QAction::triggered, this, Guarded(this, &TfrmSort::btnSiblingClick));
     connect(btnMenu, &QAction::triggered, this,
             [this, bar] { pmSort->popup(bar->mapToGlobal(QPoint(0, bar->height()))); });
-    connect(btnEdit, &QAction::triggered, this, &TfrmSort::btnEditClick);
-    connect(btnDel, &QAction::triggered, this, &TfrmSort::btnDelClick);
-    connect(btnSave, &QAction::triggered, this, &TfrmSort::btnSaveClick);
-    connect(btnCancel, &QAction::triggered, this, &TfrmSort::btnCancelClick);
-    connect(btnSelect, &QAction::triggered, this, &TfrmSort::btnSelectClick);
+    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmSort::btnEditClick));
+    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmSort::btnDelClick));
+    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmSort::btnSaveClick));
+    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmSort::btnCancelClick));
+    connect(btnSelect, &QAction::triggered, this, Guarded(this, &TfrmSort::btnSelectClick));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
 }
 

@@ -1,8 +1,8 @@
 #include "SortTree.h"
 
-#include "data/DbConnection.h"
-#include "documents/Numbering.h"
-#include "shell/Seams.h"
+#include "core/DbConnection.h"
+#include "core/Numbering.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QSqlQuery>

@@ -1,8 +1,9 @@
 #include "MenuFrm.h"
 
-#include "shell/DialogButtons.h"
-#include "shell/Seams.h"
-#include "shell/UnitRWini.h"
+#include "core/UnitRWini.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ TfrmMenu::TfrmMenu(QWidget* parent) : QDialog(parent) {
     layout->addWidget(note);
     layout->addLayout(ButtonRow(btnSave, btnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmMenu::btnSaveClick);
+    connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmMenu::btnSaveClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

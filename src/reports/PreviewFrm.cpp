@@ -1,8 +1,9 @@
 #include "PreviewFrm.h"
 
-#include "ReportExport.h"
-#include "shell/Seams.h"
-#include "shell/ToolActions.h"
+#include "reportcore/ReportExport.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QDir>
 #include <QLabel>
@@ -53,14 +54,14 @@ TfrmPreview::TfrmPreview(PreparedReport report, QWidget* parent)
     connect(AddToolAction(bar, "btnPrint", QStringLiteral("打印(&P)"),
                           QIcon::fromTheme(QStringLiteral("document-print"),
                                            st->standardIcon(QStyle::SP_ComputerIcon))),
-            &QAction::triggered, this, &TfrmPreview::print);
+            &QAction::triggered, this, Guarded(this, &TfrmPreview::print));
     connect(
         AddToolAction(bar, "btnPdf", QStringLiteral("导出PDF(&E)"), st->standardIcon(QStyle::SP_FileIcon)),
-        &QAction::triggered, this, &TfrmPreview::exportPdf);
+        &QAction::triggered, this, Guarded(this, &TfrmPreview::exportPdf));
     connect(AddToolAction(bar, "btnXlsx", QStringLiteral("导出Excel(&X)")), &QAction::triggered, this,
-            &TfrmPreview::exportXlsx);
+            Guarded(this, &TfrmPreview::exportXlsx));
     connect(AddToolAction(bar, "btnRtf", QStringLiteral("导出RTF(&R)")), &QAction::triggered, this,
-            &TfrmPreview::exportRtf);
+            Guarded(this, &TfrmPreview::exportRtf));
     bar->addSeparator();
     connect(AddToolAction(bar, "btnFirst", QStringLiteral("首页"),
                           st->standardIcon(QStyle::SP_MediaSkipBackward)),
@@ -86,8 +87,8 @@ TfrmPreview::TfrmPreview(PreparedReport report, QWidget* parent)
     edtFind->setMaximumWidth(160);
     bar->addWidget(edtFind);
     connect(AddToolAction(bar, "btnFind", QStringLiteral("查找(&F)")), &QAction::triggered, this,
-            &TfrmPreview::findNext);
-    connect(edtFind, &QLineEdit::returnPressed, this, &TfrmPreview::findNext);
+            Guarded(this, &TfrmPreview::findNext));
+    connect(edtFind, &QLineEdit::returnPressed, this, Guarded(this, &TfrmPreview::findNext));
     bar->addSeparator();
     connect(AddToolAction(bar, "btnClose", QStringLiteral("关闭(&C)"),
                           st->standardIcon(QStyle::SP_DialogCloseButton)),

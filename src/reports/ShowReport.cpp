@@ -1,10 +1,10 @@
 #include "ShowReport.h"
 
 #include "PreviewFrm.h"
-#include "shell/AppPaths.h"
-#include "shell/DMFrm.h"
-#include "shell/MainFrm.h"
-#include "shell/Seams.h"
+#include "core/AppPaths.h"
+#include "widgets/DMFrm.h"
+#include "widgets/MainWindowBase.h"
+#include "widgets/Seams.h"
 
 #include <QDir>
 
@@ -27,9 +27,9 @@ void ShowReport(const QString& relativePath) {
     try {
         report = PrepareReport(LoadReportTemplate(file), DataModuleSources(), AppPaths::programDir());
     } catch (const ReportError& e) {
-        ShowError(frmMain(), e.message());
+        ShowError(mainWindow(), e.message());
         return;
     }
-    TfrmPreview preview(std::move(report), frmMain());
+    TfrmPreview preview(std::move(report), mainWindow());
     seams().execModal(&preview);
 }

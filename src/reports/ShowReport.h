@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportEngine.h"
+#include "reportcore/ReportEngine.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "AboutFrm.h"
 
-#include "DialogButtons.h"
-#include "FormImage.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/FormImage.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "ConnSetFrm.h"
 
-#include "DialogButtons.h"
-
-#include "IniFile.h"
 #include "MainFrm.h"
-#include "Seams.h"
-#include "UnitRWini.h"
+#include "core/IniFile.h"
+#include "core/UnitRWini.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -74,13 +74,13 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // One signal per change of the selected mode.
-    connect(rbSQL, &QRadioButton::toggled, this, &TfrmConnSet::RadioChange);
-    connect(edtServer, &QLineEdit::textEdited, this, &TfrmConnSet::ServerChange);
-    connect(edtDataBase, &QLineEdit::textEdited, this, &TfrmConnSet::DataBaseChange);
-    connect(edtUser, &QLineEdit::textEdited, this, &TfrmConnSet::UserChange);
-    connect(edtPassWord, &QLineEdit::textEdited, this, &TfrmConnSet::PassWordChange);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmConnSet::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmConnSet::btnCancelClick);
+    connect(rbSQL, &QRadioButton::toggled, this, Guarded(this, &TfrmConnSet::RadioChange));
+    connect(edtServer, &QLineEdit::textEdited, this, Guarded(this, &TfrmConnSet::ServerChange));
+    connect(edtDataBase, &QLineEdit::textEdited, this, Guarded(this, &TfrmConnSet::DataBaseChange));
+    connect(edtUser, &QLineEdit::textEdited, this, Guarded(this, &TfrmConnSet::UserChange));
+    connect(edtPassWord, &QLineEdit::textEdited, this, Guarded(this, &TfrmConnSet::PassWordChange));
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmConnSet::btnOKClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmConnSet::btnCancelClick));
 
     setTabOrder(rbAccess, rbSQL);
     setTabOrder(rbSQL, edtServer);

@@ -1,6 +1,6 @@
 #include "LogoFrm.h"
 
-#include "FormImage.h"
+#include "widgets/FormImage.h"
 
 #include <QGuiApplication>
 #include <QLabel>

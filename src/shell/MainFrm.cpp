@@ -1,9 +1,9 @@
 #include "MainFrm.h"
 
-#include "DMFrm.h"
-#include "Seams.h"
-#include "Session.h"
-#include "UnitRWini.h"
+#include "core/Session.h"
+#include "core/UnitRWini.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -14,16 +14,11 @@
 #include <QStatusBar>
 #include <QTimer>
 
-namespace {
-TfrmMain* g_main = nullptr;
-}
-
 TfrmMain* frmMain() {
-    return g_main;
+    return qobject_cast<TfrmMain*>(mainWindow());
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
-    g_main = this;
+TfrmMain::TfrmMain(QWidget* parent) : MainWindowBase(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Dovrel报价管理软件 2.0"));
     resize(1024, 700);
@@ -55,10 +50,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
 }
 
-TfrmMain::~TfrmMain() {
-    if (g_main == this)
-        g_main = nullptr;
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/Authority.h"
+#include "widgets/MainWindowBase.h"
+
 #include <QHash>
-#include <QMainWindow>
 #include <QPointer>
 #include <functional>
 
@@ -23,7 +25,7 @@ using ScreenOpener = std::function<void(const ScreenRequest&)>;
 
 // The main window: menu bar, toolbar, a frame for child windows and a status bar of operator,
 // database and clock. Every command checks its permission flag and then opens a screen.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public MainWindowBase {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -31,7 +33,7 @@ public:
 
     QMdiArea* frame() const { return m_frame; }
     // Recomputes the status texts; runs every time the window becomes visible.
-    void FormShow();
+    void FormShow() override;
 
     // "数据库路径：..." for the connection mode and values in config.ini.
     static QString DatabaseStatusText(const QString& dataPath);
@@ -59,8 +61,8 @@ private:
     void buildSystemMenu(QMenu* menu);
     void buildBasicDataMenu(QMenu* menu);
     void buildToolBar();
-    // A named action that checks flag (group, position) first (0 for none) and then runs.
-    QAction* command(QMenu* menu, const char* name, const QString& caption, int group, int position,
+    // A named action that checks the right first (Rights::None for none) and then runs.
+    QAction* command(QMenu* menu, const char* name, const QString& caption, Right right,
                      std::function<void()> run);
     void open(const char* screen, const QString& type = {}, const QString& firstNode = {},
               const QString& caption = {});

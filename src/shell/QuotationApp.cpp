@@ -1,9 +1,8 @@
 #include "QuotationApp.h"
 
 #include "AppStyle.h"
-#include "IniFile.h"
-#include "Seams.h"
-#include "data/DatabaseError.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
 
 QuotationApp::QuotationApp(int& argc, char** argv) : QApplication(argc, argv) {
     // A font that has the Chinese glyphs itself, so that text is measured with the font it is drawn in.
@@ -14,14 +13,12 @@ QuotationApp::QuotationApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool QuotationApp::notify(QObject* receiver, QEvent* event) {
+    // The last line of defence: slots run inside RunGuarded, and an event handler that still lets an
+    // error out gets the same box instead of ending the program.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DatabaseError& e) {
-        ShowError(activeWindow(), e.message());
-    } catch (const IniWriteError& e) {
-        ShowError(activeWindow(), e.message());
-    } catch (const std::exception& e) {
-        ShowError(activeWindow(), QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowCurrentException(activeWindow());
     }
     return false;
 }

@@ -3,14 +3,14 @@
 #include "AboutFrm.h"
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
-#include "Seams.h"
-#include "data/FieldShowFrm.h"
+#include "maintenance/FieldShowFrm.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
 #include "users/RewordFrm.h"
+#include "widgets/Seams.h"
 
 #include <QPointer>
 

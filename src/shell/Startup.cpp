@@ -1,12 +1,14 @@
 #include "Startup.h"
 
 #include "AboutFrm.h"
-#include "DMFrm.h"
+#include "ConnSetFrm.h"
 #include "LogoFrm.h"
 #include "MainFrm.h"
 #include "Screens.h"
-#include "UnitRWini.h"
+#include "core/UnitRWini.h"
 #include "users/LoginFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
 
 #include <QApplication>
 
@@ -22,8 +24,17 @@ std::unique_ptr<RunningProgram> StartProgram() {
 
     auto program = std::make_unique<RunningProgram>();
     program->dm = std::make_unique<TfrmDM>();
-    if (!program->dm->DataModuleCreate())
+    switch (program->dm->DataModuleCreate()) {
+    case TfrmDM::OpenResult::Opened:
+        break;
+    case TfrmDM::OpenResult::ConnectionFailed: {
+        TfrmConnSet dialog;
+        seams().execModal(&dialog);
         return nullptr;
+    }
+    case TfrmDM::OpenResult::Refused:
+        return nullptr;
+    }
 
     program->main = std::make_unique<TfrmMain>();
     RegisterScreens(*program->main);

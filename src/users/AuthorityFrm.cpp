@@ -1,8 +1,9 @@
 #include "AuthorityFrm.h"
 
-#include "Authority.h"
-#include "shell/DMFrm.h"
-#include "shell/DialogButtons.h"
+#include "core/Authority.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/SlotGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -69,7 +70,7 @@ TfrmAuthority::TfrmAuthority(QWidget* parent) : QDialog(parent) {
     pgcAuthority->setMinimumSize(420, 200);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmAuthority::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmAuthority::btnOKClick));
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -1,13 +1,14 @@
 #include "LoginFrm.h"
 
-#include "OperatorLogin.h"
-#include "shell/DMFrm.h"
-#include "shell/DialogButtons.h"
-#include "shell/FormImage.h"
-#include "shell/MainFrm.h"
-#include "shell/Seams.h"
-#include "shell/Session.h"
-#include "shell/UnitRWini.h"
+#include "core/OperatorLogin.h"
+#include "core/Session.h"
+#include "core/UnitRWini.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/FormImage.h"
+#include "widgets/MainWindowBase.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -93,16 +94,16 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     setTabOrder(dtpYeWuDate, btnOK);
     setTabOrder(btnOK, btnCancel);
 
-    connect(cbbName, &DropDownComboBox::dropDown, this, &TfrmLogin::cbbNameDropDown);
-    connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmLogin::btnOKClick);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
+    connect(cbbName, &DropDownComboBox::dropDown, this, Guarded(this, &TfrmLogin::cbbNameDropDown));
+    connect(edtPassWord, &QLineEdit::returnPressed, this, Guarded(this, &TfrmLogin::btnOKClick));
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmLogin::btnOKClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmLogin::btnCancelClick));
 
     // The business date is set once, here; later showings keep whatever the picker holds.
     dtpYeWuDate->setDateTime(seams().now());
     LoadFormImage(imgLogin, QStringLiteral("Images/Login.bmp"));
-    if (frmMain() && frmDM())
-        frmMain()->setWindowTitle(ProductTitle(*frmDM()->conQ));
+    if (mainWindow() && frmDM())
+        mainWindow()->setWindowTitle(ProductTitle(*frmDM()->conQ));
 }
 
 TfrmLogin::~TfrmLogin() {
@@ -158,7 +159,7 @@ void TfrmLogin::btnOKClick() {
         hide();
         frmDM()->UserAuthority = result.authority;
         CurrentSession() = {cbbName->currentText(), dtpYeWuDate->dateTime()};
-        if (TfrmMain* main = frmMain()) {
+        if (MainWindowBase* main = mainWindow()) {
             const bool wasVisible = main->isVisible();
             main->showMaximized();
             if (wasVisible)
@@ -187,8 +188,8 @@ void TfrmLogin::reject() {
 
 void TfrmLogin::endProgram() {
     // The main window is the program's main window even while hidden: closing it ends the run.
-    if (frmMain())
-        frmMain()->close();
+    if (mainWindow())
+        mainWindow()->close();
     else
         seams().endProgram(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DropDownComboBox.h"
+#include "widgets/DropDownComboBox.h"
 
 #include <QDialog>
 

@@ -1,13 +1,15 @@
 #include "OperatorMngFrm.h"
 
 #include "AuthorityFrm.h"
-#include "PasswordHash.h"
-#include "data/DataGrid.h"
-#include "data/EditStateActions.h"
-#include "data/FieldBinder.h"
-#include "shell/DMFrm.h"
-#include "shell/Seams.h"
-#include "shell/ToolActions.h"
+#include "core/PasswordHash.h"
+#include "core/StoredKeys.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/EditStateActions.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -82,17 +84,17 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
 
     m_states = new EditStateActions(op, {btnNew, btnEdit, btnDel, btnAuthority, btnQuit},
                                     {btnSave, btnCancel}, this);
-    connect(op, &TableObject::stateChanged, this, &TfrmOperatorMng::stateChanged);
+    connect(op, &TableObject::stateChanged, this, Guarded(this, &TfrmOperatorMng::stateChanged));
     connect(op, &TableObject::currentChanged, this, [this] {
         if (!m_states->editing())
             edtPassWord->clear(); // another row: its password is never shown
     });
-    connect(btnNew, &QAction::triggered, this, &TfrmOperatorMng::btnNewClick);
-    connect(btnEdit, &QAction::triggered, this, &TfrmOperatorMng::btnEditClick);
-    connect(btnDel, &QAction::triggered, this, &TfrmOperatorMng::btnDelClick);
-    connect(btnSave, &QAction::triggered, this, &TfrmOperatorMng::btnSaveClick);
-    connect(btnCancel, &QAction::triggered, this, &TfrmOperatorMng::btnCancelClick);
-    connect(btnAuthority, &QAction::triggered, this, &TfrmOperatorMng::btnAuthorityClick);
+    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnNewClick));
+    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnEditClick));
+    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnDelClick));
+    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnSaveClick));
+    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnCancelClick));
+    connect(btnAuthority, &QAction::triggered, this, Guarded(this, &TfrmOperatorMng::btnAuthorityClick));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
     stateChanged();
 }
@@ -116,7 +118,7 @@ void TfrmOperatorMng::btnNewClick() {
     TableObject* op = frmDM()->tblOperator;
     op->append();
     op->setValue(QStringLiteral("Authority"), QString(56, u'0'));
-    op->setValue(QStringLiteral("Type"), QStringLiteral("操作员"));
+    op->setValue(QStringLiteral("Type"), QString::fromUtf8(StoredKeys::OperatorType));
     edtName->setFocus();
 }
 

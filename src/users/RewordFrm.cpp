@@ -1,10 +1,11 @@
 #include "RewordFrm.h"
 
-#include "OperatorLogin.h"
-#include "shell/DMFrm.h"
-#include "shell/DialogButtons.h"
-#include "shell/Seams.h"
-#include "shell/Session.h"
+#include "core/OperatorLogin.h"
+#include "core/Session.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DialogButtons.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
     layout->addLayout(ButtonRow(btnOK, btnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOK, &QPushButton::clicked, this, &TfrmReword::btnOKClick);
+    connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmReword::btnOKClick));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

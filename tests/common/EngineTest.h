@@ -10,7 +10,9 @@
 class EngineTest : public QObject {
     Q_OBJECT
 public:
-    explicit EngineTest(bool withRows) : m_withRows(withRows) {}
+    explicit EngineTest(bool withRows)
+        : m_content(withRows ? TestDb::Content::Rows : TestDb::Content::Schema) {}
+    explicit EngineTest(TestDb::Content content) : m_content(content) {}
 
 protected:
     DbConnection* m_conn = nullptr;
@@ -22,6 +24,6 @@ protected slots:
     void cleanup();
 
 private:
-    bool m_withRows;
+    TestDb::Content m_content;
     std::unique_ptr<TestDb::Fresh> m_db;
 };

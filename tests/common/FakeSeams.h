@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Seams.h"
+#include "widgets/Seams.h"
 
 #include <QColor>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ProgramFixture.h"
 
 #include "TestDb.h"
-#include "data/DbConnection.h"
-#include "shell/AppPaths.h"
+#include "core/AppPaths.h"
+#include "core/DbConnection.h"
 #include "shell/MainFrm.h"
 #include "users/LoginFrm.h"
 
@@ -55,7 +55,7 @@ void ProgramFixture::writeIni(const QByteArray& text) {
 void ProgramFixture::execOnFile(const QString& sql, const QVariantList& values) {
     DbConnection conn;
     QString error;
-    if (!conn.open(ConnectionSpec::embedded(dbFile), &error))
+    if (!conn.open(ConnectionSettings::embedded(dbFile), &error))
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     conn.exec(sql, values);
 }
@@ -63,7 +63,7 @@ void ProgramFixture::execOnFile(const QString& sql, const QVariantList& values) 
 QVariant ProgramFixture::queryOnFile(const QString& sql, const QVariantList& values) {
     DbConnection conn;
     QString error;
-    if (!conn.open(ConnectionSpec::embedded(dbFile), &error))
+    if (!conn.open(ConnectionSettings::embedded(dbFile), &error))
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     QSqlQuery q = conn.exec(sql, values);
     return q.next() ? q.value(0) : QVariant();

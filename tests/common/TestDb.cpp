@@ -1,7 +1,7 @@
 #include "TestDb.h"
 
-#include "data/DatabaseBuilder.h"
-#include "data/DatabaseError.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DatabaseError.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -12,6 +12,10 @@ namespace TestDb {
 
 QString shippedRowsPath() {
     return QStringLiteral(QUOTATION_SHIPPED_ROWS);
+}
+
+QString fixturePath(const QString& relative) {
+    return QStringLiteral(QUOTATION_TEST_FIXTURES "/") + relative;
 }
 
 QString appDir() {
@@ -49,9 +53,10 @@ bool serverRequired() {
     return env("QUOTATION_REQUIRE_PG") == QLatin1String("1");
 }
 
-ConnectionSpec serverSpec(const QString& database) {
-    return ConnectionSpec::server(env("QUOTATION_TEST_PGHOST") + u':' + env("QUOTATION_TEST_PGPORT"),
-                                  database, env("QUOTATION_TEST_PGUSER"), env("QUOTATION_TEST_PGPASSWORD"));
+ConnectionSettings serverSettings(const QString& database) {
+    return ConnectionSettings::server(env("QUOTATION_TEST_PGHOST") + u':' + env("QUOTATION_TEST_PGPORT"),
+                                      database, env("QUOTATION_TEST_PGUSER"),
+                                      env("QUOTATION_TEST_PGPASSWORD"));
 }
 
 QString createServerDatabase(bool withSchema, bool withRows) {
@@ -61,7 +66,7 @@ QString createServerDatabase(bool withSchema, bool withRows) {
     {
         DbConnection admin;
         QString err;
-        if (!admin.open(serverSpec(QStringLiteral("postgres")), &err))
+        if (!admin.open(serverSettings(QStringLiteral("postgres")), &err))
             throw DatabaseError(err);
         admin.exec(QStringLiteral("CREATE DATABASE ") + name +
                    QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
@@ -69,7 +74,7 @@ QString createServerDatabase(bool withSchema, bool withRows) {
     if (withSchema) {
         DbConnection conn;
         QString err;
-        if (!conn.open(serverSpec(name), &err))
+        if (!conn.open(serverSettings(name), &err))
             throw DatabaseError(err);
         fill(conn, withRows);
     }
@@ -78,7 +83,7 @@ QString createServerDatabase(bool withSchema, bool withRows) {
 
 void dropServerDatabase(const QString& name) {
     DbConnection admin;
-    if (admin.open(serverSpec(QStringLiteral("postgres"))))
+    if (admin.open(serverSettings(QStringLiteral("postgres"))))
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
 }
 
@@ -88,18 +93,24 @@ void addEngineRows() {
     QTest::newRow("postgres") << true;
 }
 
-Fresh::Fresh(bool server, bool withRows) : m_conn(std::make_unique<DbConnection>()) {
+Fresh::Fresh(bool server, Content content) : m_conn(std::make_unique<DbConnection>()) {
     static QTemporaryDir dir;
     static int fileNo = 0;
     QString err;
+    const bool withRows = content == Content::Rows;
     if (server) {
-        m_serverDb = createServerDatabase(true, withRows);
-        if (!m_conn->open(serverSpec(m_serverDb), &err))
+        m_serverDb = createServerDatabase(content != Content::Empty, withRows);
+        if (!m_conn->open(serverSettings(m_serverDb), &err))
             throw DatabaseError(err);
     } else {
         const QString file = dir.filePath(QStringLiteral("fresh%1.db").arg(fileNo++));
+        if (content == Content::Empty) {
+            if (!m_conn->openNewFile(file, &err))
+                throw DatabaseError(err);
+            return;
+        }
         buildSqlite(file, withRows);
-        if (!m_conn->open(ConnectionSpec::embedded(file), &err))
+        if (!m_conn->open(ConnectionSettings::embedded(file), &err))
             throw DatabaseError(err);
     }
 }
@@ -108,6 +119,24 @@ Fresh::~Fresh() {
     m_conn.reset();
     if (!m_serverDb.isEmpty())
         dropServerDatabase(m_serverDb);
+}
+
+void createPreviousBuildSchema(DbConnection& conn) {
+    const bool server = conn.settings().mode == ConnectionSettings::Mode::Server;
+    const QString path =
+        fixturePath(QStringLiteral("core/fixtures/schema-v1.%1.sql").arg(server ? "postgres" : "sqlite"));
+    const QString text = QString::fromUtf8(readBytes(path));
+    if (text.isEmpty())
+        throw DatabaseError(QStringLiteral("cannot read %1").arg(path));
+    conn.inTransaction([&] {
+        for (const QString& statement : text.split(QStringLiteral(";\n"))) {
+            QStringList lines = statement.split(u'\n');
+            lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("--")); });
+            const QString sql = lines.join(u'\n').trimmed();
+            if (!sql.isEmpty())
+                conn.exec(sql);
+        }
+    });
 }
 
 QByteArray readBytes(const QString& path) {

@@ -1,12 +1,12 @@
 #include "ProgramFixture.h"
-#include "data/DataGrid.h"
-#include "data/DatabaseError.h"
-#include "data/FieldBinder.h"
-#include "data/TableModel.h"
+#include "core/DatabaseError.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/OtherFrm.h"
-#include "shell/DMFrm.h"
 #include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/TableModel.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
-#include "data/DbConnection.h"
+#include "core/DbConnection.h"
 #include "masterdata/SortFrm.h"
 #include "masterdata/SortTree.h"
-#include "shell/DMFrm.h"
 #include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
 
 #include <QAction>
 #include <QLineEdit>

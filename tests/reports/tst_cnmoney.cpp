@@ -1,4 +1,4 @@
-#include "reports/CnMoney.h"
+#include "core/CnMoney.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
+#include "core/UnitRWini.h"
 #include "shell/MainFrm.h"
-#include "shell/UnitRWini.h"
 
 #include <QAction>
 #include <QDir>

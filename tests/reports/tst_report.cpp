@@ -1,7 +1,7 @@
 #include "FakeSeams.h"
 #include "TestDb.h"
-#include "data/TableObject.h"
-#include "reports/ReportEngine.h"
+#include "core/TableObject.h"
+#include "reportcore/ReportEngine.h"
 
 #include <QDir>
 #include <QProcess>
@@ -43,7 +43,7 @@ private slots:
         const QString db = QDir(m_dir.path()).filePath("q.db");
         TestDb::buildSqlite(db, true);
         m_conn = std::make_unique<DbConnection>();
-        QVERIFY(m_conn->open(ConnectionSpec::embedded(db)));
+        QVERIFY(m_conn->open(ConnectionSettings::embedded(db)));
         m_conn->exec("UPDATE Company SET Name = '宁波德沃贸易有限公司', Tel = '0574-8888 0000'");
         m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, addDate) VALUES "
                      "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '2026-12-12 00:00:00'), "

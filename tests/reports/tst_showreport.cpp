@@ -3,7 +3,7 @@
 #include "ZipReader.h"
 #include "reports/PreviewFrm.h"
 #include "reports/ShowReport.h"
-#include "shell/DMFrm.h"
+#include "widgets/DMFrm.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "FakeSeams.h"
 #include "TestDb.h"
+#include "core/UnitRWini.h"
 #include "shell/ConnSetFrm.h"
-#include "shell/UnitRWini.h"
 
 #include <QFile>
 #include <QGroupBox>

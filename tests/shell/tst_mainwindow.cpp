@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
 #include "shell/AboutFrm.h"
-#include "shell/DMFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/Screens.h"
 #include "users/LoginFrm.h"
+#include "widgets/DMFrm.h"
 
 #include <QAction>
 #include <QDir>

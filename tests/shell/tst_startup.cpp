@@ -1,13 +1,16 @@
 #include "FakeSeams.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
+#include "core/AppPaths.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
+#include "core/SchemaUpgrade.h"
+#include "core/UnitRWini.h"
 #include "shell/AboutFrm.h"
-#include "shell/AppPaths.h"
-#include "shell/DMFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/Startup.h"
-#include "shell/UnitRWini.h"
 #include "users/LoginFrm.h"
+#include "widgets/DMFrm.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +81,7 @@ private slots:
         QVERIFY(program);
         QVERIFY(m_seams->messages.isEmpty());
         QCOMPARE(frmDM()->DataPath, QDir::cleanPath(m_dbFile));
-        QCOMPARE(frmDM()->conQ->spec().mode, ConnectionSpec::Mode::Embedded);
+        QCOMPARE(frmDM()->conQ->settings().mode, ConnectionSettings::Mode::Embedded);
         for (TableObject* t : {frmDM()->tblCompany, frmDM()->tblAppInfo, frmDM()->tblT_Bill})
             QVERIFY(t->isActive());
         QVERIFY(!frmDM()->tblT_Goods->isActive());
@@ -103,7 +106,7 @@ private slots:
         writeIni(serverIni(m_serverDb, qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD")));
         std::unique_ptr<RunningProgram> program = StartProgram();
         QVERIFY(program);
-        QCOMPARE(frmDM()->conQ->spec().mode, ConnectionSpec::Mode::Server);
+        QCOMPARE(frmDM()->conQ->settings().mode, ConnectionSettings::Mode::Server);
         QVERIFY(frmDM()->tblAppInfo->isActive());
         frmMain()->FormShow();
         QCOMPARE(panel("pnlDatabase"), QStringLiteral("数据库路径：网络服务器%1:%2(%3)")
@@ -162,6 +165,37 @@ private slots:
         QCOMPARE(fileBytes(m_dbFile), before);
         QCOMPARE(QFile::exists(m_dbFile), kind != "missing");
         QCOMPARE(fileBytes(m_workDir + "/config.ini"), iniBefore);
+    }
+
+    // A database made by the build before schema versions were stored opens, reaches the current
+    // version and keeps its rows; the operator of the old file logs in.
+    void opensADatabaseOfThePreviousBuild() {
+        QFile::remove(m_dbFile);
+        {
+            DbConnection conn;
+            QVERIFY(conn.openNewFile(m_dbFile));
+            TestDb::createPreviousBuildSchema(conn);
+            conn.inTransaction([&] { DatabaseBuilder::loadShippedRows(conn, TestDb::shippedRowsPath()); });
+            conn.exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('KX-old', 'KX')");
+        }
+        std::unique_ptr<RunningProgram> program = m_fx.startLoggedIn();
+        QVERIFY(program);
+        QVERIFY(m_seams->messages.isEmpty());
+        QCOMPARE(SchemaUpgrade::storedVersion(*frmDM()->conQ), SchemaUpgrade::currentVersion());
+        QVERIFY(frmDM()->tblT_Bill->locate({"BillCode"}, {"KX-old"}));
+    }
+
+    void refusesANewerDatabase() {
+        const int newer = SchemaUpgrade::currentVersion() + 1;
+        m_fx.execOnFile("UPDATE SchemaVersion SET Version = ?", {newer});
+        const QByteArray before = fileBytes(m_dbFile);
+        QVERIFY(!StartProgram());
+        QCOMPARE(m_seams->messages.size(), 1);
+        QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Error);
+        QCOMPARE(m_seams->messages[0].text,
+                 SchemaTooNewError(newer, SchemaUpgrade::currentVersion()).message());
+        QVERIFY(m_seams->modalShown.isEmpty()); // the connection settings are not the fault
+        QCOMPARE(fileBytes(m_dbFile), before);
     }
 
     void confirmingTheDialogAfterAFailureRestarts() {

@@ -1,6 +1,6 @@
 #include "TestDb.h"
-#include "shell/IniFile.h"
-#include "shell/UnitRWini.h"
+#include "core/IniFile.h"
+#include "core/UnitRWini.h"
 
 #include <QFile>
 #include <QTemporaryDir>

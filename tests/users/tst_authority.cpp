@@ -1,5 +1,5 @@
 #include "FakeSeams.h"
-#include "users/Authority.h"
+#include "widgets/AuthorityCheck.h"
 
 #include <QTest>
 
@@ -24,7 +24,7 @@ private slots:
         // Only the flag's own character decides.
         QString onlyThisRefused(56, u'1');
         onlyThisRefused[at] = u'0';
-        QVERIFY(NoAuthority(onlyThisRefused, group, position));
+        QVERIFY(NoAuthority(onlyThisRefused, Right{group, position}));
         QCOMPARE(m_seams->messages.size(), 1);
         QCOMPARE(m_seams->messages[0].caption, QString("提示"));
         QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Information);
@@ -32,10 +32,10 @@ private slots:
 
         QString onlyThisGranted(56, u'0');
         onlyThisGranted[at] = u'1';
-        QVERIFY(!NoAuthority(onlyThisGranted, group, position));
-        QVERIFY(!NoAuthority(QString(), group, position));         // empty refuses nothing
-        QVERIFY(!NoAuthority(QString(at, u'0'), group, position)); // too short to hold the place
-        QVERIFY(!NoAuthority(QString(56, u'x'), group, position)); // only "0" refuses
+        QVERIFY(!NoAuthority(onlyThisGranted, Right{group, position}));
+        QVERIFY(!NoAuthority(QString(), Right{group, position}));         // empty refuses nothing
+        QVERIFY(!NoAuthority(QString(at, u'0'), Right{group, position})); // too short to hold the place
+        QVERIFY(!NoAuthority(QString(56, u'x'), Right{group, position})); // only "0" refuses
         QCOMPARE(m_seams->messages.size(), 1);
     }
 

@@ -1,10 +1,10 @@
 #include "ProgramFixture.h"
-#include "shell/DMFrm.h"
+#include "core/PasswordHash.h"
+#include "core/Session.h"
+#include "core/UnitRWini.h"
 #include "shell/MainFrm.h"
-#include "shell/Session.h"
-#include "shell/UnitRWini.h"
 #include "users/LoginFrm.h"
-#include "users/PasswordHash.h"
+#include "widgets/DMFrm.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

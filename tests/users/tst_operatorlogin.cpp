@@ -1,6 +1,6 @@
 #include "EngineTest.h"
-#include "users/OperatorLogin.h"
-#include "users/PasswordHash.h"
+#include "core/OperatorLogin.h"
+#include "core/PasswordHash.h"
 
 #include <QSqlQuery>
 

@@ -1,15 +1,15 @@
 #include "ProgramFixture.h"
-#include "data/DataGrid.h"
-#include "data/TableModel.h"
-#include "shell/DMFrm.h"
+#include "core/Authority.h"
+#include "core/OperatorLogin.h"
+#include "core/PasswordHash.h"
+#include "core/Session.h"
 #include "shell/MainFrm.h"
-#include "shell/Session.h"
-#include "users/Authority.h"
 #include "users/AuthorityFrm.h"
-#include "users/OperatorLogin.h"
 #include "users/OperatorMngFrm.h"
-#include "users/PasswordHash.h"
 #include "users/RewordFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TableModel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Dialect.h"
+#include "TransactionGuard.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// Where the one connection goes: the embedded SQLite file or a PostgreSQL server.
+struct ConnectionSettings {
+    enum class Mode { Embedded, Server };
+    Mode mode = Mode::Embedded;
+    QString filePath; // embedded: the database file
+    QString host;     // server
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    static ConnectionSettings embedded(const QString& file);
+    // dataSource is "host" or "host:port" (also "host,port").
+    static ConnectionSettings server(const QString& dataSource, const QString& database, const QString& user,
+                                     const QString& password);
+};
+
+// The database connection. Opening checks that the database really answers, so a file that is not a
+// database or a server that refuses the login fails here and not at the first screen.
+class DbConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit DbConnection(QObject* parent = nullptr);
+    ~DbConnection() override;
+
+    bool open(const ConnectionSettings& settings, QString* error = nullptr);
+    // Replaces the file by a new, empty embedded database and opens it.
+    bool openNewFile(const QString& file, QString* error = nullptr);
+    void close();
+    bool isOpen() const;
+    ConnectionSettings settings() const { return m_settings; }
+    const Dialect& dialect() const { return *m_dialect; }
+    QSqlDatabase database() const;
+
+    // Runs one statement with bound positional values; throws DatabaseError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
+    // Runs the function as one unit of work (a TransactionGuard): committed when it returns, rolled
+    // back when it throws. Inside another unit of work it runs at a savepoint.
+    template <typename F> void inTransaction(F&& f) {
+        TransactionGuard work(*this);
+        f();
+        work.commit();
+    }
+    // How many units of work are open: 0 outside a transaction.
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class TransactionGuard;
+    // Opens a transaction (level 1) or a savepoint inside it; returns the new level.
+    int beginLevel();
+    void commitLevel(int level);
+    void rollbackLevel(int level);
+
+    QString m_name;
+    int m_depth = 0;
+    ConnectionSettings m_settings;
+    const Dialect* m_dialect;
+};

@@ -1,0 +1,754 @@
+#include "ReportEngine.h"
+
+#include "core/Clock.h"
+#include "core/CnMoney.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
+
+#include <QDir>
+#include <QJSEngine>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <numeric>
+
+void ReportData::addSource(const QString& name, TableObject* table) {
+    m_sources.insert(name.toLower(), table);
+    m_order << name;
+}
+
+TableObject* ReportData::source(const QString& name) const {
+    return m_sources.value(name.toLower());
+}
+
+QList<int> PreparedReport::find(const QString& text) const {
+    QList<int> out;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const PlacedItem& i : pages[p].items)
+            if (i.text.contains(text, Qt::CaseInsensitive)) {
+                out << p;
+                break;
+            }
+    return out;
+}
+
+const QList<ReportFunctionInfo>& RegisteredReportFunctions() {
+    static const QList<ReportFunctionInfo> functions = {
+        {QStringLiteral("FloatToCnMoney"), QStringLiteral("function FloatToCnMoney(AFloat: Double): string"),
+         QStringLiteral("Dovrel函数"), QStringLiteral("人民币大写金额转换函数")},
+        {QStringLiteral("FormatFloat"),
+         QStringLiteral("function FormatFloat(Fmt: String; Value: Extended): String"),
+         QStringLiteral("格式化"), QStringLiteral("按格式（如 0.00、#,##0.00）写出数字")},
+        {QStringLiteral("FormatDateTime"),
+         QStringLiteral("function FormatDateTime(Fmt: String; Value: TDateTime): String"),
+         QStringLiteral("格式化"), QStringLiteral("按格式（如 yyyy-mm-dd）写出日期")},
+    };
+    return functions;
+}
+
+namespace {
+
+const QString kTotalPages = QStringLiteral("\x01TOTALPAGES\x01");
+
+// Formats numbers and dates the way templates ask for them, in Delphi's notation ("0.00",
+// "#,##0.00", "yyyy-mm-dd hh:nn").
+class ReportFunctions : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString floatToCnMoney(const QJSValue& v) const { return FloatToCnMoney(v.toNumber()); }
+    Q_INVOKABLE QString formatFloat(const QString& format, const QJSValue& v) const {
+        const double d = v.toNumber();
+        if (std::isnan(d))
+            return {};
+        const qsizetype dot = format.indexOf(u'.');
+        const int decimals =
+            dot < 0 ? 0 : int(format.mid(dot + 1).count(u'0') + format.mid(dot + 1).count(u'#'));
+        QString s = QString::number(d, 'f', decimals);
+        if (format.contains(u',')) {
+            const qsizetype point = s.indexOf(u'.');
+            qsizetype end = point < 0 ? s.size() : point;
+            const qsizetype start = s.startsWith(u'-') ? 1 : 0;
+            for (qsizetype i = end - 3; i > start; i -= 3)
+                s.insert(i, u',');
+        }
+        return s;
+    }
+    Q_INVOKABLE QString formatDateTime(const QString& format, const QJSValue& v) const {
+        const QDateTime d = v.isDate() ? v.toDateTime() : QDateTime::fromString(v.toString(), Qt::ISODate);
+        if (!d.isValid())
+            return {};
+        QString f = format;
+        f.replace(QLatin1String("mm"), QLatin1String("MM")).replace(QLatin1String("nn"), QLatin1String("mm"));
+        f.replace(QLatin1String("hh"), QLatin1String("HH"));
+        return d.toString(f);
+    }
+};
+
+// How the expressions reach the rows of the sources while a report runs.
+class RowAccess {
+public:
+    virtual ~RowAccess() = default;
+    // The rows an aggregate over the source covers.
+    virtual QVector<int> scopeOf(const QString& source) = 0;
+    // Puts a row into the source's object for an aggregate to read.
+    virtual void visitRow(const QString& source, int row) = 0;
+    // After an aggregate: back to the row the band is on.
+    virtual void restoreRow(const QString& source) = 0;
+};
+
+// Expressions of one report: compiled once, run per row.
+class Expressions {
+public:
+    Expressions(const ReportData& data, const QString& programDir) : m_data(data), m_programDir(programDir) {
+        m_engine.globalObject().setProperty(QStringLiteral("__fn"), m_engine.newQObject(&m_functions));
+        m_engine.evaluate(
+            QStringLiteral("function FloatToCnMoney(v) { return __fn.floatToCnMoney(v); }\n"
+                           "function FormatFloat(f, v) { return __fn.formatFloat(f, v); }\n"
+                           "function FormatDateTime(f, v) { return __fn.formatDateTime(f, v); }\n"));
+        for (const QString& name : data.names()) {
+            QJSValue object = m_engine.newObject();
+            m_engine.globalObject().setProperty(name, object);
+            m_objects.insert(name.toLower(), object);
+        }
+    }
+
+    // A text with [expressions] as a list of literal parts and compiled functions.
+    struct Part {
+        QString literal;
+        int expression = -1;
+    };
+    struct Aggregate {
+        QString function; // SUM, COUNT, AVG, MIN, MAX
+        QString source;
+        int inner = -1; // compiled inner expression; -1 for COUNT(Source)
+    };
+
+    QList<Part> compileText(const QString& text) {
+        QList<Part> parts;
+        qsizetype at = 0;
+        while (at < text.size()) {
+            const qsizetype open = text.indexOf(u'[', at);
+            if (open < 0) {
+                parts.append({text.mid(at), -1});
+                break;
+            }
+            const qsizetype close = closingBracket(text, open);
+            if (close < 0)
+                throw ReportError(QStringLiteral("表达式缺少“]”：%1").arg(text));
+            if (open > at)
+                parts.append({text.mid(at, open - at), -1});
+            parts.append({QString(), compile(text.mid(open + 1, close - open - 1))});
+            at = close + 1;
+        }
+        return parts;
+    }
+
+    int compile(const QString& source) {
+        QString js = normalise(source);
+        // Aggregates become slots filled before the expression runs.
+        static const QRegularExpression agg(QStringLiteral("\\b(SUM|COUNT|AVG|MIN|MAX)\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch m;
+        while ((m = agg.match(js)).hasMatch()) {
+            const qsizetype open = m.capturedEnd() - 1;
+            const qsizetype close = closingParen(js, open);
+            if (close < 0)
+                throw ReportError(QStringLiteral("表达式缺少“)”：%1").arg(source));
+            const QString inner = js.mid(open + 1, close - open - 1).trimmed();
+            Aggregate a;
+            a.function = m.captured(1).toUpper();
+            a.source = sourceIn(inner);
+            if (a.source.isEmpty())
+                throw ReportError(QStringLiteral("汇总函数没有指明数据源：%1").arg(source));
+            if (!(a.function == QLatin1String("COUNT") && inner.compare(a.source, Qt::CaseInsensitive) == 0))
+                a.inner = compile(inner);
+            m_aggregates << a;
+            js.replace(m.capturedStart(), close - m.capturedStart() + 1,
+                       QStringLiteral("__agg[%1]").arg(m_aggregates.size() - 1));
+        }
+        for (const auto& ref : references(js))
+            requireField(ref.first, ref.second);
+        QJSValue fn = m_engine.evaluate(QStringLiteral("(function() { return (%1); })").arg(js));
+        if (fn.isError())
+            throw ReportError(QStringLiteral("表达式有误：[%1]（%2）").arg(source, fn.toString()));
+        m_programs.append(fn);
+        m_sources.append(source);
+        m_aggregatesOf.append(aggregatesIn(js));
+        return int(m_programs.size() - 1);
+    }
+
+    // Runs an expression; aggregates read the rows `rows` gives them.
+    QJSValue run(int expression, RowAccess& rows) {
+        for (int a : m_aggregatesOf[expression])
+            m_aggValues[a] = aggregate(a, rows);
+        QJSValue list = m_engine.newArray(uint(m_aggValues.size()));
+        for (auto it = m_aggValues.constBegin(); it != m_aggValues.constEnd(); ++it)
+            list.setProperty(quint32(it.key()), it.value());
+        m_engine.globalObject().setProperty(QStringLiteral("__agg"), list);
+        QJSValue result = m_programs[expression].call();
+        if (result.isError())
+            throw ReportError(
+                QStringLiteral("表达式有误：[%1]（%2）").arg(m_sources[expression], result.toString()));
+        return result;
+    }
+
+    QString text(const QList<Part>& parts, RowAccess& rows) {
+        QString out;
+        for (const Part& p : parts)
+            out += p.expression < 0 ? p.literal : display(run(p.expression, rows));
+        return out;
+    }
+
+    void setVariable(const QString& name, const QJSValue& value) {
+        m_engine.globalObject().setProperty(name, value);
+    }
+
+    // Puts a row of a table into the source's object: only the fields the template reads.
+    void setRow(const QString& source, TableObject* table, int row) {
+        QJSValue object = m_objects.value(source.toLower());
+        for (const QString& field : m_fields.value(source.toLower())) {
+            const int f = table->fieldIndex(field);
+            object.setProperty(field, row < 0 ? QJSValue(QJSValue::NullValue) : toJs(table->valueAt(row, f)));
+        }
+    }
+    void setRecord(const QString& source, const QSqlRecord& record) {
+        QJSValue object = m_objects.value(source.toLower());
+        for (const QString& field : m_fields.value(source.toLower()))
+            object.setProperty(field, toJs(record.value(field)));
+    }
+    QStringList fieldsOf(const QString& source) const { return m_fields.value(source.toLower()); }
+
+    QString display(const QJSValue& v) const {
+        if (v.isNull() || v.isUndefined())
+            return {};
+        if (v.isDate()) {
+            const QDateTime d = v.toDateTime().toLocalTime();
+            return d.time() == QTime(0, 0) ? d.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                           : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        if (v.isNumber()) {
+            const double d = v.toNumber();
+            return std::isfinite(d) ? QString::number(d, 'g', 15) : QString();
+        }
+        return v.toString();
+    }
+
+private:
+    QJSValue toJs(const QVariant& v) {
+        if (v.isNull())
+            return QJSValue(QJSValue::NullValue);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return QJSValue(v.toDouble());
+        case QMetaType::Bool:
+            return QJSValue(v.toBool());
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            return m_engine.toScriptValue(v.toDateTime());
+        default:
+            return QJSValue(v.toString());
+        }
+    }
+
+    // The position of the closing character that matches the opening one at `open`, skipping quoted text;
+    // -1 when it is missing.
+    static qsizetype matching(const QString& s, qsizetype open, QChar opening, QChar closing) {
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = open; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+            } else if (c == opening) {
+                ++depth;
+            } else if (c == closing && --depth == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    static qsizetype closingBracket(const QString& s, qsizetype open) {
+        return matching(s, open, u'[', u']');
+    }
+    static qsizetype closingParen(const QString& s, qsizetype open) { return matching(s, open, u'(', u')'); }
+
+    // Function and source names as templates may write them (any letter case).
+    QString normalise(const QString& source) const {
+        QString js = source;
+        for (const ReportFunctionInfo& f : RegisteredReportFunctions()) {
+            const QRegularExpression re(QStringLiteral("\\b%1\\s*\\(").arg(f.name),
+                                        QRegularExpression::CaseInsensitiveOption);
+            js.replace(re, f.name + QStringLiteral("("));
+        }
+        for (const QString& s : m_data.names()) {
+            const QRegularExpression re(QStringLiteral("\\b%1\\.").arg(s),
+                                        QRegularExpression::CaseInsensitiveOption);
+            js.replace(re, s + u'.');
+        }
+        static const QRegularExpression page(QStringLiteral("\\b(Page|TotalPages|Line|Date)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QString out;
+        qsizetype last = 0;
+        for (auto it = page.globalMatch(js); it.hasNext();) {
+            const auto m = it.next();
+            if (m.capturedStart() > 0 && js.at(m.capturedStart() - 1) == u'.')
+                continue; // a field such as Bill.Date
+            out += js.mid(last, m.capturedStart() - last);
+            const QString word = m.captured(1).toLower();
+            out += word == QLatin1String("page")         ? QStringLiteral("Page")
+                   : word == QLatin1String("totalpages") ? QStringLiteral("TotalPages")
+                   : word == QLatin1String("line")       ? QStringLiteral("Line")
+                                                         : QStringLiteral("Date");
+            last = m.capturedEnd();
+        }
+        return out + js.mid(last);
+    }
+
+    QList<std::pair<QString, QString>> references(const QString& js) const {
+        static const QRegularExpression ref(QStringLiteral("\\b([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)"));
+        QList<std::pair<QString, QString>> out;
+        for (auto it = ref.globalMatch(js); it.hasNext();) {
+            const auto m = it.next();
+            if (m_data.source(m.captured(1)))
+                out.append({m.captured(1), m.captured(2)});
+        }
+        return out;
+    }
+    QString sourceIn(const QString& inner) const {
+        for (const QString& s : m_data.names())
+            if (inner.compare(s, Qt::CaseInsensitive) == 0 ||
+                inner.contains(QRegularExpression(QStringLiteral("\\b%1\\.").arg(s),
+                                                  QRegularExpression::CaseInsensitiveOption)))
+                return s;
+        return {};
+    }
+    QList<int> aggregatesIn(const QString& js) const {
+        static const QRegularExpression slot(QStringLiteral("__agg\\[(\\d+)\\]"));
+        QList<int> out;
+        for (auto it = slot.globalMatch(js); it.hasNext();)
+            out << it.next().captured(1).toInt();
+        return out;
+    }
+    void requireField(const QString& source, const QString& field) {
+        TableObject* t = m_data.source(source);
+        const int f = t->fieldIndex(field);
+        if (f < 0)
+            throw ReportError(QStringLiteral("数据源 %1 没有字段 %2").arg(source, field));
+        QStringList& fields = m_fields[source.toLower()];
+        const QString name = t->field(f).name;
+        if (!fields.contains(name)) {
+            fields << name;
+            if (name != field)
+                fields << field; // the spelling the template uses reads the same value
+        }
+    }
+
+    QJSValue aggregate(int index, RowAccess& access) {
+        const Aggregate& a = m_aggregates[index];
+        const QVector<int> rows = access.scopeOf(a.source);
+        if (a.inner < 0)
+            return QJSValue(double(rows.size()));
+        double sum = 0, best = std::nan("");
+        int count = 0;
+        for (int r : rows) {
+            access.visitRow(a.source, r);
+            const double v = m_programs[a.inner].call().toNumber();
+            if (std::isnan(v))
+                continue;
+            sum += v;
+            ++count;
+            if (std::isnan(best) || (a.function == QLatin1String("MIN") ? v < best : v > best))
+                best = v;
+        }
+        access.restoreRow(a.source);
+        if (a.function == QLatin1String("SUM"))
+            return QJSValue(sum);
+        if (a.function == QLatin1String("COUNT"))
+            return QJSValue(double(count));
+        if (a.function == QLatin1String("AVG"))
+            return count ? QJSValue(sum / count) : QJSValue(QJSValue::NullValue);
+        return std::isnan(best) ? QJSValue(QJSValue::NullValue) : QJSValue(best);
+    }
+
+    const ReportData& m_data;
+    QString m_programDir;
+    QJSEngine m_engine;
+    ReportFunctions m_functions;
+    QHash<QString, QJSValue> m_objects;   // lower-case source -> its JS object
+    QHash<QString, QStringList> m_fields; // lower-case source -> fields the template reads
+    QList<QJSValue> m_programs;
+    QStringList m_sources;
+    QList<QList<int>> m_aggregatesOf;
+    QList<Aggregate> m_aggregates;
+    QHash<int, QJSValue> m_aggValues;
+};
+
+// Lays the bands out page by page.
+class Renderer : private RowAccess {
+public:
+    Renderer(const ReportTemplate& layout, const ReportData& data, const QString& programDir)
+        : m_layout(layout), m_data(data), m_programDir(programDir), m_expr(data, programDir) {
+        for (const ReportBand& band : layout.bands) {
+            QList<QList<Expressions::Part>> items;
+            for (const ReportItem& item : band.items)
+                items << m_expr.compileText(item.kind == ReportItem::Kind::Text ? item.text : QString());
+            m_compiled << items;
+            m_conditions << (band.condition.isEmpty() ? -1 : m_expr.compile(band.condition));
+        }
+        m_contentHeight = layout.pageMm.height() - layout.marginsMm.top() - layout.marginsMm.bottom();
+        for (const ReportBand& band : layout.bands)
+            if (band.kind == ReportBand::Kind::PageFooter)
+                m_footerHeight += band.heightMm;
+    }
+
+    PreparedReport run() {
+        PreparedReport out;
+        out.pageMm = m_layout.pageMm;
+        m_out = &out;
+        for (const QString& s : m_data.names())
+            restore(s);
+        m_expr.setVariable(QStringLiteral("Date"),
+                           QJSValue(appClock().now().date().toString(QStringLiteral("yyyy-MM-dd"))));
+        m_expr.setVariable(QStringLiteral("TotalPages"), QJSValue(kTotalPages));
+        m_expr.setVariable(QStringLiteral("Line"), QJSValue(0));
+        newPage(true);
+        const QList<ReportBand>& bands = m_layout.bands;
+        for (int i = 0; i < bands.size(); ++i) {
+            const ReportBand::Kind k = bands[i].kind;
+            if (k == ReportBand::Kind::ReportTitle)
+                continue; // printed by the first page
+            if (k == ReportBand::Kind::GroupHeader || k == ReportBand::Kind::MasterData) {
+                i = dataSection(i) - 1;
+            } else if (k == ReportBand::Kind::Summary) {
+                emitBand(i);
+            }
+        }
+        finishPage();
+        const QString total = QString::number(out.pages.size());
+        for (PreparedPage& p : out.pages)
+            for (PlacedItem& item : p.items)
+                item.text.replace(kTotalPages, total);
+        return out;
+    }
+
+private:
+    // A master band with the group headers before it and the detail bands and group footers after it;
+    // returns the index after the section.
+    int dataSection(int first) {
+        const QList<ReportBand>& bands = m_layout.bands;
+        QList<int> headers, details, footers;
+        int i = first;
+        while (i < bands.size() && bands[i].kind == ReportBand::Kind::GroupHeader)
+            headers << i++;
+        if (i >= bands.size() || bands[i].kind != ReportBand::Kind::MasterData)
+            throw ReportError(QStringLiteral("分组区段后面没有主数据区段"));
+        const int master = i++;
+        while (i < bands.size() && (bands[i].kind == ReportBand::Kind::DetailData ||
+                                    bands[i].kind == ReportBand::Kind::GroupFooter)) {
+            (bands[i].kind == ReportBand::Kind::DetailData ? details : footers) << i;
+            ++i;
+        }
+        const QString source = bands[master].source;
+        TableObject* table = m_data.source(source);
+        if (!table)
+            throw ReportError(QStringLiteral("没有名为 %1 的数据源").arg(source));
+        const int rows = table->isActive() ? table->recordCount() : 0;
+        QVector<int> all(rows);
+        std::iota(all.begin(), all.end(), 0);
+        m_scope[source.toLower()] = all;
+        QList<QString> groupValues(headers.size());
+        QList<int> groupStart(headers.size(), 0);
+        bool started = false;
+        for (int r = 0; r < rows; ++r) {
+            setRow(source, r);
+            // A changed group value closes the groups from that level down and opens them again.
+            int changed = -1;
+            QList<QString> values;
+            for (int g = 0; g < headers.size(); ++g) {
+                const int cond = m_conditions[headers[g]];
+                values << (cond < 0 ? QString() : m_expr.display(runExpr(cond)));
+                if (changed < 0 && (!started || values[g] != groupValues[g]))
+                    changed = g;
+            }
+            if (changed >= 0) {
+                if (started)
+                    closeGroups(footers, headers.size() - changed, source, groupStart, r);
+                for (int g = changed; g < headers.size(); ++g) {
+                    groupStart[g] = r;
+                    emitBand(headers[g]);
+                }
+                groupValues = values;
+            }
+            started = true;
+            m_expr.setVariable(QStringLiteral("Line"), QJSValue(r + 1));
+            emitBand(master);
+            for (int d : details)
+                detailRows(d, table, r);
+        }
+        if (started)
+            closeGroups(footers, int(headers.size()), source, groupStart, rows);
+        restore(source);
+        return i;
+    }
+
+    void closeGroups(const QList<int>& footers, int levels, const QString& source,
+                     const QList<int>& groupStart, int end) {
+        // Footers close inner groups first: the first footer after the master belongs to the last header.
+        for (int f = 0; f < footers.size() && f < levels; ++f) {
+            const int level = int(groupStart.size()) - 1 - f;
+            QVector<int> rows;
+            for (int r = level >= 0 ? groupStart[level] : 0; r < end; ++r)
+                rows << r;
+            const QVector<int> saved = m_scope.value(source.toLower());
+            m_scope[source.toLower()] = rows;
+            emitBand(footers[f]);
+            m_scope[source.toLower()] = saved;
+        }
+    }
+
+    void detailRows(int band, TableObject* master, int masterRow) {
+        const ReportBand& b = m_layout.bands[band];
+        TableObject* table = m_data.source(b.source);
+        if (!table)
+            throw ReportError(QStringLiteral("没有名为 %1 的数据源").arg(b.source));
+        const int key = master->fieldIndex(QStringLiteral("BillCode"));
+        if (key < 0)
+            throw ReportError(QStringLiteral("数据源 %1 没有 BillCode，不能作主表").arg(b.master));
+        const QVariant code = master->valueAt(masterRow, key);
+        DbConnection* conn = table->connection();
+        const Dialect& d = conn->dialect();
+        QSqlQuery q = conn->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
+                                     .arg(d.quote(table->tableName()), d.quote(QStringLiteral("BillCode")),
+                                          d.quote(QStringLiteral("ID"))),
+                                 {code});
+        QList<QSqlRecord> records;
+        while (q.next())
+            records << q.record();
+        const QString key2 = b.source.toLower();
+        m_detailRecords[key2] = records;
+        QVector<int> all(records.size());
+        std::iota(all.begin(), all.end(), 0);
+        m_scope[key2] = all;
+        for (int r = 0; r < records.size(); ++r) {
+            m_expr.setRecord(b.source, records[r]);
+            m_expr.setVariable(QStringLiteral("Line"), QJSValue(r + 1));
+            emitBand(band);
+        }
+    }
+
+    QJSValue runExpr(int expression) { return m_expr.run(expression, *this); }
+
+    QVector<int> scopeOf(const QString& source) override {
+        const auto it = m_scope.constFind(source.toLower());
+        if (it != m_scope.constEnd())
+            return it.value();
+        TableObject* t = m_data.source(source);
+        QVector<int> all(t && t->isActive() ? t->recordCount() : 0);
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+
+    void setRow(const QString& source, int row, bool remember = true) {
+        const auto detail = m_detailRecords.constFind(source.toLower());
+        if (detail != m_detailRecords.constEnd()) {
+            if (row >= 0 && row < detail.value().size())
+                m_expr.setRecord(source, detail.value()[row]);
+            return;
+        }
+        TableObject* t = m_data.source(source);
+        m_expr.setRow(source, t, t && t->isActive() && row < t->recordCount() ? row : -1);
+        if (remember)
+            m_current[source.toLower()] = row;
+    }
+    // Back to the row the calling window left current.
+    void restore(const QString& source) {
+        TableObject* t = m_data.source(source);
+        if (!t)
+            return;
+        m_detailRecords.remove(source.toLower());
+        m_scope.remove(source.toLower());
+        setRow(source, t->isActive() ? t->recNo() : -1);
+    }
+
+    void newPage(bool first) {
+        m_out->pages.append(PreparedPage{});
+        m_y = 0;
+        m_expr.setVariable(QStringLiteral("Page"), QJSValue(double(m_out->pages.size())));
+        if (first)
+            for (int i = 0; i < m_layout.bands.size(); ++i)
+                if (m_layout.bands[i].kind == ReportBand::Kind::ReportTitle)
+                    place(i);
+        for (int i = 0; i < m_layout.bands.size(); ++i)
+            if (m_layout.bands[i].kind == ReportBand::Kind::PageHeader)
+                place(i);
+    }
+    void finishPage() {
+        m_y = m_contentHeight - m_footerHeight;
+        for (int i = 0; i < m_layout.bands.size(); ++i)
+            if (m_layout.bands[i].kind == ReportBand::Kind::PageFooter)
+                place(i);
+    }
+    void emitBand(int band) {
+        const double h = m_layout.bands[band].heightMm;
+        if (m_y + h > m_contentHeight - m_footerHeight + 1e-6 && m_y > 0) {
+            finishPage();
+            newPage(false);
+        }
+        place(band);
+    }
+    void place(int band) {
+        const ReportBand& b = m_layout.bands[band];
+        const QPointF origin(m_layout.marginsMm.left(), m_layout.marginsMm.top() + m_y);
+        for (int i = 0; i < b.items.size(); ++i) {
+            const ReportItem& item = b.items[i];
+            PlacedItem placed{&item, item.mm.translated(origin), QString(), QImage()};
+            if (item.kind == ReportItem::Kind::Text)
+                placed.text = m_expr.text(m_compiled[band][i], *this);
+            else if (item.kind == ReportItem::Kind::Picture)
+                placed.image = picture(item);
+            m_out->pages.last().items << placed;
+        }
+        m_y += b.heightMm;
+    }
+    // After an aggregate has walked a source's rows: the row the band was on.
+    void visitRow(const QString& source, int row) override { setRow(source, row, false); }
+    void restoreRow(const QString& source) override {
+        const auto it = m_current.constFind(source.toLower());
+        if (m_detailRecords.contains(source.toLower()))
+            return;
+        setRow(source, it != m_current.constEnd() ? it.value() : -1);
+    }
+    QImage picture(const ReportItem& item) {
+        if (!item.file.isEmpty())
+            return QImage(QDir(m_programDir).filePath(item.file));
+        const qsizetype dot = item.field.indexOf(u'.');
+        TableObject* t = m_data.source(item.field.left(dot));
+        if (!t || dot < 0)
+            throw ReportError(QStringLiteral("图片字段无效：%1").arg(item.field));
+        const int f = t->fieldIndex(item.field.mid(dot + 1));
+        if (f < 0)
+            throw ReportError(QStringLiteral("数据源没有字段 %1").arg(item.field));
+        const int row = m_current.value(item.field.left(dot).toLower(), t->recNo());
+        const QVariant v = row >= 0 && row < t->recordCount() ? t->valueAt(row, f) : QVariant();
+        QImage img;
+        if (v.typeId() == QMetaType::QByteArray)
+            img.loadFromData(v.toByteArray());
+        else if (!v.toString().isEmpty())
+            img.load(QDir(m_programDir).filePath(v.toString()));
+        return img;
+    }
+
+    const ReportTemplate& m_layout;
+    const ReportData& m_data;
+    QString m_programDir;
+    Expressions m_expr;
+    QList<QList<QList<Expressions::Part>>> m_compiled; // band -> item -> parts
+    QList<int> m_conditions;
+    PreparedReport* m_out = nullptr;
+    double m_y = 0;
+    double m_contentHeight = 0;
+    double m_footerHeight = 0;
+    QHash<QString, QVector<int>> m_scope;
+    QHash<QString, int> m_current;
+    QHash<QString, QList<QSqlRecord>> m_detailRecords;
+};
+
+} // namespace
+
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,
+                             const QString& programDir) {
+    auto shared = std::make_shared<const ReportTemplate>(layout);
+    Renderer renderer(*shared, data, programDir);
+    PreparedReport out = renderer.run();
+    out.layout = shared;
+    return out;
+}
+
+void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
+    if (page < 0 || page >= report.pages.size())
+        return;
+    QPaintDevice* device = painter.device();
+    const double dpm = device->logicalDpiX() / 25.4 * scale;
+    auto px = [dpm](const QRectF& mm) {
+        return QRectF(mm.left() * dpm, mm.top() * dpm, mm.width() * dpm, mm.height() * dpm);
+    };
+    for (const PlacedItem& p : report.pages[page].items) {
+        const ReportItem& item = *p.item;
+        QPen pen(item.color);
+        pen.setWidthF(std::max(0.5, item.lineWidthMm * dpm));
+        const QRectF r = px(p.mm);
+        switch (item.kind) {
+        case ReportItem::Kind::Line:
+            painter.setPen(pen);
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        case ReportItem::Kind::Rect:
+            if (item.fill.isValid())
+                painter.fillRect(r, item.fill);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+            break;
+        case ReportItem::Kind::Picture:
+            if (!p.image.isNull())
+                painter.drawImage(r, p.image);
+            break;
+        case ReportItem::Kind::Text: {
+            if (item.fill.isValid())
+                painter.fillRect(r, item.fill);
+            if (item.frame) {
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+            }
+            QFont f = item.font;
+            f.setPointSizeF(item.font.pointSizeF() * scale);
+            // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
+            // after letters and read some ideographs as radicals. A Latin font for letters and digits and
+            // a CJK font without shared glyphs keep the text as it was.
+            if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+                f.setFamilies(
+                    {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
+            painter.setFont(f);
+            painter.setPen(item.color);
+            const double pad = 0.6 * dpm;
+            painter.drawText(r.adjusted(pad, 0, -pad, 0),
+                             int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
+            break;
+        }
+        }
+    }
+}
+
+bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error) {
+    QPdfWriter writer(file);
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Dovrel报价管理软件"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        *error = QStringLiteral("无法写入文件 %1").arg(file);
+        return false;
+    }
+    for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
+        if (p > 0)
+            writer.newPage();
+        PaintReportPage(painter, report, p);
+    }
+    painter.end();
+    return true;
+}
+
+#include "ReportEngine.moc"

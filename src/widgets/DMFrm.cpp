@@ -1,0 +1,130 @@
+#include "DMFrm.h"
+
+#include "Seams.h"
+#include "core/AppPaths.h"
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/SchemaUpgrade.h"
+#include "core/UnitRWini.h"
+
+#include <QApplication>
+#include <QStyle>
+
+const char* const kConnectionFailedText = "配置文件中的“连接参数”或“连接模式”有误！请重新配置。";
+
+namespace {
+TfrmDM* g_dm = nullptr;
+}
+
+TfrmDM* frmDM() {
+    return g_dm;
+}
+
+TableObject* TfrmDM::table(const char* name) {
+    return new TableObject(conQ, QString::fromLatin1(name), this);
+}
+
+DataSource* TfrmDM::source(TableObject* t) {
+    return new DataSource(t, this);
+}
+
+TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) {
+    g_dm = this;
+    qryAll = table("qryAll");
+    qryTmp = table("qryTmp");
+    qryTmp2 = table("qryTmp2");
+
+    tblT_Goods = table("T_Goods");
+    tblSort = table("Sort");
+    tblT_Bill = table("T_Bill");
+    tblT_BillDetail = table("T_BillDetail");
+    tblT_Cout = table("T_Cout");
+    tblCompany = table("Company");
+    tblPost_Area = table("Post_Area");
+    tblOther = table("Other");
+    tblOperator = table("Operator");
+    tblFieldShow = table("FieldShow");
+    tblT_Model = table("T_Model");
+    tblAppInfo = table("AppInfo");
+    tblT_Send = table("T_Send");
+    tblT_BillDetail->setMasterLink(tblT_Bill, QStringLiteral("BillCode"), QStringLiteral("BillCode"));
+
+    dsSort = source(tblSort);
+    dsT_Goods = source(tblT_Goods);
+    dsT_Bill = source(tblT_Bill);
+    dsT_BillDetail = source(tblT_BillDetail);
+    dsT_Cout = source(tblT_Cout);
+    dsCompany = source(tblCompany);
+    dsPost_Area = source(tblPost_Area);
+    dsOther = source(tblOther);
+    dsOperator = source(tblOperator);
+    dsFieldShow = source(tblFieldShow);
+    dsT_Model = source(tblT_Model);
+    dsAppInfo = source(tblAppInfo);
+    dsT_Send = source(tblT_Send);
+    dsAwoke = source(qryTmp);
+
+    frxDsBill = {QStringLiteral("Bill"), dsT_Bill};
+    frxDsBillDetail = {QStringLiteral("BillDetail"), dsT_BillDetail};
+    frxDsGoods = {QStringLiteral("Goods"), dsT_Goods};
+    frxDsCout = {QStringLiteral("Cout"), dsT_Cout};
+    frxDsCompany = {QStringLiteral("Company"), dsCompany};
+
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QStyle* st = QApplication::style();
+        for (QStyle::StandardPixmap p :
+             {QStyle::SP_FileIcon, QStyle::SP_DialogSaveButton, QStyle::SP_DialogCancelButton,
+              QStyle::SP_TrashIcon, QStyle::SP_FileDialogDetailedView})
+            ilTools16 << st->standardIcon(p);
+        ilSort << st->standardIcon(QStyle::SP_DirClosedIcon) << st->standardIcon(QStyle::SP_DirOpenIcon)
+               << st->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+TfrmDM::~TfrmDM() {
+    if (g_dm == this)
+        g_dm = nullptr;
+}
+
+TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
+    conQ->close();
+    DataPath = AppPaths::databaseFile();
+
+    // The connection decides on "SQL" exactly; everything else is the embedded file.
+    ConnectionSettings settings = ConnectionSettings::embedded(DataPath);
+    if (UnitRWini::ReadConnectMode() == QLatin1String("SQL")) {
+        const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
+        settings = ConnectionSettings::server(v.dataSource, v.initialCatalog, v.userId, v.password);
+    }
+
+    auto failed = [this](OpenResult result, const QString& text) {
+        for (TableObject* t : {tblCompany, tblAppInfo, tblT_Bill})
+            t->close();
+        conQ->close();
+        ShowError(nullptr, text);
+        return result;
+    };
+    const QString connectionFailed = QString::fromUtf8(kConnectionFailedText);
+    if (!conQ->open(settings))
+        return failed(OpenResult::ConnectionFailed, connectionFailed);
+    try {
+        // A database without the tables every start needs is no database of ours: it is not upgraded.
+        for (const char* name : {"Company", "AppInfo", "T_Bill"})
+            if (!conQ->exec(conQ->dialect().tableExistsQuery(), {QString::fromLatin1(name)}).next())
+                return failed(OpenResult::ConnectionFailed, connectionFailed);
+        SchemaUpgrade::upgrade(*conQ);
+    } catch (const SchemaTooNewError& e) {
+        return failed(OpenResult::Refused, e.message());
+    } catch (const DatabaseError& e) {
+        return failed(OpenResult::Refused,
+                      QStringLiteral("数据库升级失败，数据库未作任何改动。\n\n%1").arg(e.message()));
+    }
+    try {
+        tblCompany->open();
+        tblAppInfo->open();
+        tblT_Bill->open();
+    } catch (const DatabaseError&) {
+        return failed(OpenResult::ConnectionFailed, connectionFailed);
+    }
+    return OpenResult::Opened;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/TableObject.h"
+#include "widgets/FieldBinder.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class DbConnection;
+
+// A data source offered to report templates under a name.
+struct ReportDataset {
+    QString name;
+    DataSource* source;
+};
+
+// The data module: the one connection, one table object and data source per table, the general
+// queries, the report datasets and the run's shared texts. Screens share its table objects, so a
+// navigator, the editor it opens and a report see one current record.
+class TfrmDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TfrmDM(QObject* parent = nullptr);
+    ~TfrmDM() override;
+
+    enum class OpenResult { Opened, ConnectionFailed, Refused };
+    // Opens the database in the mode of config.ini, brings an older schema up to date, and opens the
+    // three tables every start needs. On failure shows the error box: the program then ends, after
+    // the connection dialog when the connection itself failed. A database newer than the program, or
+    // one whose upgrade failed (and was rolled back), is refused.
+    OpenResult DataModuleCreate();
+
+    DbConnection* conQ;
+
+    TableObject* qryAll;
+    TableObject* qryTmp;
+    TableObject* qryTmp2;
+
+    TableObject* tblT_Goods;
+    TableObject* tblSort;
+    TableObject* tblT_Bill;
+    TableObject* tblT_BillDetail;
+    TableObject* tblT_Cout;
+    TableObject* tblCompany;
+    TableObject* tblPost_Area;
+    TableObject* tblOther;
+    TableObject* tblOperator;
+    TableObject* tblFieldShow;
+    TableObject* tblT_Model;
+    TableObject* tblAppInfo;
+    TableObject* tblT_Send;
+
+    DataSource* dsSort;
+    DataSource* dsT_Goods;
+    DataSource* dsT_Bill;
+    DataSource* dsT_BillDetail;
+    DataSource* dsT_Cout;
+    DataSource* dsCompany;
+    DataSource* dsPost_Area;
+    DataSource* dsOther;
+    DataSource* dsOperator;
+    DataSource* dsFieldShow;
+    DataSource* dsT_Model;
+    DataSource* dsAppInfo;
+    DataSource* dsT_Send;
+    DataSource* dsAwoke;
+
+    ReportDataset frxDsBill;
+    ReportDataset frxDsBillDetail;
+    ReportDataset frxDsGoods;
+    ReportDataset frxDsCout;
+    ReportDataset frxDsCompany;
+
+    QVector<QIcon> ilTools16;
+    QVector<QIcon> ilSort;
+
+    QString DataPath;
+    QString BillCode;
+    QString UserAuthority;
+
+private:
+    TableObject* table(const char* name);
+    DataSource* source(TableObject* t);
+};
+
+// The run's data module; null before it exists.
+TfrmDM* frmDM();
+
+// The error box of a failed start: "配置文件中的“连接参数”或“连接模式”有误！请重新配置。"
+extern const char* const kConnectionFailedText;

@@ -1,0 +1,139 @@
+#include "FieldBinder.h"
+
+#include "SlotGuard.h"
+#include "core/TableObject.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+FieldBinder::FieldBinder(DataSource* source, QObject* parent) : QObject(parent), m_source(source) {
+    TableObject* t = source->dataSet();
+    connect(t, &TableObject::currentChanged, this, &FieldBinder::refresh);
+    connect(t, &TableObject::stateChanged, this, &FieldBinder::refresh);
+    connect(t, &TableObject::rowChanged, this, [this, t](int row) {
+        if (row == t->recNo())
+            refresh();
+    });
+}
+
+void FieldBinder::add(QWidget* w, const QString& field, Kind kind) {
+    m_bindings.push_back({w, field, kind});
+    show(m_bindings.last());
+}
+
+void FieldBinder::bind(QLineEdit* e, const QString& field) {
+    add(e, field, Kind::Line);
+    connect(e, &QLineEdit::textEdited, this, [this, e] { store(e); });
+}
+
+void FieldBinder::bind(QComboBox* c, const QString& field) {
+    add(c, field, Kind::Combo);
+    connect(c, &QComboBox::currentTextChanged, this, [this, c] { store(c); });
+}
+
+void FieldBinder::bind(QDateTimeEdit* d, const QString& field) {
+    add(d, field, Kind::Date);
+    connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] { store(d); });
+}
+
+void FieldBinder::bind(QPlainTextEdit* m, const QString& field) {
+    add(m, field, Kind::Memo);
+    connect(m, &QPlainTextEdit::textChanged, this, [this, m] { store(m); });
+}
+
+void FieldBinder::bind(QCheckBox* c, const QString& field) {
+    add(c, field, Kind::Check);
+    connect(c, &QCheckBox::toggled, this, [this, c] { store(c); });
+}
+
+bool FieldBinder::editable() const {
+    const DataState s = m_source->dataSet()->state();
+    return s == DataState::Insert || s == DataState::Edit;
+}
+
+void FieldBinder::show(const Binding& b) {
+    if (!b.widget)
+        return;
+    TableObject* t = m_source->dataSet();
+    const int fi = t->fieldIndex(b.field);
+    const QVariant v = fi >= 0 ? t->value(fi) : QVariant();
+    const bool ro = !editable() || fi < 0 || t->field(fi).readOnly;
+    m_updating = true;
+    switch (b.kind) {
+    case Kind::Line: {
+        auto* e = static_cast<QLineEdit*>(b.widget.data());
+        if (e->text() != v.toString())
+            e->setText(v.toString());
+        e->setReadOnly(ro);
+        break;
+    }
+    case Kind::Combo: {
+        auto* c = static_cast<QComboBox*>(b.widget.data());
+        if (c->isEditable())
+            c->setEditText(v.toString());
+        else
+            c->setCurrentIndex(c->findText(v.toString()));
+        c->setEnabled(!ro);
+        break;
+    }
+    case Kind::Date: {
+        auto* d = static_cast<QDateTimeEdit*>(b.widget.data());
+        d->setDateTime(v.isNull() ? d->minimumDateTime() : v.toDateTime());
+        d->setReadOnly(ro);
+        break;
+    }
+    case Kind::Memo: {
+        auto* m = static_cast<QPlainTextEdit*>(b.widget.data());
+        if (m->toPlainText() != v.toString())
+            m->setPlainText(v.toString());
+        m->setReadOnly(ro);
+        break;
+    }
+    case Kind::Check: {
+        auto* c = static_cast<QCheckBox*>(b.widget.data());
+        c->setChecked(v.toBool());
+        c->setEnabled(!ro);
+        break;
+    }
+    }
+    m_updating = false;
+}
+
+void FieldBinder::refresh() {
+    for (const Binding& b : m_bindings)
+        show(b);
+}
+
+void FieldBinder::store(QWidget* w) {
+    if (m_updating || !editable())
+        return;
+    for (const Binding& b : m_bindings) {
+        if (b.widget != w)
+            continue;
+        QVariant v;
+        switch (b.kind) {
+        case Kind::Line:
+            v = static_cast<QLineEdit*>(w)->text();
+            break;
+        case Kind::Combo:
+            v = static_cast<QComboBox*>(w)->currentText();
+            break;
+        case Kind::Date:
+            v = static_cast<QDateTimeEdit*>(w)->dateTime();
+            break;
+        case Kind::Memo:
+            v = static_cast<QPlainTextEdit*>(w)->toPlainText();
+            break;
+        case Kind::Check:
+            v = static_cast<QCheckBox*>(w)->isChecked();
+            break;
+        }
+        m_updating = true;
+        RunGuarded(w, [&] { m_source->dataSet()->setValue(b.field, v); });
+        m_updating = false;
+        return;
+    }
+}

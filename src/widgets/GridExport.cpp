@@ -1,0 +1,109 @@
+#include "GridExport.h"
+
+#include "DataGrid.h"
+#include "FieldBinder.h"
+#include "TableModel.h"
+#include "core/TableObject.h"
+#include "widgets/Seams.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <thread>
+
+ExportTable GridSnapshot(DataGrid* grid) {
+    ExportTable out;
+    TableModel* model = grid->tableModel();
+    if (!model)
+        return out;
+    QHeaderView* header = grid->horizontalHeader();
+    QVector<int> shown;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            shown << logical;
+    }
+    for (int c : shown)
+        out.captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    TableObject* t = model->table();
+    out.rowCount = t->isActive() ? t->recordCount() : 0;
+    // What each shown column needs, worked out once rather than per cell.
+    struct Column {
+        int column;
+        int field;
+        bool number;
+        bool twoDecimals;
+    };
+    QVector<Column> columns;
+    for (int c : shown) {
+        const int f = model->fieldOf(c);
+        const GridColumn layout = model->columns().value(c);
+        const bool number =
+            f >= 0 && layout.pickKeys.isEmpty() &&
+            (t->field(f).kind == ColumnKind::Number || t->field(f).kind == ColumnKind::Integer);
+        columns.append({c, f, number, layout.twoDecimals});
+    }
+    out.row = [model, t, columns](int r) {
+        QVector<ExportCell> cells(columns.size());
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
+            if (c.field < 0)
+                continue;
+            const QVariant v = t->valueAt(r, c.field);
+            ExportCell& cell = cells[i];
+            cell.text = model->displayValue(v, c.column, c.field);
+            if (c.number && !v.isNull()) {
+                cell.numeric = true;
+                cell.number = v.toDouble();
+                cell.twoDecimals = c.twoDecimals;
+            }
+        }
+        return cells;
+    };
+    return out;
+}
+
+namespace {
+
+// A workbook of 100,000 rows takes about a second to write: the writing runs on a worker thread
+// behind a modal progress box, so the windows keep painting. Nothing can change the rows meanwhile,
+// because the box takes all input.
+bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error) {
+    QProgressDialog progress(QStringLiteral("正在导出数据，请稍候……"), QString(), 0, 0, grid);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    QEventLoop loop;
+    bool ok = false;
+    const ExportTable table = GridSnapshot(grid);
+    std::thread worker([&] {
+        ok = WriteExport(table, format, file, error);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return ok;
+}
+
+} // namespace
+
+void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
+    TableObject* t = grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+    if (!t || !t->isActive()) {
+        ShowError(grid, QStringLiteral("请先查询资料！"));
+        return;
+    }
+    const QStringList filters = ExportFilters();
+    QString selected = filters.first();
+    const QString chosen = seams().saveFileName(grid, QStringLiteral("请选择保存数据的位置及文件格式..."),
+                                                QDir::current().filePath(defaultFileName),
+                                                filters.join(QStringLiteral(";;")), &selected);
+    if (!chosen.isEmpty()) {
+        const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
+        QString error;
+        if (!writeBesideTheEventLoop(grid, format, ExportFileName(chosen, format), &error))
+            ShowError(grid, error);
+    }
+    grid->clearSelection();
+}

@@ -1,0 +1,282 @@
+#include "EngineTest.h"
+#include "core/DatabaseError.h"
+#include "core/TableObject.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/TableModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <memory>
+
+// Every case runs on the embedded SQLite file and on the PostgreSQL server.
+class TestDataset : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestDataset() : EngineTest(false) {}
+
+private:
+    std::unique_ptr<TableObject> table(const QString& name) {
+        auto t = std::make_unique<TableObject>(m_conn, name);
+        t->open();
+        return t;
+    }
+
+    void addGoods(TableObject& t, const QString& code, const QString& name, double price) {
+        t.append();
+        t.setValue("Code", code);
+        t.setValue("Name", name);
+        t.setValue("OutPrice", price);
+        t.post();
+    }
+
+    void addBill(TableObject& bills, const QString& code) {
+        bills.append();
+        bills.setValue("BillCode", code);
+        bills.post();
+    }
+
+    void addLine(const QString& billCode, double price, double number) {
+        m_conn->exec(
+            QStringLiteral("INSERT INTO T_BillDetail (BillCode, Price, TNumber, TMoney) VALUES (?, ?, ?, 1)"),
+            {billCode, price, number});
+    }
+
+private slots:
+    void chineseTextAndFieldNamesInAnyCase() {
+        auto goods = table("T_Goods");
+        goods->append();
+        goods->setValue("code", "0100001");
+        goods->setValue("NAME", "无缝钢管 Φ89×6");
+        goods->setValue("outprice", 12.5);
+        goods->post();
+        QVERIFY(goods->value("id").toLongLong() > 0);
+
+        auto again = table("t_goods");
+        QCOMPARE(again->recordCount(), 1);
+        QCOMPARE(again->value("Name").toString(), QString("无缝钢管 Φ89×6"));
+        QCOMPARE(again->value("OUTPRICE").toDouble(), 12.5);
+        QCOMPARE(again->field(again->fieldIndex("outprice")).name, QString("OutPrice"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, again->value("NoSuchField"));
+    }
+
+    void typedValuesSurviveTheRoundTrip() {
+        auto bills = table("T_Bill");
+        const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+        bills->append();
+        bills->setValue("BillCode", "BJ-2026-03-04-0001");
+        bills->setValue("addDate", when);
+        bills->setValue("AuditOrNot", true);
+        bills->setValue("Cass", "0.13");
+        bills->post();
+
+        auto again = table("T_Bill");
+        QCOMPARE(again->value("addDate").toDateTime(), when);
+        QCOMPARE(again->value("AuditOrNot").typeId(), int(QMetaType::Bool));
+        QVERIFY(again->value("AuditOrNot").toBool());
+        QCOMPARE(again->value("Cass").toDouble(), 0.13);
+        QVERIFY(again->value("ValidityDate").isNull());
+    }
+
+    void localFiltersCombineAndKeepTheText() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "0100001", "钢管", 10);
+        addGoods(*goods, "0100002", "O'Brien 阀门", 20);
+        addGoods(*goods, "0200001", "钢管接头", 30);
+        addGoods(*goods, "0200002", "阀门", 40);
+
+        using Op = FilterCondition::Op;
+        goods->setFilter({{"code", Op::StartsWith, "02"}, {"Name", Op::Contains, "钢管"}});
+        goods->setFiltered(true);
+        QCOMPARE(goods->recordCount(), 1);
+        QCOMPARE(goods->value("Code").toString(), QString("0200001"));
+
+        goods->setFilter({{"Name", Op::Contains, "o'brien"}}); // an apostrophe is plain text; case ignored
+        QCOMPARE(goods->recordCount(), 1);
+        QCOMPARE(goods->value("Code").toString(), QString("0100002"));
+
+        goods->setFilter({{"OutPrice", Op::GreaterEqual, 20}, {"OutPrice", Op::Less, "40"}});
+        QCOMPARE(goods->recordCount(), 2);
+
+        goods->setFiltered(false);
+        QCOMPARE(goods->recordCount(), 4);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->setFilter({{"Nope", Op::Equal, 1}});
+                                 goods->setFiltered(true));
+    }
+
+    void locateExactAndPartialKey() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "AB-100", "甲", 1);
+        addGoods(*goods, "ab-200", "乙", 2);
+        addGoods(*goods, "AB-300", "丙", 3);
+        goods->first();
+
+        QVERIFY(!goods->locate({"Code"}, {"AB-2"}));
+        QCOMPARE(goods->recNo(), 0); // a failed locate leaves the current row
+        QVERIFY(goods->locate({"Code"}, {"AB-2"}, TableObject::PartialKey | TableObject::CaseInsensitive));
+        QCOMPARE(goods->value("Name").toString(), QString("乙"));
+        QVERIFY(goods->locate({"Code"}, {"AB-3"}, TableObject::PartialKey));
+        QCOMPARE(goods->value("Name").toString(), QString("丙"));
+        QVERIFY(goods->locate({"code", "OutPrice"}, {"AB-100", 1}));
+        QCOMPARE(goods->recNo(), 0);
+        QVERIFY(!goods->locate({"code", "OutPrice"}, {"AB-100", 2}));
+    }
+
+    void linesFollowTheirHeader() {
+        auto bills = table("T_Bill");
+        addBill(*bills, "BJ-1");
+        addBill(*bills, "BJ-2");
+        addLine("BJ-1", 1, 1);
+        addLine("BJ-2", 2, 2);
+        addLine("BJ-2", 3, 3);
+
+        TableObject lines(m_conn, "T_BillDetail");
+        lines.setMasterLink(bills.get(), "BillCode", "billcode");
+        bills->first();
+        lines.open();
+        QCOMPARE(lines.recordCount(), 1);
+        bills->next();
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.value("BillCode").toString(), QString("BJ-2"));
+
+        lines.append(); // a new line takes its header's code
+        QCOMPARE(lines.value("BillCode").toString(), QString("BJ-2"));
+        lines.setValue("GoodsName", "新行");
+        lines.post();
+        bills->first();
+        QCOMPARE(lines.recordCount(), 1);
+        bills->last();
+        QCOMPARE(lines.recordCount(), 3);
+    }
+
+    void calculatedColumnFromTheHook() {
+        addLine("BJ-9", 2.5, 4);
+        TableObject lines(m_conn, "T_BillDetail");
+        lines.addCalculatedField("CalcMoney", ColumnKind::Number);
+        lines.onCalcFields = [](RecordView& r) {
+            r.setValue("CalcMoney", r.value("Price").toDouble() * r.value("TNumber").toDouble());
+        };
+        lines.open();
+        QCOMPARE(lines.value("calcmoney").toDouble(), 10.0);
+        lines.edit();
+        lines.setValue("TNumber", 10);
+        QCOMPARE(lines.value("CalcMoney").toDouble(), 25.0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, lines.setValue("CalcMoney", 1));
+        lines.post();
+        // The stored amount is never written by editing the line.
+        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT TMoney, TNumber FROM T_BillDetail"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 1.0);
+        QCOMPARE(q.value(1).toDouble(), 10.0);
+    }
+
+    void postHooksRunAndCanRefuse() {
+        auto goods = table("T_Goods");
+        QStringList calls;
+        goods->beforePost = [&](TableObject& t) {
+            calls << "before";
+            if (t.value("Name").toString().isEmpty())
+                throw DatabaseError("名称不能为空");
+        };
+        goods->afterPost = [&](TableObject& t) { calls << "after:" + t.value("ID").toString(); };
+
+        goods->append();
+        goods->setValue("Code", "X1");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->post());
+        QCOMPARE(goods->state(), DataState::Insert); // nothing lost: still inserting
+        goods->setValue("Name", "有名");
+        goods->post();
+        QCOMPARE(goods->state(), DataState::Browse);
+        QCOMPARE(calls.size(), 3);
+        QVERIFY(calls[2].startsWith("after:"));
+        QCOMPARE(table("T_Goods")->recordCount(), 1);
+    }
+
+    void editCancelAndRemove() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        addGoods(*goods, "B", "乙", 2);
+        goods->first();
+        goods->edit();
+        goods->setValue("Name", "改");
+        goods->cancel();
+        QCOMPARE(goods->value("Name").toString(), QString("甲"));
+        goods->append();
+        goods->cancel();
+        QCOMPARE(goods->recordCount(), 2);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->setValue("Name", "x")); // browsing
+        goods->last();
+        goods->remove();
+        QCOMPARE(goods->recordCount(), 1);
+        QCOMPARE(table("T_Goods")->recordCount(), 1);
+    }
+
+    void identityIsNeverReused() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        addGoods(*goods, "B", "乙", 2);
+        const qlonglong removed = goods->value("ID").toLongLong();
+        goods->remove();
+        addGoods(*goods, "C", "丙", 3);
+        QVERIFY(goods->value("ID").toLongLong() > removed);
+    }
+
+    void databaseDefaultsAreReadBack() {
+        auto ops = table("Operator");
+        ops->append();
+        ops->setValue("Name", "新人");
+        ops->post();
+        QCOMPARE(ops->value("Type").toString(), QString("操作员"));
+        QCOMPARE(table("Operator")->value("Type").toString(), QString("操作员"));
+    }
+
+    void queryWithNamedParameters() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        addGoods(*goods, "B", "乙", 2);
+        TableObject q(m_conn, "qryAll");
+        q.setSql("select Code from T_Goods where OutPrice > :MinPrice order by Code");
+        q.setParam("MinPrice", 1.5);
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.value("code").toString(), QString("B"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.append());
+    }
+
+    void modelAndBinderFollowTheRowAndState() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        addGoods(*goods, "B", "乙", 2);
+        TableModel model(goods.get());
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(1, goods->fieldIndex("Name")), Qt::DisplayRole).toString(),
+                 QString("乙"));
+
+        DataSource ds(goods.get());
+        FieldBinder binder(&ds);
+        QLineEdit edit;
+        binder.bind(&edit, "Name");
+        goods->first();
+        QCOMPARE(edit.text(), QString("甲"));
+        QVERIFY(edit.isReadOnly());
+        goods->edit();
+        QVERIFY(!edit.isReadOnly());
+        QTest::keyClicks(&edit, "X");
+        QCOMPARE(goods->value("Name").toString(), QString("甲X"));
+        goods->post();
+        goods->next();
+        QCOMPARE(edit.text(), QString("乙"));
+
+        // Editing through the grid's model enters the edit state on that row.
+        QVERIFY(model.setData(model.index(0, goods->fieldIndex("Name")), "戊", Qt::EditRole));
+        QCOMPARE(goods->state(), DataState::Edit);
+        QCOMPARE(goods->recNo(), 0);
+        goods->post();
+        QCOMPARE(table("T_Goods")->value("Name").toString(), QString("戊"));
+        QVERIFY(!(model.flags(model.index(0, goods->fieldIndex("ID"))) & Qt::ItemIsEditable));
+    }
+};
+
+QTEST_MAIN(TestDataset)
+#include "tst_dataset.moc"

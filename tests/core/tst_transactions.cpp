@@ -1,0 +1,149 @@
+#include "EngineTest.h"
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/Numbering.h"
+#include "core/TableObject.h"
+#include "core/TransactionGuard.h"
+
+#include <QSqlQuery>
+#include <stdexcept>
+
+// Units of work on both engines: nesting through savepoints, rollback on destruction and on an
+// exception, and a refused statement inside a transaction that the unit around it survives.
+class TestTransactions : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestTransactions() : EngineTest(true) {}
+
+private:
+    void goods(DbConnection& conn, const QString& code) {
+        conn.exec("INSERT INTO T_Goods (Code, Name) VALUES (?, ?)", {code, "n"});
+    }
+    QStringList codes() {
+        QStringList out;
+        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Goods ORDER BY Code");
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void innerRollbackKeepsOuterWork() {
+        {
+            TransactionGuard outer(*m_conn);
+            goods(*m_conn, "A");
+            {
+                TransactionGuard inner(*m_conn);
+                QVERIFY(inner.isNested());
+                goods(*m_conn, "B");
+                QCOMPARE(m_conn->transactionDepth(), 2);
+            } // not committed: only B goes
+            QCOMPARE(m_conn->transactionDepth(), 1);
+            goods(*m_conn, "C");
+            outer.commit();
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+    }
+
+    void outerRollbackUndoesCommittedInner() {
+        {
+            TransactionGuard outer(*m_conn);
+            goods(*m_conn, "A");
+            TransactionGuard inner(*m_conn);
+            goods(*m_conn, "B");
+            inner.commit();
+        } // the outer unit is not committed
+        QCOMPARE(codes(), QStringList());
+        goods(*m_conn, "D"); // the connection works on outside a transaction
+        QCOMPARE(codes(), QStringList({"D"}));
+    }
+
+    void throwHalfWayStoresNothing() {
+        try {
+            m_conn->inTransaction([&] {
+                goods(*m_conn, "A");
+                m_conn->inTransaction([&] { goods(*m_conn, "B"); });
+                throw std::runtime_error("half-way");
+            });
+            QFAIL("the exception must pass through");
+        } catch (const std::runtime_error&) {
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
+        QCOMPARE(codes(), QStringList());
+    }
+
+    // On PostgreSQL a refused statement aborts the whole transaction unless it ran at a savepoint.
+    void refusedStatementInsideInnerUnit() {
+        goods(*m_conn, "X");
+        TransactionGuard outer(*m_conn);
+        goods(*m_conn, "A");
+        try {
+            TransactionGuard inner(*m_conn);
+            goods(*m_conn, "X");
+            inner.commit();
+            QFAIL("the duplicate code must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.isUniqueViolation());
+        }
+        goods(*m_conn, "B");
+        outer.commit();
+        QCOMPARE(codes(), QStringList({"A", "B", "X"}));
+    }
+
+    // A document's header saved with PostWithFreshCode inside the transaction of the whole document,
+    // while a second station takes the code first.
+    void freshCodeInsideTransaction() {
+        DbConnection station2;
+        QString err;
+        QVERIFY2(station2.open(m_conn->settings(), &err), qPrintable(err));
+
+        const QDate day(2026, 12, 12);
+        auto nextCode = [&] { return GetNewBillCode(*m_conn, "T_Bill", "BJ", day, "BillCode", "BJ"); };
+        const QString first = nextCode();
+        QCOMPARE(first, QString("BJ-2026-12-12-0001"));
+        station2.exec("INSERT INTO T_Bill (Identifier, BillCode, CoutName) VALUES ('BJ', ?, 'other station')",
+                      {first});
+
+        TableObject bills(m_conn, "T_Bill");
+        bills.open();
+        TransactionGuard document(*m_conn);
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName) VALUES ('line', 'written before')");
+        bills.append();
+        bills.setValue("Identifier", "BJ");
+        bills.setValue("CoutName", "this station");
+        bool stale = true;
+        const QString stored = PostWithFreshCode(bills, "BillCode", [&] {
+            if (stale) {
+                stale = false;
+                return first; // worked out before the other station saved
+            }
+            return nextCode();
+        });
+        document.commit();
+
+        QCOMPARE(stored, QString("BJ-2026-12-12-0002"));
+        QCOMPARE(bills.value("BillCode").toString(), stored);
+        QSqlQuery q = station2.exec("SELECT BillCode, CoutName FROM T_Bill ORDER BY BillCode");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + u'=' + q.value(1).toString();
+        QCOMPARE(rows, QStringList({"BJ-2026-12-12-0001=other station", "BJ-2026-12-12-0002=this station"}));
+        q = station2.exec("SELECT count(*) FROM T_BillDetail WHERE BillCode = 'line'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // the work before the refusal survived it
+    }
+
+    void commitOutOfOrderIsRefused() {
+        TransactionGuard outer(*m_conn);
+        TransactionGuard inner(*m_conn);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, outer.commit());
+        inner.commit();
+        outer.commit();
+        QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransactions)
+#include "tst_transactions.moc"

@@ -1,0 +1,144 @@
+#include "EngineTest.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/Schema.h"
+#include "core/SchemaUpgrade.h"
+
+#include <QSqlQuery>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// Numbered schema upgrades on both engines: a database of the build before stored versions reaches
+// the same schema as a new one without losing a row; a failed step changes nothing; a newer
+// database is refused; two stations starting at once upgrade once.
+class TestUpgrade : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestUpgrade() : EngineTest(TestDb::Content::Empty) {}
+
+private:
+    bool server() const { return m_conn->settings().mode == ConnectionSettings::Mode::Server; }
+
+    static QStringList indexNames(DbConnection& conn) {
+        const bool pg = conn.settings().mode == ConnectionSettings::Mode::Server;
+        QSqlQuery q = conn.exec(
+            pg ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND indexname NOT "
+                 "LIKE '%_pkey'"
+               : "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%'");
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString().toLower();
+        out.sort();
+        return out;
+    }
+    static QStringList tableNames(DbConnection& conn) {
+        QStringList out;
+        for (const TableDef& t : Schema::tables())
+            if (conn.exec(conn.dialect().tableExistsQuery(), {t.name}).next())
+                out << t.name;
+        return out;
+    }
+    int count(const QString& sql) {
+        QSqlQuery q = m_conn->exec(sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    void addRowsOfTheOldBuild() {
+        m_conn->exec(
+            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, addDate) VALUES ('BJ-1', 'BJ', '客户', ?)",
+            {m_conn->dialect().dateParam(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))});
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price) VALUES ('BJ-1', '货物', 12.5)");
+        m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES ('zhang', 'x')");
+    }
+
+private slots:
+    void previousBuildReachesTheNewSchema() {
+        TestDb::createPreviousBuildSchema(*m_conn);
+        addRowsOfTheOldBuild();
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), 1);
+
+        QCOMPARE(SchemaUpgrade::upgrade(*m_conn), 1);
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
+        QCOMPARE(m_conn->transactionDepth(), 0);
+
+        // The same tables and indexes as a database made new by this build.
+        TestDb::Fresh fresh(server(), TestDb::Content::Schema);
+        QCOMPARE(indexNames(*m_conn), indexNames(fresh.conn()));
+        QCOMPARE(tableNames(*m_conn), tableNames(fresh.conn()));
+        QVERIFY(indexNames(*m_conn).contains("ix_t_billdetail_billcode"));
+        QCOMPARE(SchemaUpgrade::storedVersion(fresh.conn()), SchemaUpgrade::currentVersion());
+
+        // Every row is still there, as written.
+        QSqlQuery q = m_conn->exec("SELECT CoutName, addDate FROM T_Bill WHERE BillCode = 'BJ-1'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("客户"));
+        QCOMPARE(Dialect::fromEngine(ColumnKind::Date, q.value(1)).toDateTime(),
+                 QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(count("SELECT count(*) FROM T_BillDetail WHERE BillCode = 'BJ-1' AND Price = 12.5"), 1);
+        QCOMPARE(count("SELECT count(*) FROM Operator WHERE Name = 'zhang'"), 1);
+
+        // A second start finds nothing to do.
+        QCOMPARE(SchemaUpgrade::upgrade(*m_conn), SchemaUpgrade::currentVersion());
+        QCOMPARE(count("SELECT count(*) FROM SchemaVersion"), 1);
+    }
+
+    void failedStepChangesNothing() {
+        TestDb::createPreviousBuildSchema(*m_conn);
+        // A step that cannot finish: the lines table it indexes is gone.
+        m_conn->exec("DROP TABLE T_BillDetail");
+        const QStringList before = indexNames(*m_conn);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, SchemaUpgrade::upgrade(*m_conn));
+        QCOMPARE(m_conn->transactionDepth(), 0);
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), 1);
+        QCOMPARE(indexNames(*m_conn), before);
+        QVERIFY(!tableNames(*m_conn).contains("SchemaVersion"));
+    }
+
+    void newerDatabaseIsRefused() {
+        m_conn->inTransaction([&] { DatabaseBuilder::createSchema(*m_conn); });
+        const int newer = SchemaUpgrade::currentVersion() + 1;
+        m_conn->exec("UPDATE SchemaVersion SET Version = ?", {newer});
+        try {
+            SchemaUpgrade::upgrade(*m_conn);
+            QFAIL("a newer database must be refused");
+        } catch (const SchemaTooNewError& e) {
+            QCOMPARE(e.stored(), newer);
+            QVERIFY(e.message().contains(QString::number(newer)));
+        }
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), newer); // and left alone
+    }
+
+    void twoStationsStartingAtOnce() {
+        TestDb::createPreviousBuildSchema(*m_conn);
+        addRowsOfTheOldBuild();
+        const ConnectionSettings settings = m_conn->settings();
+        std::atomic<int> failures{0};
+        QStringList errors;
+        std::mutex errorLock;
+        auto station = [&] {
+            try {
+                DbConnection conn;
+                QString error;
+                if (!conn.open(settings, &error))
+                    throw DatabaseError(error);
+                SchemaUpgrade::upgrade(conn);
+            } catch (const std::exception& e) {
+                ++failures;
+                const std::lock_guard<std::mutex> lock(errorLock);
+                errors << QString::fromUtf8(e.what());
+            }
+        };
+        std::thread a(station), b(station);
+        a.join();
+        b.join();
+        QVERIFY2(failures.load() == 0, qPrintable(errors.join("; ")));
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
+        QCOMPARE(count("SELECT count(*) FROM SchemaVersion"), 1);
+        QCOMPARE(count("SELECT count(*) FROM T_BillDetail"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "tst_upgrade.moc"

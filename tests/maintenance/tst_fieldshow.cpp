@@ -1,0 +1,121 @@
+#include "ProgramFixture.h"
+#include "maintenance/FieldShowFrm.h"
+#include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+
+// The grid-layout editor, opened from the main menu of a logged-in program.
+class TestFieldShow : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    TfrmFieldShow* m_form = nullptr;
+
+    QAction* action(const char* name) { return m_form->findChild<QAction*>(QString::fromLatin1(name)); }
+    void answerWarning(QMessageBox::StandardButton answer) { m_fx.seams->answers = {answer}; }
+
+private slots:
+    void init() {
+        m_fx.prepare();
+        m_program = m_fx.startLoggedIn();
+        frmMain()->findChild<QAction*>("mnuFieldShow")->trigger();
+        m_form = frmMain()->findChild<TfrmFieldShow*>();
+        QVERIFY(m_form);
+    }
+    void cleanup() { m_program.reset(); }
+
+    void opensAsAReadOnlyChildWindow() {
+        auto* sub = qobject_cast<QMdiSubWindow*>(m_form->parentWidget());
+        QVERIFY(sub && sub->isMaximized());
+        QCOMPARE(m_form->windowTitle(), QString("设置系统加载参数"));
+        DataGrid* grid = m_form->grid();
+        QVERIFY(grid->isReadOnly());
+        QVERIFY(grid->fitColumns());
+        QVERIFY(grid->hasFilterRow());
+        QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(grid->tableModel()->rowCount(), frmDM()->tblFieldShow->recordCount());
+        QVERIFY(grid->tableModel()->rowCount() > 200);
+        QCOMPARE(
+            grid->tableModel()->data(grid->tableModel()->index(0, 0), Qt::BackgroundRole).value<QColor>(),
+            QColor(0xD8, 0xE9, 0xD8));
+        QCOMPARE(
+            grid->tableModel()->data(grid->tableModel()->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+            QColor(0xF7, 0xFB, 0xFF));
+        // The command again shows the same window, maximised again after a close.
+        sub->close();
+        frmMain()->findChild<QAction*>("mnuFieldShow")->trigger();
+        QCOMPARE(frmMain()->findChildren<TfrmFieldShow*>().size(), 1);
+        QVERIFY(sub->isMaximized());
+    }
+
+    void editAfterTheWarningOnly() {
+        answerWarning(QMessageBox::Cancel);
+        action("btnEdit")->trigger();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        const FakeSeams::Message& m = m_fx.seams->messages[0];
+        QCOMPARE(m.caption, QString("警告"));
+        QCOMPARE(m.icon, Seams::Icon::Warning);
+        QVERIFY(m.text.startsWith("1、修改此表的内容将直接影响系统的运作\r\n\r\n2、"));
+        QVERIFY(m.text.endsWith("5、恢复系统表格的数据，起价费用RMB200.00元"));
+        QVERIFY(m_form->grid()->isReadOnly());
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        QVERIFY(!m_form->grid()->isReadOnly());
+    }
+
+    void saveWritesTheRowAndLocksTheGrid() {
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        TableModel* model = m_form->grid()->tableModel();
+        int nameColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
+                nameColumn = c;
+        QVERIFY(nameColumn >= 0);
+        const qlonglong id =
+            frmDM()->tblFieldShow->valueAt(2, frmDM()->tblFieldShow->fieldIndex("ID")).toLongLong();
+        QVERIFY(model->setData(model->index(2, nameColumn), "新标题", Qt::EditRole));
+        m_fx.seams->messages.clear();
+        action("btnSave")->trigger();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("提示"));
+        QCOMPARE(m_fx.seams->messages[0].text, QString("系统加载参数保存成功！重启程序后即可生效。"));
+        QVERIFY(m_form->grid()->isReadOnly());
+        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM FieldShow WHERE ID = ?", {id}).toString(),
+                 QString("新标题"));
+    }
+
+    void saveWithoutChangesSaysSo() {
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        m_fx.seams->messages.clear();
+        action("btnSave")->trigger();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("提示"));
+        QCOMPARE(m_fx.seams->messages[0].text, QString("系统参数没有更改！"));
+        QVERIFY(!m_form->grid()->isReadOnly()); // left as it was
+    }
+
+    void colourPickerWritesColourText() {
+        auto* edit = m_form->findChild<QLineEdit*>("edtColor");
+        m_fx.seams->nextColor = QColor(0x12, 0xAB, 0xFF);
+        m_form->findChild<QToolButton*>("btnColor")->click();
+        QCOMPARE(edit->text(), QString("#12abff"));
+        QCOMPARE(edit->palette().color(QPalette::Base), QColor(0x12, 0xAB, 0xFF));
+        m_fx.seams->nextColor = QColor(); // cancelled
+        m_form->findChild<QToolButton*>("btnColor")->click();
+        QCOMPARE(edit->text(), QString("#12abff"));
+    }
+};
+
+QTEST_MAIN(TestFieldShow)
+#include "tst_fieldshow.moc"

@@ -1,0 +1,225 @@
+#include "FakeSeams.h"
+#include "TestDb.h"
+#include "ZipReader.h"
+#include "core/ExportWriters.h"
+#include "core/TableObject.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/GridExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A minimal RFC 4180 reader: enough to prove the quoting reads back.
+QList<QStringList> parseCsv(const QString& text) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r') {
+            continue;
+        } else if (c == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+ExportTable sample() {
+    return ExportTable::fromRows({"编号", "名称", "售价"},
+                                 {{{"A01"}, {"电源, \"大\" 号"}, {"12.50", true, 12.5, true}},
+                                  {{"B{2}"}, {"line1\nline2\\x"}, {"7", true, 7, false}},
+                                  {{"𠀀"}, {"<b>&"}, {""}}});
+}
+
+} // namespace
+
+// The export formats read back, the file-name rule, and the export of a grid through the save dialog.
+class TestExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+private slots:
+    void workbook() {
+        QString error;
+        QVERIFY2(WriteExport(sample(), ExportFormat::Excel, path("list.xlsx"), &error), qPrintable(error));
+        const QString strings = QString::fromUtf8(ReadZipEntry(path("list.xlsx"), "xl/sharedStrings.xml"));
+        for (const char* s : {"编号", "名称", "售价", "A01", "B{2}", "𠀀", "&lt;b&gt;&amp;"})
+            QVERIFY2(strings.contains(QString::fromUtf8(s)), s);
+        const QString sheet = QString::fromUtf8(ReadZipEntry(path("list.xlsx"), "xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"C2\"[^>]*><v>12.5</v>")));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"C3\"[^>]*><v>7</v>")));
+        QVERIFY(!sheet.contains("r=\"C4\"")); // an empty cell is left out
+        const QString styles = QString::fromUtf8(ReadZipEntry(path("list.xlsx"), "xl/styles.xml"));
+        QVERIFY(styles.contains("formatCode=\"0.00\""));
+        QVERIFY(QDir(m_dir.path()).entryList({".export-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void csvReadsBack() {
+        const QByteArray bytes = ExportCsv(sample());
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], (QStringList{"编号", "名称", "售价"}));
+        QCOMPARE(rows[1], (QStringList{"A01", "电源, \"大\" 号", "12.50"}));
+        QCOMPARE(rows[2], (QStringList{"B{2}", "line1\nline2\\x", "7"}));
+        QCOMPARE(rows[3], (QStringList{"𠀀", "<b>&", ""}));
+    }
+
+    void htmlIsEscaped() {
+        const QString html = QString::fromUtf8(ExportHtml(sample(), "a<b"));
+        QVERIFY(html.contains("<meta charset=\"utf-8\">"));
+        QVERIFY(html.contains("<title>a&lt;b</title>"));
+        QVERIFY(html.contains("<th>编号</th><th>名称</th><th>售价</th>"));
+        QVERIFY(html.contains("<td>&lt;b&gt;&amp;</td>"));
+        QVERIFY(html.contains("<td>电源, &quot;大&quot; 号</td>"));
+        QVERIFY(html.contains("<td class=\"n\">12.50</td>"));
+    }
+
+    void rtfEscapes() {
+        const QByteArray rtf = ExportRtf(sample());
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.endsWith("}\n"));
+        for (char c : rtf)
+            QVERIFY(static_cast<unsigned char>(c) < 0x80); // pure ASCII
+        QVERIFY(rtf.contains("\\u32534?\\u21495?"));       // 编号
+        QVERIFY(rtf.contains("B\\{2\\}"));
+        QVERIFY(rtf.contains("line1\\line line2\\\\x"));
+        QVERIFY(rtf.contains("\\u-10176?\\u-9216?")); // a character beyond 16 bits as its surrogate pair
+        QCOMPARE(rtf.count("\\row"), 4);
+        QCOMPARE(rtf.count("{") - rtf.count("\\{"), rtf.count("}") - rtf.count("\\}"));
+    }
+
+    void textIsTabSeparated() {
+        const QStringList lines = QString::fromUtf8(ExportText(sample())).split(u'\n');
+        QCOMPARE(lines[0], QString("编号\t名称\t售价"));
+        QCOMPARE(lines[2], QString("B{2}\tline1 line2\\x\t7"));
+        QCOMPARE(lines.size(), 5); // three rows, the captions and the final line break
+    }
+
+    void fileNameRule_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("report.TXT kept") << "report.TXT" << int(ExportFormat::Text) << "report.TXT";
+        QTest::newRow("report.dat gets .txt") << "report.dat" << int(ExportFormat::Text) << "report.dat.txt";
+        QTest::newRow("reportxlsx kept") << "reportxlsx" << int(ExportFormat::Excel) << "reportxlsx";
+        QTest::newRow("reportxls gets .xlsx") << "reportxls" << int(ExportFormat::Excel) << "reportxls.xlsx";
+        QTest::newRow("report.CSV kept") << "report.CSV" << int(ExportFormat::Csv) << "report.CSV";
+        QTest::newRow("no extension") << "清单" << int(ExportFormat::Html) << "清单.htm";
+        QTest::newRow("rtf") << "a.rtf.bak" << int(ExportFormat::Rtf) << "a.rtf.bak.rtf";
+    }
+    void fileNameRule() {
+        QFETCH(QString, chosen);
+        QFETCH(int, format);
+        QFETCH(QString, written);
+        QCOMPARE(ExportFileName(chosen, ExportFormat(format)), written);
+    }
+
+    void unwritableFileLeavesNothing() {
+        QString error;
+        QVERIFY(!WriteExport(sample(), ExportFormat::Csv, path("no/such/dir/x.csv"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!WriteExport(sample(), ExportFormat::Excel, path("no/such/dir/x.xlsx"), &error));
+        // An existing file stays as it was when the new content cannot be put in its place.
+        QVERIFY(QDir(m_dir.path()).mkdir("locked"));
+        TestDb::writeBytes(path("locked/old.txt"), "old");
+        QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        const bool refused = !WriteExport(sample(), ExportFormat::Text, path("locked/old.txt"), &error);
+        QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (refused) // root may write anyway
+            QCOMPARE(TestDb::readBytes(path("locked/old.txt")), QByteArray("old"));
+    }
+
+    void exportGridThroughTheDialog() {
+        FakeSeams* seams = FakeSeams::install();
+        const QString db = path("grid.db");
+        TestDb::buildSqlite(db, false);
+        DbConnection conn;
+        QVERIFY(conn.open(ConnectionSettings::embedded(db)));
+        conn.exec("INSERT INTO T_Goods (Code, Name, OutPrice) VALUES ('A1', '甲', 1.5), ('B2', '乙', 2), "
+                  "('C3', '丙', NULL)");
+        TableObject goods(&conn, "T_Goods");
+        DataSource source(&goods);
+        DataGrid grid(&source);
+        GridColumn price = GridColumn::titled("OutPrice", "售价");
+        price.twoDecimals = true;
+        GridColumn hidden = GridColumn::titled("ID", "编号");
+        hidden.visible = false;
+        grid.setColumns(
+            {GridColumn::titled("Code", "代码"), hidden, GridColumn::titled("Name", "名称"), price});
+
+        // Not yet loaded.
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(seams->messages.size(), 1);
+        QCOMPARE(seams->messages[0].caption, QString("错误"));
+        QCOMPARE(seams->messages[0].text, QString("请先查询资料！"));
+
+        goods.open();
+        goods.setFilter({{"Code", FilterCondition::Op::NotEqual, "B2"}});
+        goods.setFiltered(true);
+        QDir::setCurrent(m_dir.path());
+        // Cancelled: nothing written.
+        seams->nextFileName.clear();
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(seams->lastDialog[0], QString("请选择保存数据的位置及文件格式..."));
+        QCOMPARE(seams->lastDialog[1], QDir(m_dir.path()).filePath("货物列表"));
+        QCOMPARE(seams->lastDialog[2],
+                 QString("Microsoft Excel Workbook (*.xlsx);;Comma separated values (*.csv);;"
+                         "HTML file (*.htm);;Rich Text Format (*.rtf);;Text files (*.txt)"));
+        QVERIFY(!QFile::exists(path("货物列表.xlsx")));
+
+        seams->nextFileName = path("goods.dat");
+        seams->nextFilter = "Text files (*.txt)";
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(QString::fromUtf8(TestDb::readBytes(path("goods.dat.txt"))),
+                 QString("代码\t名称\t售价\nA1\t甲\t1.50\nC3\t丙\t\n"));
+        QVERIFY(grid.selectionModel()->selectedRows().isEmpty());
+
+        // A column moved by the user exports in its new place.
+        grid.horizontalHeader()->moveSection(3, 0);
+        seams->nextFileName = path("goods");
+        seams->nextFilter = "Comma separated values (*.csv)";
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(parseCsv(QString::fromUtf8(TestDb::readBytes(path("goods.csv")).mid(3))).value(0),
+                 (QStringList{"售价", "代码", "名称"}));
+
+        seams->nextFileName = path("missing/goods.csv");
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(seams->messages.size(), 2);
+        QCOMPARE(seams->messages[1].caption, QString("错误"));
+        QVERIFY(!QFile::exists(path("missing")));
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"
