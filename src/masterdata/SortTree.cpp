@@ -2,6 +2,7 @@
 
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
+#include "core/TransactionGuard.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ bool SaveSortNode(DbConnection& conn, const QString& code, const QString& name, 
     const Dialect& d = conn.dialect();
     const QString codeCol = d.quote(QStringLiteral("Code")), typeCol = d.quote(QStringLiteral("Type")),
                   nameCol = d.quote(QStringLiteral("Name"));
+    // The look-up and the write are one unit of work.
+    TransactionGuard work(conn);
     QSqlQuery q = conn.exec(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 = ?").arg(codeCol, sortTable(conn), typeCol),
         {type.trimmed(), code.trimmed()});
@@ -130,6 +133,7 @@ bool SaveSortNode(DbConnection& conn, const QString& code, const QString& name, 
         conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                       .arg(sortTable(conn), nameCol, codeCol, typeCol),
                   {name, code, type});
+    work.commit();
     return true;
 }
 
