@@ -167,6 +167,8 @@ std::vector<TableDef> build() {
         t.push_back({QStringLiteral("T_Send"), c});
     }
     t.push_back({QStringLiteral("ClearData"), {id(), text("Action"), boolean("F_Flag"), memo("SQL")}});
+    for (TableDef& table : t)
+        table.columns.push_back({kRowVersion, K::Integer, 0, QStringLiteral("1"), 2});
     // One row: the schema version the database has reached.
     t.push_back({QStringLiteral("SchemaVersion"), {id(), integer("Version")}, 2});
     return t;
@@ -199,6 +201,8 @@ std::vector<IndexDef> buildIndexes() {
         index("Other", {"Type"}, false, 2),
         index("FieldShow", {"TableName"}, false, 2),
         index("Post_Area", {"Province", "City"}, false, 2),
+        // A second operator of the same name could never log in under it.
+        index("Operator", {"Name"}, true, 2),
     };
 }
 
@@ -242,15 +246,18 @@ const std::vector<IndexDef>& indexes() {
     return all;
 }
 
+QString columnDefinition(const Dialect& d, const ColumnDef& c) {
+    QString def = d.quote(c.name) + u' ' + d.typeName(c.kind, c.size);
+    if (!c.defaultValue.isEmpty())
+        def += QStringLiteral(" DEFAULT '") + QString(c.defaultValue).replace(u'\'', QStringLiteral("''")) +
+               u'\'';
+    return def;
+}
+
 QString createTableStatement(const Dialect& d, const TableDef& t) {
     QStringList cols;
-    for (const ColumnDef& c : t.columns) {
-        QString def = d.quote(c.name) + u' ' + d.typeName(c.kind, c.size);
-        if (!c.defaultValue.isEmpty())
-            def += QStringLiteral(" DEFAULT '") +
-                   QString(c.defaultValue).replace(u'\'', QStringLiteral("''")) + u'\'';
-        cols << def;
-    }
+    for (const ColumnDef& c : t.columns)
+        cols << columnDefinition(d, c);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(d.quote(t.name), cols.join(QStringLiteral(", ")));
 }
 

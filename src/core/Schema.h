@@ -11,7 +11,12 @@ struct ColumnDef {
     ColumnKind kind;
     int size = 0;           // characters, where the program fixes it
     QString defaultValue{}; // a text default the database supplies for new rows
+    int since = 1;          // the schema version that added the column
 };
+
+// The column every stored table has for optimistic locking: each update raises it by one, and an
+// update or delete must find the value it read, or another station has changed the row meanwhile.
+inline const QString kRowVersion = QStringLiteral("RowVersion");
 
 struct TableDef {
     QString name;
@@ -38,6 +43,8 @@ const TableDef* table(const QString& name); // without regard to case
 // the schema does not have.
 const ColumnDef& requireColumn(const QString& table, const QString& column);
 const std::vector<IndexDef>& indexes();
+// A column as it stands in CREATE TABLE or ALTER TABLE ... ADD COLUMN.
+QString columnDefinition(const Dialect& dialect, const ColumnDef& column);
 QString createTableStatement(const Dialect& dialect, const TableDef& table);
 QString createIndexStatement(const Dialect& dialect, const IndexDef& index);
 // CREATE TABLE and CREATE INDEX statements of a new database in the dialect, in dependency-free order.

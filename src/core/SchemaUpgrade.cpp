@@ -10,18 +10,49 @@ namespace {
 
 const QString kVersionTable = QStringLiteral("SchemaVersion");
 
-// What a step adds beyond the tables and indexes that name it in their `since`.
-void extraWork(DbConnection&, int) {}
+// Operators of one name: all but the first are renamed "name (ID)", so the unique index can be made
+// without losing a row. Their passwords and rights stay; an administrator sees the new names.
+void renameDuplicateOperators(DbConnection& conn) {
+    const Dialect& d = conn.dialect();
+    const QString id = d.quote(QStringLiteral("ID")), name = d.quote(QStringLiteral("Name")),
+                  table = d.quote(QStringLiteral("Operator"));
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT a.%1, a.%2 FROM %3 a WHERE EXISTS (SELECT 1 FROM %3 b "
+                                           "WHERE b.%2 = a.%2 AND b.%1 < a.%1) ORDER BY a.%1")
+                                .arg(id, name, table));
+    QList<std::pair<qlonglong, QString>> renames;
+    while (q.next())
+        renames.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    for (const auto& [rowId, old] : renames)
+        conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, name, id),
+                  {QStringLiteral("%1 (%2)").arg(old).arg(rowId), rowId});
+}
+
+// What a step does beyond the tables, columns and indexes that name it in their `since`, before
+// the indexes are made.
+void extraWork(DbConnection& conn, int version) {
+    if (version == 2)
+        renameDuplicateOperators(conn);
+}
 
 void runStep(DbConnection& conn, int version) {
     const Dialect& d = conn.dialect();
-    for (const TableDef& t : Schema::tables())
-        if (t.since == version)
+    for (const TableDef& t : Schema::tables()) {
+        if (t.since == version) {
             conn.exec(Schema::createTableStatement(d, t));
+            continue;
+        }
+        if (t.since > version)
+            continue;
+        for (const ColumnDef& c : t.columns)
+            if (c.since == version)
+                conn.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(d.quote(t.name), Schema::columnDefinition(d, c)));
+    }
+    extraWork(conn, version);
     for (const IndexDef& i : Schema::indexes())
         if (i.since == version)
             conn.exec(Schema::createIndexStatement(d, i));
-    extraWork(conn, version);
     SchemaUpgrade::writeVersion(conn, version);
 }
 
@@ -41,6 +72,9 @@ int currentVersion() {
         v = std::max(v, t.since);
     for (const IndexDef& i : Schema::indexes())
         v = std::max(v, i.since);
+    for (const TableDef& t : Schema::tables())
+        for (const ColumnDef& c : t.columns)
+            v = std::max(v, c.since);
     return v;
 }
 

@@ -5,7 +5,9 @@
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -41,6 +43,20 @@ private:
                 out << t.name;
         return out;
     }
+    // Every table with its columns, as the engine reports them.
+    static QStringList columnsOfTables(DbConnection& conn) {
+        QStringList out;
+        for (const QString& table : tableNames(conn)) {
+            QSqlQuery q =
+                conn.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(conn.dialect().quote(table)));
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.record().fieldName(i).toLower();
+            cols.sort();
+            out << table + u':' + cols.join(u',');
+        }
+        return out;
+    }
     int count(const QString& sql) {
         QSqlQuery q = m_conn->exec(sql);
         return q.next() ? q.value(0).toInt() : -1;
@@ -51,6 +67,7 @@ private:
             {m_conn->dialect().dateParam(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))});
         m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price) VALUES ('BJ-1', '货物', 12.5)");
         m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES ('zhang', 'x')");
+        m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES ('zhang', 'y')"); // allowed then
     }
 
 private slots:
@@ -67,6 +84,7 @@ private slots:
         TestDb::Fresh fresh(server(), TestDb::Content::Schema);
         QCOMPARE(indexNames(*m_conn), indexNames(fresh.conn()));
         QCOMPARE(tableNames(*m_conn), tableNames(fresh.conn()));
+        QCOMPARE(columnsOfTables(*m_conn), columnsOfTables(fresh.conn()));
         QVERIFY(indexNames(*m_conn).contains("ix_t_billdetail_billcode"));
         QCOMPARE(SchemaUpgrade::storedVersion(fresh.conn()), SchemaUpgrade::currentVersion());
 
@@ -77,7 +95,17 @@ private slots:
         QCOMPARE(Dialect::fromEngine(ColumnKind::Date, q.value(1)).toDateTime(),
                  QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(count("SELECT count(*) FROM T_BillDetail WHERE BillCode = 'BJ-1' AND Price = 12.5"), 1);
-        QCOMPARE(count("SELECT count(*) FROM Operator WHERE Name = 'zhang'"), 1);
+        // The second operator of one name is renamed, not dropped; old rows start at row version 1.
+        QSqlQuery ops = m_conn->exec("SELECT Name, PassWord, RowVersion FROM Operator ORDER BY ID");
+        QStringList names;
+        while (ops.next())
+            names << ops.value(0).toString() + u'/' + ops.value(1).toString() + u'/' +
+                         ops.value(2).toString();
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], QString("zhang/x/1"));
+        QVERIFY2(QRegularExpression("^zhang \\(\\d+\\)/y/1$").match(names[1]).hasMatch(),
+                 qPrintable(names[1]));
+        QCOMPARE(count("SELECT RowVersion FROM T_BillDetail"), 1);
 
         // A second start finds nothing to do.
         QCOMPARE(SchemaUpgrade::upgrade(*m_conn), SchemaUpgrade::currentVersion());
