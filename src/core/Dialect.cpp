@@ -92,11 +92,14 @@ protected:
 } // namespace
 
 QVariant Dialect::dateParam(const QDateTime& value) const {
+    // Both engines take the wall-clock text. A QDateTime would travel to the server as a moment in
+    // UTC and be turned into the session's zone for a column without zone: the time would shift by
+    // the difference between station and server, and again at each save.
     if (!value.isValid())
-        return QVariant(datesAsText() ? QMetaType::fromType<QString>() : QMetaType::fromType<QDateTime>());
+        return QVariant(QMetaType::fromType<QString>());
     if (datesAsText())
         return value.toString(QString::fromLatin1(kSqliteDateFormat));
-    return value;
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 QVariant Dialect::boolParam(bool value) const {

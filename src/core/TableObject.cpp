@@ -208,6 +208,7 @@ void TableObject::refresh() {
         open();
         return;
     }
+    postDetails();
     if (m_state != DataState::Browse)
         cancel();
     const int idCol = idIndex();
@@ -438,8 +439,10 @@ void TableObject::setCurrent(int row) {
     const int target = std::clamp(row, 0, int(m_visible.size()) - 1);
     if (target == m_cur)
         return;
+    // Leaving a row saves it, and the lines being edited under it first; a refusal keeps the row.
+    postDetails();
     if (m_state == DataState::Insert || m_state == DataState::Edit)
-        post(); // leaving a changed row saves it
+        post();
     m_cur = target;
     emit currentChanged();
 }
@@ -518,6 +521,7 @@ int TableObject::idIndex() const {
 
 void TableObject::append() {
     requireWritable();
+    postDetails();
     if (m_state != DataState::Browse)
         post();
     QVector<QVariant> row(m_fields.size());
@@ -555,6 +559,9 @@ void TableObject::edit() {
 
 void TableObject::insertRow(QVector<QVariant>& row) {
     const Dialect& d = m_conn->dialect();
+    const int rv = fieldIndex(kRowVersion);
+    if (rv >= 0)
+        row[rv] = 1;
     QStringList cols, marks;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -585,26 +592,73 @@ void TableObject::insertRow(QVector<QVariant>& row) {
     }
 }
 
-void TableObject::updateRow(const QVector<QVariant>& row) {
+void TableObject::updateRow(QVector<QVariant>& row) {
     const Dialect& d = m_conn->dialect();
+    const int rv = fieldIndex(kRowVersion);
     QStringList sets;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
         const FieldInfo& f = m_fields[i];
-        if (!m_modified.value(i) || f.calculated || f.kind == ColumnKind::Identity)
+        if (!m_modified.value(i) || f.calculated || f.kind == ColumnKind::Identity || i == rv)
             continue;
         sets << d.quote(f.name) + QStringLiteral(" = ?");
         values << d.toParam(f.kind, row[i]);
     }
     if (sets.isEmpty())
         return;
+    QString where = d.quote(QStringLiteral("ID")) + QStringLiteral(" = ?");
     values << row[idIndex()];
-    m_conn->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                     .arg(d.quote(m_table), sets.join(QStringLiteral(", ")), d.quote(QStringLiteral("ID"))),
-                 values);
+    if (rv >= 0) {
+        sets << QStringLiteral("%1 = %1 + 1").arg(d.quote(kRowVersion));
+        where += QStringLiteral(" AND %1 = ?").arg(d.quote(kRowVersion));
+        values << m_saved.value(rv, row[rv]);
+    }
+    QSqlQuery q = m_conn->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                   .arg(d.quote(m_table), sets.join(QStringLiteral(", ")), where),
+                               values);
+    if (q.numRowsAffected() != 1)
+        staleRow(); // throws
+    if (rv >= 0)
+        row[rv] = m_saved.value(rv, row[rv]).toLongLong() + 1;
+}
+
+void TableObject::staleRow() {
+    const Dialect& d = m_conn->dialect();
+    const QVariant id = currentRow()[idIndex()];
+    QSqlQuery q = m_conn->exec(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
+        {id});
+    const bool exists = q.next();
+    QVector<QVariant> fresh;
+    if (exists) {
+        fresh = QVector<QVariant>(m_fields.size());
+        for (int i = 0; i < q.record().count() && i < m_fields.size(); ++i)
+            fresh[i] = Dialect::fromEngine(m_fields[i].kind, q.value(i));
+        calc(fresh);
+    }
+    q.finish();
+    // What this station holds is out of date: show the record as it is now.
+    m_saved.clear();
+    m_pendingSource = -1;
+    setState(DataState::Browse);
+    if (exists) {
+        currentRow() = fresh;
+        emit rowChanged(m_cur);
+        emit currentChanged();
+        throw RecordChangedError(RecordChangedError::Changed);
+    }
+    const int pos = m_cur;
+    emit aboutToReset();
+    m_rows.removeAt(m_visible[pos]);
+    applyFilter(-1);
+    m_cur = m_visible.isEmpty() ? -1 : std::min(pos, int(m_visible.size()) - 1);
+    emit reset();
+    emit currentChanged();
+    throw RecordChangedError(RecordChangedError::Deleted);
 }
 
 void TableObject::post() {
+    postDetails();
     if (m_state != DataState::Insert && m_state != DataState::Edit)
         return;
     if (beforePost)
@@ -654,9 +708,16 @@ void TableObject::remove() {
         cancel();
     const QVector<QVariant>& row = currentRow();
     const Dialect& d = m_conn->dialect();
-    m_conn->exec(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
-        {row[idIndex()]});
+    QString where = d.quote(QStringLiteral("ID")) + QStringLiteral(" = ?");
+    QVariantList values{row[idIndex()]};
+    if (const int rv = fieldIndex(kRowVersion); rv >= 0) {
+        where += QStringLiteral(" AND %1 = ?").arg(d.quote(kRowVersion));
+        values << row[rv];
+    }
+    QSqlQuery q =
+        m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.quote(m_table), where), values);
+    if (q.numRowsAffected() != 1)
+        staleRow(); // throws
     const int pos = m_cur;
     emit aboutToReset();
     m_rows.removeAt(m_visible[pos]);
@@ -667,8 +728,12 @@ void TableObject::remove() {
 }
 
 void TableObject::setMasterLink(TableObject* master, const QString& masterField, const QString& detailField) {
-    if (m_master)
+    if (m_master) {
         disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(this);
+    }
+    if (master)
+        master->m_details.append(this);
     m_master = master;
     m_masterField = masterField;
     m_detailField = detailField;
@@ -685,6 +750,8 @@ void TableObject::masterMoved() {
     if (m_state == DataState::Browse && i >= 0 && !m_rows.isEmpty() &&
         m_rows.first()[i].toString() == masterValue.toString())
         return;
+    // The master saves or refuses pending lines before it moves (postDetails); what is still pending
+    // here was cancelled with the master.
     if (m_state != DataState::Browse)
         cancel();
     emit aboutToReset();
@@ -692,4 +759,10 @@ void TableObject::masterMoved() {
     applyFilter(-1);
     emit reset();
     emit currentChanged();
+}
+
+void TableObject::postDetails() {
+    for (TableObject* detail : std::as_const(m_details))
+        if (detail && (detail->m_state == DataState::Insert || detail->m_state == DataState::Edit))
+            detail->post();
 }

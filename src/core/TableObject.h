@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "Dialect.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +15,22 @@
 class DbConnection;
 
 enum class DataState { Inactive, Browse, Insert, Edit };
+
+// An update or delete found the row changed or deleted by another station since it was read. The
+// dataset has already shown the row as it is now (or dropped it); the change was not saved.
+class RecordChangedError : public DatabaseError {
+public:
+    enum Kind { Changed, Deleted };
+    explicit RecordChangedError(Kind kind)
+        : DatabaseError(kind == Changed ? QStringLiteral("另一个工作站已修改了这条记录。已重新读取该记录，您"
+                                                         "的修改没有保存，请核对后重新修改。")
+                                        : QStringLiteral("另一个工作站已删除了这条记录，您的修改没有保存。")),
+          m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
 
 // One condition of a local filter. Filters come from the program's own code and from list screens,
 // never from SQL text typed by a user; all conditions of a filter must hold.
@@ -152,8 +170,10 @@ private:
     const QVector<QVariant>* currentRowPtr() const;
     int idIndex() const;
     void insertRow(QVector<QVariant>& row);
-    void updateRow(const QVector<QVariant>& row);
+    void updateRow(QVector<QVariant>& row);
+    [[noreturn]] void staleRow();
     void masterMoved();
+    void postDetails();
 
     DbConnection* m_conn;
     QString m_table;
@@ -178,6 +198,7 @@ private:
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     TableObject* m_master = nullptr;
+    QList<QPointer<TableObject>> m_details;
     QString m_masterField;
     QString m_detailField;
 };

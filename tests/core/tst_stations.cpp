@@ -1,0 +1,172 @@
+#include "EngineTest.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
+
+#include <QSqlQuery>
+
+// Two stations on one database (two connections), and a document's header with its lines: no
+// write overwrites or resurrects what another station saved, and no pending line is dropped.
+class TestStations : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestStations() : EngineTest(true) {}
+
+private:
+    DbConnection m_other;
+
+    QVariant stored(const QString& sql) {
+        QSqlQuery q = m_conn->exec(sql);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    void openBoth(TableObject& a, TableObject& b) {
+        QVERIFY(m_other.open(m_conn->settings()));
+        a.open();
+        b.open();
+        QVERIFY(a.locate({"Code"}, {"G1"}));
+        QVERIFY(b.locate({"Code"}, {"G1"}));
+    }
+
+private slots:
+    void init() {
+        EngineTest::init();
+        m_conn->exec("INSERT INTO T_Goods (Code, Name) VALUES ('G1', 'original'), ('G2', 'second')");
+    }
+    void cleanup() {
+        m_other.close();
+        EngineTest::cleanup();
+    }
+
+    void secondStationCannotOverwriteANewerEdit() {
+        TableObject a(m_conn, "T_Goods"), b(&m_other, "T_Goods");
+        openBoth(a, b);
+        a.edit();
+        a.setValue("Name", "from A");
+        b.edit();
+        b.setValue("Name", "from B");
+        a.post();
+        try {
+            b.post();
+            QFAIL("the older copy must not be written over the newer one");
+        } catch (const RecordChangedError& e) {
+            QCOMPARE(e.kind(), RecordChangedError::Changed);
+        }
+        QCOMPARE(stored("SELECT Name FROM T_Goods WHERE Code = 'G1'").toString(), QString("from A"));
+        // B now shows the record as A left it and may edit it again.
+        QCOMPARE(b.state(), DataState::Browse);
+        QCOMPARE(b.value("Name").toString(), QString("from A"));
+        b.edit();
+        b.setValue("Name", "from B, after reading A");
+        b.post();
+        QCOMPARE(stored("SELECT Name FROM T_Goods WHERE Code = 'G1'").toString(),
+                 QString("from B, after reading A"));
+        QCOMPARE(stored("SELECT RowVersion FROM T_Goods WHERE Code = 'G1'").toInt(), 3);
+    }
+
+    void editingARowDeletedElsewhereSavesNothing() {
+        TableObject a(m_conn, "T_Goods"), b(&m_other, "T_Goods");
+        openBoth(a, b);
+        a.remove();
+        b.edit();
+        b.setValue("Name", "ghost");
+        try {
+            b.post();
+            QFAIL("a deleted row must not be reported as saved");
+        } catch (const RecordChangedError& e) {
+            QCOMPARE(e.kind(), RecordChangedError::Deleted);
+        }
+        QCOMPARE(stored("SELECT count(*) FROM T_Goods").toInt(), 1);
+        QCOMPARE(b.recordCount(), 1); // the deleted row is gone from B's list
+        QCOMPARE(b.value("Code").toString(), QString("G2"));
+    }
+
+    void deletingARowChangedElsewhereIsRefused() {
+        TableObject a(m_conn, "T_Goods"), b(&m_other, "T_Goods");
+        openBoth(a, b);
+        a.edit();
+        a.setValue("Name", "kept");
+        a.post();
+        QVERIFY_THROWS_EXCEPTION(RecordChangedError, b.remove());
+        QCOMPARE(stored("SELECT Name FROM T_Goods WHERE Code = 'G1'").toString(), QString("kept"));
+        QCOMPARE(b.value("Name").toString(), QString("kept"));
+    }
+
+    void repeatedSavesOfOneStation() {
+        TableObject a(m_conn, "T_Goods");
+        a.open();
+        QVERIFY(a.locate({"Code"}, {"G2"}));
+        for (const char* name : {"one", "two", "three"}) {
+            a.edit();
+            a.setValue("Name", name);
+            a.post();
+        }
+        QCOMPARE(stored("SELECT RowVersion FROM T_Goods WHERE Code = 'G2'").toInt(), 4);
+        a.append();
+        a.setValue("Code", "G3");
+        a.post();
+        a.edit();
+        a.setValue("Name", "new row edited");
+        a.post(); // a row inserted here is updated by the version it was given
+        QCOMPARE(stored("SELECT Name FROM T_Goods WHERE Code = 'G3'").toString(), QString("new row edited"));
+    }
+
+    // A pending line is saved when its header moves or is saved, or the header stays where it is.
+    void pendingLineIsSavedWithItsHeader_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("header moves") << "next";
+        QTest::newRow("header saved") << "post";
+        QTest::newRow("new header") << "append";
+    }
+    void pendingLineIsSavedWithItsHeader() {
+        QFETCH(QString, action);
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('B1', 'BJ'), ('B2', 'BJ')");
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price) VALUES ('B1', 'line', 1)");
+        TableObject bills(m_conn, "T_Bill"), lines(m_conn, "T_BillDetail");
+        lines.setMasterLink(&bills, "BillCode", "BillCode");
+        bills.open();
+        lines.open();
+        QCOMPARE(lines.recordCount(), 1);
+        bills.edit();
+        bills.setValue("CoutName", "customer");
+        lines.edit();
+        lines.setValue("Price", 99.5);
+        lines.append();
+        lines.setValue("GoodsName", "added line");
+        if (action == "next")
+            bills.next();
+        else if (action == "post")
+            bills.post();
+        else
+            bills.append();
+        QCOMPARE(stored("SELECT Price FROM T_BillDetail WHERE GoodsName = 'line'").toDouble(), 99.5);
+        QCOMPARE(stored("SELECT BillCode FROM T_BillDetail WHERE GoodsName = 'added line'").toString(),
+                 QString("B1"));
+        QCOMPARE(stored("SELECT CoutName FROM T_Bill WHERE BillCode = 'B1'").toString(), QString("customer"));
+    }
+
+    void refusedLineKeepsTheHeaderOnItsRow() {
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('B1', 'BJ'), ('B2', 'BJ')");
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName) VALUES ('B1', 'line')");
+        TableObject bills(m_conn, "T_Bill"), lines(m_conn, "T_BillDetail");
+        lines.setMasterLink(&bills, "BillCode", "BillCode");
+        bills.open();
+        lines.open();
+        lines.beforePost = [](TableObject& t) {
+            if (t.value("Price").toDouble() < 0)
+                throw DatabaseError("单价不能为负数");
+        };
+        lines.edit();
+        lines.setValue("Price", -1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, bills.next());
+        QCOMPARE(bills.value("BillCode").toString(), QString("B1"));
+        QCOMPARE(lines.state(), DataState::Edit);
+        QCOMPARE(lines.value("Price").toDouble(), -1.0); // still there to be mended
+        lines.setValue("Price", 5);
+        bills.next();
+        QCOMPARE(bills.value("BillCode").toString(), QString("B2"));
+        QCOMPARE(stored("SELECT Price FROM T_BillDetail WHERE GoodsName = 'line'").toDouble(), 5.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStations)
+#include "tst_stations.moc"
