@@ -6,6 +6,7 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
+bash scripts/check-rebuild-keeps-data.sh
 
 source scripts/pg-test-server.sh
 pg_test_server_start   # stopped and removed by its exit trap, also after a failure

@@ -20,7 +20,7 @@ void ProgramFixture::prepare(bool withIni) {
     QDir().mkpath(programDir + QStringLiteral("/Database"));
     QDir().mkpath(workDir + QStringLiteral("/Images"));
     dbFile = programDir + QStringLiteral("/Database/Quotation.db");
-    QFile::copy(TestDb::appDir() + QStringLiteral("/Database/Quotation.db"), dbFile);
+    QFile::copy(TestDb::deliveredDatabase(), dbFile);
     QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
     for (const char* pic : {"Logo.bmp", "About.bmp", "Login.bmp"})
         QFile::copy(TestDb::appDir() + QStringLiteral("/Images/") + QLatin1String(pic),

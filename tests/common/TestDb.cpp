@@ -18,6 +18,10 @@ QString fixturePath(const QString& relative) {
     return QStringLiteral(QUOTATION_TEST_FIXTURES "/") + relative;
 }
 
+QString deliveredDatabase() {
+    return QStringLiteral(QUOTATION_DELIVERED_DB);
+}
+
 QString appDir() {
     return QStringLiteral(QUOTATION_APP_DIR);
 }

@@ -12,6 +12,8 @@ namespace TestDb {
 
 QString shippedRowsPath();
 QString appDir(); // the built installation folder
+// The delivered database as the build makes it (the installed one may hold a user's rows).
+QString deliveredDatabase();
 // A file of the tests' own fixtures, by its path under tests/.
 QString fixturePath(const QString& relative);
 
