@@ -22,8 +22,42 @@ bool isUniqueViolation(const QSqlError& e) {
     return code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("23505");
 }
 
+// What the user reads for a refused statement; the engine's text follows as detail.
 DatabaseError statementError(const QSqlError& e) {
-    return DatabaseError(errorText(e), isUniqueViolation(e));
+    const QString code = e.nativeErrorCode();
+    const QString detail = errorText(e);
+    if (isUniqueViolation(e))
+        return DatabaseError(
+            DatabaseError::Kind::Unique,
+            QStringLiteral("保存失败：已有相同编号或名称的记录（可能是另一个工作站刚刚保存的）。"), detail);
+    // SQLite gives its result code as a number (the primary code in the low byte, also for the
+    // extended codes), PostgreSQL a five-character SQLSTATE.
+    bool numeric = false;
+    const int sqlite = code.size() < 5 ? (code.toInt(&numeric) & 0xFF) : -1;
+    // SQLITE_READONLY; PostgreSQL's read-only transaction.
+    if ((numeric && sqlite == 8) || code == QLatin1String("25006"))
+        return DatabaseError(DatabaseError::Kind::ReadOnly,
+                             QStringLiteral("数据库是只读的，无法保存修改。请检查数据库文件的写入权限。"),
+                             detail);
+    // SQLITE_BUSY, SQLITE_LOCKED; PostgreSQL's lock timeout and deadlock.
+    if ((numeric && (sqlite == 5 || sqlite == 6)) || code == QLatin1String("55P03") ||
+        code == QLatin1String("40P01"))
+        return DatabaseError(DatabaseError::Kind::Busy,
+                             QStringLiteral("数据库正被其他程序或工作站占用，请稍后再试。"), detail);
+    return DatabaseError(DatabaseError::Kind::Other, QStringLiteral("数据库操作失败。"), detail);
+}
+
+// A failure that may mean the server went away: connection exceptions (08), an operator or crash
+// shutdown (57P), or no SQLSTATE at all (the driver got no answer).
+bool mayBeConnectionLoss(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
+           e.type() == QSqlError::ConnectionError;
+}
+
+bool isRead(const QString& sql) {
+    const QString head = sql.trimmed().left(6).toUpper();
+    return head == QLatin1String("SELECT");
 }
 
 } // namespace
@@ -130,6 +164,7 @@ bool DbConnection::openNewFile(const QString& file, QString* error) {
 
 void DbConnection::close() {
     m_depth = 0;
+    m_lost = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -140,21 +175,89 @@ void DbConnection::close() {
 }
 
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& values) const {
-    QSqlQuery q(database());
+    return exec(sql, values, {});
+}
+
+QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& positional,
+                             const QVector<std::pair<QString, QVariant>>& named) const {
+    QSqlError error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_lost)
+            reconnect(); // throws while the server cannot be reached
+        QSqlQuery q(database());
+        if (run(q, sql, positional, named))
+            return q;
+        error = q.lastError();
+        if (!connectionLost(error))
+            throw statementError(error);
+        // A read is run again on the new connection; a write is not, since it may have been done
+        // before the connection broke: the caller keeps what it meant to save and may save again.
+        if (attempt > 0 || !isRead(sql) || m_depth > 0 || !tryReconnect())
+            break;
+    }
+    throw lostError(errorText(error));
+}
+
+bool DbConnection::run(QSqlQuery& q, const QString& sql, const QVariantList& positional,
+                       const QVector<std::pair<QString, QVariant>>& named) {
     q.setForwardOnly(true);
     // Statements without values run unprepared: the server cannot prepare DDL.
-    if (values.isEmpty()) {
-        if (!q.exec(sql))
-            throw statementError(q.lastError());
-        return q;
-    }
+    if (positional.isEmpty() && named.isEmpty())
+        return q.exec(sql);
     if (!q.prepare(sql))
-        throw statementError(q.lastError());
-    for (const QVariant& v : values)
+        return false;
+    for (const QVariant& v : positional)
         q.addBindValue(v);
-    if (!q.exec())
-        throw statementError(q.lastError());
-    return q;
+    for (const auto& [name, value] : named)
+        q.bindValue(name, value);
+    return q.exec();
+}
+
+bool DbConnection::connectionLost(const QSqlError& error) const {
+    if (m_settings.mode != ConnectionSettings::Mode::Server || !mayBeConnectionLoss(error))
+        return false;
+    // The server tells apart a statement it refused from a connection that is gone.
+    if (!database().isOpen()) {
+        m_lost = true;
+        return true;
+    }
+    QSqlQuery probe(database());
+    if (probe.exec(QStringLiteral("SELECT 1")) ||
+        probe.lastError().nativeErrorCode() == QLatin1String("25P02"))
+        return false;
+    m_lost = true;
+    return true;
+}
+
+bool DbConnection::tryReconnect() const {
+    // Inside a unit of work the transaction is gone with the connection: statements of the unit keep
+    // failing until it has rolled back, so nothing of it is written half outside it.
+    if (m_depth > 0)
+        return false;
+    QSqlDatabase db = database();
+    db.close();
+    if (!db.open())
+        return false;
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT 1")))
+        return false;
+    m_lost = false;
+    return true;
+}
+
+void DbConnection::reconnect() const {
+    if (!tryReconnect())
+        throw lostError(errorText(database().lastError()));
+}
+
+DatabaseError DbConnection::lostError(const QString& detail) const {
+    return DatabaseError(
+        DatabaseError::Kind::ConnectionLost,
+        QStringLiteral("无法连接数据库服务器 %1:%2。刚才的操作没有完成，已输入的内容仍保留在屏幕上；"
+                       "服务器恢复后程序会自动重新连接，届时请再操作一次。")
+            .arg(m_settings.host)
+            .arg(m_settings.port),
+        detail);
 }
 
 namespace {
@@ -192,7 +295,9 @@ void DbConnection::rollbackLevel(int level) {
             return;
     }
     QSqlQuery q(database());
-    if (level == 1) {
+    if (!database().isOpen()) {
+        // The connection is gone and its transaction with it.
+    } else if (level == 1) {
         if (!q.exec(QStringLiteral("ROLLBACK")))
             qWarning("rollback failed: %s", qPrintable(errorText(q.lastError())));
     } else if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(level)) ||

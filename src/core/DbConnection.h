@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "Dialect.h"
 #include "TransactionGuard.h"
 
@@ -8,6 +9,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
+#include <utility>
 
 // Where the one connection goes: the embedded SQLite file or a PostgreSQL server.
 struct ConnectionSettings {
@@ -43,8 +46,13 @@ public:
     const Dialect& dialect() const { return *m_dialect; }
     QSqlDatabase database() const;
 
-    // Runs one statement with bound positional values; throws DatabaseError on failure.
+    // Runs one statement with bound positional values; throws DatabaseError on failure. When the
+    // server has gone away, the connection is made again by itself: a read is then run again, a
+    // write fails with isConnectionLost() and can be repeated once the server answers.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
+    // The same with values bound by name as well (":name").
+    QSqlQuery exec(const QString& sql, const QVariantList& positional,
+                   const QVector<std::pair<QString, QVariant>>& named) const;
     // Runs the function as one unit of work (a TransactionGuard): committed when it returns, rolled
     // back when it throws. Inside another unit of work it runs at a savepoint.
     template <typename F> void inTransaction(F&& f) {
@@ -57,6 +65,12 @@ public:
 
 private:
     friend class TransactionGuard;
+    static bool run(QSqlQuery& q, const QString& sql, const QVariantList& positional,
+                    const QVector<std::pair<QString, QVariant>>& named);
+    bool connectionLost(const QSqlError& error) const;
+    bool tryReconnect() const;
+    void reconnect() const;
+    DatabaseError lostError(const QString& detail) const;
     // Opens a transaction (level 1) or a savepoint inside it; returns the new level.
     int beginLevel();
     void commitLevel(int level);
@@ -64,6 +78,7 @@ private:
 
     QString m_name;
     int m_depth = 0;
+    mutable bool m_lost = false; // the server went away; the next statement connects again
     ConnectionSettings m_settings;
     const Dialect* m_dialect;
 };

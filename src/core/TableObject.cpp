@@ -122,8 +122,6 @@ void TableObject::buildFields(const QStringList& names, const QVector<int>& type
 }
 
 void TableObject::load() {
-    QSqlQuery q(m_conn->database());
-    q.setForwardOnly(true);
     QString sql = m_sql;
     QVariantList positional;
     if (sql.isEmpty()) {
@@ -136,14 +134,7 @@ void TableObject::load() {
         if (Schema::table(m_table))
             sql += QStringLiteral(" ORDER BY ") + d.quote(QStringLiteral("ID"));
     }
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text());
-    for (const QVariant& v : positional)
-        q.addBindValue(v);
-    for (const auto& [name, value] : m_params)
-        q.bindValue(name, value);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text());
+    QSqlQuery q = m_conn->exec(sql, positional, m_params);
 
     const QSqlRecord rec = q.record();
     QStringList names;
