@@ -9,6 +9,8 @@ packages=(
   # Qt 6: widgets, SQL drivers for both engines, printing, script engine, charts
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-declarative-dev qt6-charts-dev libqt6svg6
+  # Qt's own texts (message-box buttons, context menus) in Chinese
+  qt6-translations-l10n
   # databases: the embedded file and the server used by tests and server mode
   sqlite3 libsqlite3-dev postgresql-15 postgresql-client-15
   # libraries of later subsystems

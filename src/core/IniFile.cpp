@@ -42,8 +42,8 @@ bool isComment(const QByteArray& line) {
     return t.startsWith(';') || t.startsWith('#');
 }
 
-// "key = value" -> key, value. Values keep inner blanks; a pair of outer double quotes, which the
-// writer adds around values with outer blanks or quotes, is removed.
+// "key = value" -> key, value. Values keep inner blanks. A value in double quotes is one the writer
+// quoted (outer blanks, outer quotes or line breaks): the quotes go and its escapes are undone.
 bool splitKeyValue(const QByteArray& line, QString* key, QString* value) {
     if (isComment(line))
         return false;
@@ -53,18 +53,46 @@ bool splitKeyValue(const QByteArray& line, QString* key, QString* value) {
     *key = QString::fromUtf8(line.left(eq)).trimmed();
     if (key->isEmpty())
         return false;
-    QString v = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
-        v = v.mid(1, v.size() - 2);
-    *value = v;
+    const QString v = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+    if (v.size() < 2 || v.front() != u'"' || v.back() != u'"') {
+        *value = v;
+        return true;
+    }
+    QString out;
+    for (qsizetype i = 1; i < v.size() - 1; ++i) {
+        if (v[i] == u'\\' && i + 1 < v.size() - 1) {
+            const QChar next = v[++i];
+            out += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+        } else {
+            out += v[i];
+        }
+    }
+    *value = out;
     return true;
 }
 
+// A line break in a value would start a new key or section, so a value with one is quoted and its
+// breaks (and backslashes) escaped; every other value is written as it is.
 QByteArray encodeValue(const QString& value) {
+    const bool hasBreak = value.contains(u'\n') || value.contains(u'\r');
     const bool needsQuotes =
-        !value.isEmpty() && (value.front().isSpace() || value.back().isSpace() ||
-                             (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
-    return needsQuotes ? ('"' + value.toUtf8() + '"') : value.toUtf8();
+        hasBreak ||
+        (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace() ||
+                              (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')));
+    if (!needsQuotes)
+        return value.toUtf8();
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return '"' + escaped.toUtf8() + '"';
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -146,8 +174,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     for (const QByteArray& l : lines)
         out += l + eol;
 
-    const QFile::Permissions perms =
-        existed ? QFile::permissions(m_path) : (QFile::ReadOwner | QFile::WriteOwner);
+    // The file holds the server password: readable by its owner only, whatever it was before.
+    const QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true); // a writable file in a read-only folder is still written
     if (!f.open(QIODevice::WriteOnly))

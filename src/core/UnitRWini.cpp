@@ -62,6 +62,10 @@ QString ReadConnectMode() {
     return file().readString(QStringLiteral("ConnectMode"), QStringLiteral("ConnectMode"));
 }
 
+bool ServerModeSelected() {
+    return ReadConnectMode() == QLatin1String("SQL");
+}
+
 void WriteConnectMode(const QString& mode) {
     file().writeString(QStringLiteral("ConnectMode"), QStringLiteral("ConnectMode"), mode);
 }

@@ -28,6 +28,9 @@ void WriteConnection(const ConnectionValues& values);
 
 QString ReadConnectMode();
 void WriteConnectMode(const QString& mode);
+// The one reading of the connection mode, for start-up and the connection dialog alike: "SQL"
+// exactly selects the server; any other value, a missing key or file included, the embedded file.
+bool ServerModeSelected();
 
 QString BuildServerConnectionString();
 

@@ -8,6 +8,7 @@
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,23 +69,43 @@ void TfrmFieldShow::btnEditClick() {
         grdFieldShow->setReadOnly(false);
 }
 
-void TfrmFieldShow::btnSaveClick() {
-    TableObject* t = frmDM()->tblFieldShow;
-    // Nothing being edited, or a row the database refuses: nothing was saved.
-    bool saved = false;
-    if (t->state() == DataState::Edit || t->state() == DataState::Insert) {
-        try {
-            t->post();
-            saved = true;
-        } catch (const DatabaseError&) {
-        }
+bool TfrmFieldShow::isEditing() const {
+    const DataState state = frmDM()->tblFieldShow->state();
+    return state == DataState::Edit || state == DataState::Insert;
+}
+
+bool TfrmFieldShow::postEditedRow() {
+    try {
+        frmDM()->tblFieldShow->post();
+        return true;
+    } catch (const DatabaseError& e) {
+        // The row stays as typed and being edited, so the user can correct it and save again.
+        ShowError(this, QStringLiteral("系统加载参数保存失败，数据库拒绝了这次修改：\n\n%1\n\n"
+                                       "修改仍保留在表格中，可以更正后再保存。")
+                            .arg(e.message()));
+        return false;
     }
-    if (!saved) {
+}
+
+void TfrmFieldShow::btnSaveClick() {
+    if (!isEditing()) {
         ShowInformation(this, QStringLiteral("系统参数没有更改！"));
         return;
     }
+    if (!postEditedRow())
+        return;
     grdFieldShow->setReadOnly(true);
     ShowInformation(this, QStringLiteral("系统加载参数保存成功！重启程序后即可生效。"));
+}
+
+void TfrmFieldShow::closeEvent(QCloseEvent* event) {
+    // Closed for good (a change of operator): the row being edited is saved as leaving it would,
+    // and a row the database refuses keeps the window open.
+    if (isEditing() && !postEditedRow()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmFieldShow::btnColorClick() {

@@ -18,7 +18,14 @@ public:
     void btnSaveClick();
     void btnColorClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    bool isEditing() const;
+    // Saves the row being edited; on a refusal says why and returns false.
+    bool postEditedRow();
+
     QAction* btnEdit;
     QAction* btnSave;
     QLineEdit* edtColor;

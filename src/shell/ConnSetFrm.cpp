@@ -32,6 +32,13 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
     noteText->setMinimumWidth(360);
     (new QVBoxLayout(note))->addWidget(noteText);
 
+    lblProblem = new QLabel(this);
+    lblProblem->setObjectName(QStringLiteral("lblProblem"));
+    lblProblem->setWordWrap(true);
+    lblProblem->setMinimumWidth(360);
+    lblProblem->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblProblem->hide();
+
     auto* mode = new QGroupBox(QStringLiteral("【连接模式】"), this);
     mode->setObjectName(QStringLiteral("rgConnectMode"));
     rbAccess = new QRadioButton(QStringLiteral("Access  使用单机模式"), mode);
@@ -68,6 +75,7 @@ TfrmConnSet::TfrmConnSet(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
+    layout->addWidget(lblProblem);
     layout->addWidget(mode);
     layout->addWidget(gbProperty);
     layout->addLayout(buttons);
@@ -103,15 +111,25 @@ void TfrmConnSet::FormShow() {
     edtUser->setText(v.userId);
     edtPassWord->setText(v.password);
     gbProperty->setEnabled(false);
-    // The dialog takes "Access" exactly as the embedded file; anything else, a missing value too,
-    // shows server mode.
-    if (UnitRWini::ReadConnectMode() != QLatin1String("Access")) {
+    // The mode the program really runs in, read as start-up reads it.
+    const bool server = UnitRWini::ServerModeSelected();
+    if (server || m_fileUnusable) {
         rbSQL->setChecked(true);
         gbProperty->setEnabled(true);
     } else {
         rbAccess->setChecked(true);
     }
-    btnOK->setEnabled(false);
+    // With the embedded file unusable, choosing the server is already a change worth confirming.
+    btnOK->setEnabled(m_fileUnusable && !server);
+}
+
+void TfrmConnSet::SetLocalFileUnusable(const QString& reason) {
+    m_fileUnusable = true;
+    lblProblem->setText(QStringLiteral("本机的数据库文件不能使用，单机模式无法运行：\n") + reason +
+                        QStringLiteral("\n\n请先修复数据库文件；也可以改用联机模式，连接数据库服务器。"));
+    lblProblem->show();
+    // Choosing the same file again would only lead back to the same error.
+    rbAccess->setEnabled(false);
 }
 
 void TfrmConnSet::RadioChange() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -21,11 +22,15 @@ public:
     void PassWordChange();
     void btnOKClick();
     void btnCancelClick();
+    // Opened because the embedded database file cannot be used: the dialog says why, and only the
+    // server can be chosen.
+    void SetLocalFileUnusable(const QString& reason);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* lblProblem;
     QRadioButton* rbAccess;
     QRadioButton* rbSQL;
     QGroupBox* gbProperty;
@@ -35,4 +40,5 @@ private:
     QLineEdit* edtPassWord;
     QPushButton* btnOK;
     QPushButton* btnCancel;
+    bool m_fileUnusable = false;
 };

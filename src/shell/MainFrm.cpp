@@ -1,7 +1,7 @@
 #include "MainFrm.h"
 
+#include "core/DbConnection.h"
 #include "core/Session.h"
-#include "core/UnitRWini.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
 
@@ -63,16 +63,18 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     seams().endProgram(0);
 }
 
-QString TfrmMain::DatabaseStatusText(const QString& dataPath) {
-    // The status bar takes "Access" exactly as the embedded file; anything else reads as a server.
-    if (UnitRWini::ReadConnectMode() == QLatin1String("Access"))
-        return QStringLiteral("数据库路径：") + dataPath;
-    const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
-    return QStringLiteral("数据库路径：网络服务器") + v.dataSource + u'(' + v.initialCatalog + u')';
+QString TfrmMain::DatabaseStatusText(const ConnectionSettings& s) {
+    if (s.mode == ConnectionSettings::Mode::Embedded)
+        return QStringLiteral("数据库路径：") + s.filePath;
+    return QStringLiteral("数据库路径：网络服务器%1:%2(%3)").arg(s.host).arg(s.port).arg(s.database);
 }
 
 void TfrmMain::FormShow() {
-    m_databasePanel->setText(DatabaseStatusText(frmDM() ? frmDM()->DataPath : QString()));
+    // Where the open connection really goes, not what config.ini says now.
+    if (frmDM() && frmDM()->conQ->isOpen())
+        m_databasePanel->setText(DatabaseStatusText(frmDM()->conQ->settings()));
+    else
+        m_databasePanel->setText(QStringLiteral("数据库路径："));
     m_operatorPanel->setText(QStringLiteral("当前操作员：") + CurrentSession().operatorName);
 }
 
@@ -105,8 +107,24 @@ QMdiSubWindow* TfrmMain::ShowChildForm(const QString& key, const std::function<Q
     return sub;
 }
 
+bool TfrmMain::CloseChildForms() {
+    const QList<QMdiSubWindow*> subs = m_frame->subWindowList();
+    m_closingChildren = true;
+    for (QMdiSubWindow* sub : subs) {
+        // The window's content may refuse, for a row it could not save: it stays, and so does all.
+        if (!sub->close()) {
+            m_closingChildren = false;
+            return false;
+        }
+        delete sub;
+    }
+    m_closingChildren = false;
+    m_children.clear();
+    return true;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) {
+    if (event->type() == QEvent::Close && !m_closingChildren) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             // Child windows live to the end of the run: closing one only puts it aside.
             event->ignore();
@@ -123,9 +141,21 @@ void TfrmMain::dvOpenToolsExe(const QString& fileName) {
     // The launchers on this platform carry no ".exe"; the names the commands pass keep it.
     if (!QFileInfo::exists(path) && fileName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         path.chop(4);
-    seams().launchProgram(path);
+    if (!seams().launchProgram(path))
+        ShowInformation(this,
+                        QStringLiteral("无法启动 %1：没有找到这个程序，或者本机没有安装它要启动的应用程序。")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmMain::OpenHelp() {
-    seams().openDocument(QDir::current().absoluteFilePath(QStringLiteral("Help/index.html")));
+    const QString help = QDir::current().absoluteFilePath(QStringLiteral("Help/index.html"));
+    if (!seams().openDocument(help))
+        ShowInformation(this,
+                        QStringLiteral("无法打开帮助文件 %1：文件不存在，或者本机没有可以打开它的浏览器。")
+                            .arg(QDir::toNativeSeparators(help)));
+}
+
+void TfrmMain::OpenAddress(const QString& address) {
+    if (!seams().openDocument(address))
+        ShowInformation(this, QStringLiteral("无法打开 %1：本机没有可以打开它的程序。").arg(address));
 }

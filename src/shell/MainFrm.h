@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 
+struct ConnectionSettings;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -35,8 +36,8 @@ public:
     // Recomputes the status texts; runs every time the window becomes visible.
     void FormShow() override;
 
-    // "数据库路径：..." for the connection mode and values in config.ini.
-    static QString DatabaseStatusText(const QString& dataPath);
+    // "数据库路径：..." for where a connection goes: the file, or the server and its database.
+    static QString DatabaseStatusText(const ConnectionSettings& settings);
 
     // Screens register how they are opened; the commands reach them only through here.
     void setScreenOpener(const QString& screen, ScreenOpener opener);
@@ -44,11 +45,17 @@ public:
     // A child window of the frame, created on first use and shown maximised; closing it only
     // minimises it, so the next call shows it again as it was.
     QMdiSubWindow* ShowChildForm(const QString& key, const std::function<QWidget*()>& create);
+    // Closes and destroys every child window, so that none opened under one operator's rights is
+    // left to the next; false (and nothing closed from then on) when a window refuses to close.
+    bool CloseChildForms();
 
-    // Launches a program from the Tools folder under the current directory; failures are ignored.
+    // Launches a program from the Tools folder under the current directory; says so when nothing
+    // could be started.
     void dvOpenToolsExe(const QString& fileName);
-    // Opens the shipped help, Help/index.html under the current directory.
+    // Opens the shipped help, Help/index.html under the current directory; says so when it cannot.
     void OpenHelp();
+    // Opens a web or mail address with the desktop's handler; says so when it cannot.
+    void OpenAddress(const QString& address);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +82,7 @@ private:
     QTimer* m_clock;
     QHash<QString, ScreenOpener> m_openers;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
+    bool m_closingChildren = false;
 };
 
 // The run's main window; null before it exists.

@@ -87,6 +87,17 @@ const BasicDataEntry kBasicData[] = {
     {"企业信息管理", "mnuCompany", "企业资料", Rights::EditCompany, "TfrmCompany", nullptr, nullptr},
 };
 
+// A toolbar icon of exactly the bar's size. Some standard icons come in small sizes only; shown as
+// they are, they would sit smaller than the others and lift their captions.
+QIcon toolbarIcon(const QIcon& source, const QSize& size) {
+    QSize largest;
+    for (const QSize& s : source.availableSizes())
+        if (s.width() * s.height() > largest.width() * largest.height())
+            largest = s;
+    const QPixmap pixmap = source.pixmap(largest.isValid() ? largest : size);
+    return QIcon(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QString text(const char* s) {
     return s ? QString::fromUtf8(s) : QString();
 }
@@ -114,6 +125,8 @@ void TfrmMain::open(const char* screen, const QString& type, const QString& firs
 }
 
 void TfrmMain::changeOperator() {
+    if (!CloseChildForms())
+        return;
     hide();
     open("TfrmLogin");
 }
@@ -148,9 +161,9 @@ void TfrmMain::buildMenus() {
     command(help, "mnuUpgrade", QStringLiteral("检测升级"), Rights::None, {});
     help->addSeparator();
     command(help, "mnuFeedback", QStringLiteral("意见反馈"), Rights::None,
-            [] { seams().openDocument(QString::fromLatin1(Vendor::feedbackAddress)); });
+            [this] { OpenAddress(QString::fromLatin1(Vendor::feedbackAddress)); });
     command(help, "mnuHomePage", QStringLiteral("访问主页"), Rights::None,
-            [] { seams().openDocument(QString::fromLatin1(Vendor::homePage)); });
+            [this] { OpenAddress(QString::fromLatin1(Vendor::homePage)); });
     help->addSeparator();
     command(help, "mnuAbout", QStringLiteral("关于我们"), Rights::None, [this] { open("TfrmAbout"); });
 }
@@ -229,7 +242,7 @@ void TfrmMain::buildToolBar() {
     auto button = [&](const char* name, const char* caption, QStyle::StandardPixmap icon, Right right,
                       std::function<void()> run) {
         QAction* a = command(nullptr, name, text(caption), right, std::move(run));
-        a->setIcon(st->standardIcon(icon));
+        a->setIcon(toolbarIcon(st->standardIcon(icon), bar->iconSize()));
         bar->addAction(a);
     };
     button("tbNavigation", "询价报价", QStyle::SP_FileDialogDetailedView, Rights::BrowseBills,

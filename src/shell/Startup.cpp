@@ -11,11 +11,34 @@
 #include "widgets/Seams.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 RunningProgram::~RunningProgram() = default;
 
+namespace {
+
+// Qt's own texts (the buttons of message boxes, the edit boxes' context menu) in Chinese. Installed
+// once per process; a missing translation leaves them in English and is no reason to stop.
+void InstallQtTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator)) {
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<RunningProgram> StartProgram() {
     QApplication::setApplicationName(QStringLiteral("Dovrel报价管理软件"));
+    InstallQtTranslations();
     UnitRWini::Init(UnitRWini::DefaultPath());
 
     auto splash = std::make_unique<TfrmLogo>();
@@ -24,11 +47,15 @@ std::unique_ptr<RunningProgram> StartProgram() {
 
     auto program = std::make_unique<RunningProgram>();
     program->dm = std::make_unique<TfrmDM>();
-    switch (program->dm->DataModuleCreate()) {
+    const TfrmDM::OpenResult result = program->dm->DataModuleCreate();
+    switch (result) {
     case TfrmDM::OpenResult::Opened:
         break;
-    case TfrmDM::OpenResult::ConnectionFailed: {
+    case TfrmDM::OpenResult::ConnectionFailed:
+    case TfrmDM::OpenResult::FileFailed: {
         TfrmConnSet dialog;
+        if (result == TfrmDM::OpenResult::FileFailed)
+            dialog.SetLocalFileUnusable(program->dm->OpenError);
         seams().execModal(&dialog);
         return nullptr;
     }

@@ -3,14 +3,14 @@
 #include "Seams.h"
 #include "core/AppPaths.h"
 #include "core/DatabaseError.h"
+#include "core/DatabaseProblem.h"
 #include "core/DbConnection.h"
 #include "core/SchemaUpgrade.h"
 #include "core/UnitRWini.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStyle>
-
-const char* const kConnectionFailedText = "配置文件中的“连接参数”或“连接模式”有误！请重新配置。";
 
 namespace {
 TfrmDM* g_dm = nullptr;
@@ -88,30 +88,44 @@ TfrmDM::~TfrmDM() {
 
 TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
     conQ->close();
+    OpenError.clear();
     DataPath = AppPaths::databaseFile();
 
-    // The connection decides on "SQL" exactly; everything else is the embedded file.
+    const bool server = UnitRWini::ServerModeSelected();
     ConnectionSettings settings = ConnectionSettings::embedded(DataPath);
-    if (UnitRWini::ReadConnectMode() == QLatin1String("SQL")) {
+    if (server) {
         const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
         settings = ConnectionSettings::server(v.dataSource, v.initialCatalog, v.userId, v.password);
     }
+    // A fault of the embedded file is not one of the connection settings: the caller says so.
+    const OpenResult cannotOpen = server ? OpenResult::ConnectionFailed : OpenResult::FileFailed;
 
     auto failed = [this](OpenResult result, const QString& text) {
         for (TableObject* t : {tblCompany, tblAppInfo, tblT_Bill})
             t->close();
         conQ->close();
+        OpenError = text;
         ShowError(nullptr, text);
         return result;
     };
-    const QString connectionFailed = QString::fromUtf8(kConnectionFailedText);
-    if (!conQ->open(settings))
-        return failed(OpenResult::ConnectionFailed, connectionFailed);
+    if (!server) {
+        const QString unusable = DatabaseProblem::fileUnusable(DataPath);
+        if (!unusable.isEmpty())
+            return failed(cannotOpen, unusable);
+    }
+    QString error;
+    if (!conQ->open(settings, &error))
+        return failed(cannotOpen, server ? DatabaseProblem::serverOpenFailed(settings, error)
+                                         : DatabaseProblem::fileOpenFailed(DataPath, error));
+    const bool readOnly = !server && DatabaseProblem::isReadOnly(DataPath);
     try {
         // A database without the tables every start needs is no database of ours: it is not upgraded.
         for (const char* name : {"Company", "AppInfo", "T_Bill"})
             if (!conQ->exec(conQ->dialect().tableExistsQuery(), {QString::fromLatin1(name)}).next())
-                return failed(OpenResult::ConnectionFailed, connectionFailed);
+                return failed(cannotOpen, DatabaseProblem::notOurs(settings, QString::fromLatin1(name)));
+        // Held to read-only for real: the superuser could otherwise write a file marked read-only.
+        if (readOnly)
+            conQ->exec(QStringLiteral("PRAGMA query_only = ON"));
         SchemaUpgrade::upgrade(*conQ);
     } catch (const SchemaTooNewError& e) {
         return failed(OpenResult::Refused, e.message());
@@ -123,8 +137,16 @@ TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
         tblCompany->open();
         tblAppInfo->open();
         tblT_Bill->open();
-    } catch (const DatabaseError&) {
-        return failed(OpenResult::ConnectionFailed, connectionFailed);
+    } catch (const DatabaseError& e) {
+        return failed(cannotOpen, server ? DatabaseProblem::serverOpenFailed(settings, e.message())
+                                         : DatabaseProblem::fileOpenFailed(DataPath, e.message()));
+    }
+    if (readOnly) {
+        ShowWarning(nullptr, DatabaseProblem::readOnlyWarning(DataPath));
+    } else if (!server) {
+        // The file holds every record of the firm: readable by its owner only.
+        QFile::setPermissions(DataPath, QFile::permissions(DataPath) &
+                                            (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     return OpenResult::Opened;
 }

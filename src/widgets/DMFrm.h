@@ -25,11 +25,13 @@ public:
     explicit TfrmDM(QObject* parent = nullptr);
     ~TfrmDM() override;
 
-    enum class OpenResult { Opened, ConnectionFailed, Refused };
+    // ConnectionFailed: the server could not be used; FileFailed: the embedded file could not.
+    enum class OpenResult { Opened, ConnectionFailed, FileFailed, Refused };
     // Opens the database in the mode of config.ini, brings an older schema up to date, and opens the
-    // three tables every start needs. On failure shows the error box: the program then ends, after
-    // the connection dialog when the connection itself failed. A database newer than the program, or
-    // one whose upgrade failed (and was rolled back), is refused.
+    // three tables every start needs. On failure shows an error box that names what is wrong (the
+    // file and its fault, or the server and why it could not be used): the program then ends, after
+    // the connection dialog. A database newer than the program, or one whose upgrade failed (and was
+    // rolled back), is refused. A read-only file is opened read-only, after a warning.
     OpenResult DataModuleCreate();
 
     DbConnection* conQ;
@@ -79,6 +81,8 @@ public:
     QString DataPath;
     QString BillCode;
     QString UserAuthority;
+    // What the last failed DataModuleCreate reported; empty after a successful one.
+    QString OpenError;
 
 private:
     TableObject* table(const char* name);
@@ -87,6 +91,3 @@ private:
 
 // The run's data module; null before it exists.
 TfrmDM* frmDM();
-
-// The error box of a failed start: "配置文件中的“连接参数”或“连接模式”有误！请重新配置。"
-extern const char* const kConnectionFailedText;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 #include <memory>
@@ -38,13 +39,35 @@ public:
         return QColorDialog::getColor(initial, parent, caption);
     }
     int execModal(QDialog* dialog) override { return dialog->exec(); }
-    void launchProgram(const QString& path) override { QProcess::startDetached(path, {}); }
-    void openDocument(const QString& target) override {
-        const QUrl url =
-            target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"))
-                ? QUrl(target)
-                : QUrl::fromLocalFile(QDir::current().absoluteFilePath(target));
-        QDesktopServices::openUrl(url);
+    bool launchProgram(const QString& path) override {
+        // Watched for a moment: the Tools launchers end at once with a failure when they find
+        // nothing to start, and otherwise become the program they start.
+        auto* process = new QProcess;
+        process->setProgram(path);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start();
+        if (!process->waitForStarted(3000)) {
+            delete process;
+            return false;
+        }
+        if (process->waitForFinished(500)) {
+            const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+            delete process;
+            return ok;
+        }
+        // Still running: the program was started. The process object is released when it ends,
+        // and never deleted before (that would end the program with this one).
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    bool openDocument(const QString& target) override {
+        const bool address =
+            target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("mailto:"));
+        const QString local = address ? QString() : QDir::current().absoluteFilePath(target);
+        if (!address && !QFileInfo::exists(local))
+            return false;
+        return QDesktopServices::openUrl(address ? QUrl(target) : QUrl::fromLocalFile(local));
     }
     void endProgram(int code) override { QCoreApplication::exit(code); }
     QDateTime now() override { return QDateTime::currentDateTime(); }
@@ -100,6 +123,10 @@ bool AskQuestion(QWidget* parent, const QString& text) {
 }
 
 void RestartProgram() {
-    seams().launchProgram(QDir::current().absoluteFilePath(QStringLiteral("quotation")));
+    const QString target = QDir::current().absoluteFilePath(QStringLiteral("quotation"));
+    if (!seams().launchProgram(target))
+        ShowWarning(nullptr, QStringLiteral("程序无法自动重新启动（没有找到或无法运行 %1），"
+                                            "请在本程序结束后手动启动它。")
+                                 .arg(QDir::toNativeSeparators(target)));
     seams().endProgram(0);
 }

@@ -30,10 +30,12 @@ public:
     virtual QColor color(QWidget* parent, const QColor& initial, const QString& caption) = 0;
     // Shows a dialog modally and returns its result.
     virtual int execModal(QDialog* dialog) = 0;
-    // Starts a program; failures are not reported.
-    virtual void launchProgram(const QString& path) = 0;
-    // Opens a file or address with the desktop's handler; failures are not reported.
-    virtual void openDocument(const QString& pathOrUrl) = 0;
+    // Starts a program; false when it could not be started or it gave up at once (a launcher that
+    // found nothing to start).
+    virtual bool launchProgram(const QString& path) = 0;
+    // Opens a file or address with the desktop's handler; false when the file is missing or no
+    // handler could be started.
+    virtual bool openDocument(const QString& pathOrUrl) = 0;
     // Ends the running program with the exit code.
     virtual void endProgram(int code) = 0;
 };

@@ -50,8 +50,16 @@ public:
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return nextDirectory; }
     QColor color(QWidget*, const QColor&, const QString&) override { return nextColor; }
     int execModal(QDialog* dialog) override;
-    void launchProgram(const QString& path) override { launched << path; }
-    void openDocument(const QString& target) override { opened << target; }
+    bool launchWorks = true; // what launchProgram and openDocument report
+    bool openWorks = true;
+    bool launchProgram(const QString& path) override {
+        launched << path;
+        return launchWorks;
+    }
+    bool openDocument(const QString& target) override {
+        opened << target;
+        return openWorks;
+    }
     void endProgram(int code) override { ended << code; }
     QDateTime now() override { return clock; }
 };

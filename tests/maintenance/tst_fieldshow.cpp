@@ -1,4 +1,6 @@
 #include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/DbConnection.h"
 #include "maintenance/FieldShowFrm.h"
 #include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
@@ -9,6 +11,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,6 +108,92 @@ private slots:
         QCOMPARE(m_fx.seams->messages[0].caption, QString("提示"));
         QCOMPARE(m_fx.seams->messages[0].text, QString("系统参数没有更改！"));
         QVERIFY(!m_form->grid()->isReadOnly()); // left as it was
+    }
+
+    // A save the database refuses says so and why, and keeps the typed row for another try; on both
+    // engines.
+    void refusedSaveSaysWhy_data() { TestDb::addEngineRows(); }
+    void refusedSaveSaysWhy() {
+        QFETCH(bool, server);
+        QString serverDb;
+        if (server) {
+            REQUIRE_SERVER();
+            m_program.reset();
+            serverDb = TestDb::createServerDatabase(true, true);
+            m_fx.writeIni(QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\n"
+                                         "Initial Catalog=%3\nUser ID=%4\nPassword=%5\n")
+                              .arg(qEnvironmentVariable("QUOTATION_TEST_PGHOST"),
+                                   qEnvironmentVariable("QUOTATION_TEST_PGPORT"), serverDb,
+                                   qEnvironmentVariable("QUOTATION_TEST_PGUSER"),
+                                   qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD"))
+                              .toUtf8());
+            m_program = m_fx.startLoggedIn();
+            QVERIFY(m_program);
+            frmMain()->findChild<QAction*>("mnuFieldShow")->trigger();
+            m_form = frmMain()->findChild<TfrmFieldShow*>();
+        }
+        auto dropServerDb = qScopeGuard([&] {
+            if (!serverDb.isEmpty()) {
+                m_program.reset();
+                TestDb::dropServerDatabase(serverDb);
+            }
+        });
+        DbConnection& conn = *frmDM()->conQ;
+        if (server) {
+            conn.exec("CREATE FUNCTION refuse_layout() RETURNS trigger AS $$ BEGIN "
+                      "RAISE EXCEPTION 'layout locked by test'; END $$ LANGUAGE plpgsql");
+            conn.exec("CREATE TRIGGER refuse_layout BEFORE UPDATE ON FieldShow FOR EACH ROW "
+                      "EXECUTE FUNCTION refuse_layout()");
+        } else {
+            conn.exec("CREATE TRIGGER refuse_layout BEFORE UPDATE ON FieldShow "
+                      "BEGIN SELECT RAISE(ABORT, 'layout locked by test'); END");
+        }
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        TableModel* model = m_form->grid()->tableModel();
+        int nameColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
+                nameColumn = c;
+        TableObject* t = frmDM()->tblFieldShow;
+        const qlonglong id = t->valueAt(2, t->fieldIndex("ID")).toLongLong();
+        auto storedName = [&] {
+            QSqlQuery q = conn.exec("SELECT Name FROM FieldShow WHERE ID = ?", {id});
+            return q.next() ? q.value(0).toString() : QString("(no row)");
+        };
+        const QString before = storedName();
+        QVERIFY(model->setData(model->index(2, nameColumn), "被拒绝的标题", Qt::EditRole));
+        m_fx.seams->messages.clear();
+        action("btnSave")->trigger();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Error);
+        QVERIFY(m_fx.seams->messages[0].text.startsWith("系统加载参数保存失败"));
+        QVERIFY(m_fx.seams->messages[0].text.contains("layout locked by test"));
+        QVERIFY(!m_form->grid()->isReadOnly());
+        QCOMPARE(t->state(), DataState::Edit);
+        QCOMPARE(t->value("Name").toString(), QString("被拒绝的标题"));
+        QCOMPARE(storedName(), before);
+    }
+
+    // A change of operator closes the editor; the row being edited is saved as leaving it would.
+    void changeOfOperatorSavesTheEditedRow() {
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        TableModel* model = m_form->grid()->tableModel();
+        int nameColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
+                nameColumn = c;
+        const qlonglong id =
+            frmDM()->tblFieldShow->valueAt(1, frmDM()->tblFieldShow->fieldIndex("ID")).toLongLong();
+        QVERIFY(model->setData(model->index(1, nameColumn), "换人前的标题", Qt::EditRole));
+        QPointer<TfrmFieldShow> form = m_form;
+        frmMain()->findChild<QAction*>("mnuChangeOperator")->trigger();
+        QVERIFY(!form);
+        QCOMPARE(frmDM()->tblFieldShow->state(), DataState::Browse);
+        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM FieldShow WHERE ID = ?", {id}).toString(),
+                 QString("换人前的标题"));
     }
 
     void colourPickerWritesColourText() {

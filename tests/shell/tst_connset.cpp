@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,9 +52,11 @@ private slots:
         QTest::newRow("server") << QByteArray(
                                        "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=h:1\n")
                                 << true;
-        QTest::newRow("no mode key") << QByteArray("[Connection]\nData Source=h:1\n") << true;
-        QTest::newRow("lower-case access") << QByteArray("[ConnectMode]\nConnectMode=access\n") << true;
-        QTest::newRow("no file") << QByteArray() << true;
+        // The mode shown is the one the program runs in: only "SQL" exactly is the server.
+        QTest::newRow("no mode key") << QByteArray("[Connection]\nData Source=h:1\n") << false;
+        QTest::newRow("lower-case access") << QByteArray("[ConnectMode]\nConnectMode=access\n") << false;
+        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n") << false;
+        QTest::newRow("no file") << QByteArray() << false;
     }
     void showsTheSettings() {
         QFETCH(QByteArray, ini);
@@ -157,6 +160,23 @@ private slots:
         QCOMPARE(m_seams->messages[0].text, QStringLiteral("Unable to write to %1").arg(m_ini));
         QVERIFY(m_seams->launched.isEmpty());
         QVERIFY(m_seams->ended.isEmpty());
+    }
+
+    // Opened because the embedded file is unusable: the dialog says why and offers the server only.
+    void unusableFileOffersTheServerOnly() {
+        writeIni("[ConnectMode]\nConnectMode=Access\n[Connection]\nData Source=old\n");
+        TfrmConnSet dlg;
+        dlg.SetLocalFileUnusable("找不到数据库文件：/x/Quotation.db");
+        dlg.show();
+        QVERIFY(child<QLabel>(dlg, "lblProblem")->isVisible());
+        QVERIFY(child<QLabel>(dlg, "lblProblem")->text().contains("找不到数据库文件：/x/Quotation.db"));
+        QVERIFY(!child<QRadioButton>(dlg, "rbAccess")->isEnabled());
+        QVERIFY(child<QRadioButton>(dlg, "rbSQL")->isChecked());
+        QVERIFY(child<QGroupBox>(dlg, "gbProperty")->isEnabled());
+        QCOMPARE(child<QLineEdit>(dlg, "edtServer")->text(), QString("old"));
+        QTest::mouseClick(child<QPushButton>(dlg, "btnOK"), Qt::LeftButton);
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("SQL"));
+        QCOMPARE(m_seams->launched.size(), 1);
     }
 
     void cancelWritesNothing() {

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "TestDb.h"
 #include "shell/AboutFrm.h"
 #include "shell/MainFrm.h"
 #include "shell/Screens.h"
@@ -6,6 +7,7 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -250,6 +254,9 @@ private slots:
         QCOMPARE(captions, (QStringList{"询价报价", "样品寄送", "货物资料", "往来资料", "时效预警",
                                         "业务查询", "帮助文件", "退出系统"}));
         QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        // Every icon fills the bar's icon size, so all sit alike and their captions line up.
+        for (QAction* a : bar->actions())
+            QVERIFY2(a->icon().pixmap(bar->iconSize()).size() == bar->iconSize(), qPrintable(a->text()));
     }
 
     void ownScreensOpenModallyAndAreKept() {
@@ -276,6 +283,44 @@ private slots:
         QVERIFY(!frmMain()->isVisible());
         QVERIFY(frmLogin()->isVisible());
         frmLogin()->hide();
+    }
+
+    // Windows opened under one operator's rights are closed before the next operator logs in.
+    void changeOperatorClosesChildWindows() {
+        int created = 0;
+        auto create = [&] {
+            ++created;
+            return new QLineEdit;
+        };
+        QPointer<QMdiSubWindow> first = frmMain()->ShowChildForm("TfrmNavigation", create);
+        QPointer<QWidget> content = first->widget();
+        frmMain()->ShowChildForm("TfrmRptQuotation", create);
+        action("mnuChangeOperator")->trigger();
+        QVERIFY(!frmMain()->isVisible());
+        QVERIFY(frmMain()->frame()->subWindowList().isEmpty());
+        QVERIFY(!first);
+        QVERIFY(!content);
+        frmLogin()->hide();
+        frmMain()->show();
+        // The command makes a new window for the next operator.
+        QMdiSubWindow* again = frmMain()->ShowChildForm("TfrmNavigation", create);
+        QCOMPARE(created, 3);
+        QVERIFY(again->isMaximized());
+        QCOMPARE(frmMain()->frame()->subWindowList().size(), 1);
+        QVERIFY(frmMain()->CloseChildForms());
+    }
+
+    // A window that cannot close (a row it could not save) keeps the operator where they are.
+    void changeOperatorStopsWhenAWindowStays() {
+        struct Stubborn : QWidget {
+            void closeEvent(QCloseEvent* e) override { e->ignore(); }
+        };
+        QPointer<QMdiSubWindow> sub = frmMain()->ShowChildForm("TfrmStubborn", [] { return new Stubborn; });
+        action("mnuChangeOperator")->trigger();
+        QVERIFY(sub);
+        QVERIFY(frmMain()->isVisible());
+        QVERIFY(!frmLogin()->isVisible());
+        delete sub.data();
     }
 
     void endingTheProgram_data() {
@@ -314,6 +359,62 @@ private slots:
         QCOMPARE(m_fx.seams->opened,
                  (QStringList{help, help, "mailto:support@dovrel.example", "https://www.dovrel.example"}));
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // When nothing can be started or opened, the user is told, naming what failed.
+    void failedLaunchesSaySo_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("计算器") << "mnuCalc"
+                                << "Tools/Calc";
+        QTest::newRow("记事本") << "mnuNotepad"
+                                << "Tools/Notepad";
+        QTest::newRow("帮助文件") << "mnuHelp"
+                                  << "Help/index.html";
+        QTest::newRow("toolbar help") << "tbHelp"
+                                      << "Help/index.html";
+        QTest::newRow("访问主页") << "mnuHomePage"
+                                  << "https://www.dovrel.example";
+        QTest::newRow("意见反馈") << "mnuFeedback"
+                                  << "mailto:support@dovrel.example";
+    }
+    void failedLaunchesSaySo() {
+        QFETCH(QString, command);
+        QFETCH(QString, named);
+        m_fx.seams->launchWorks = false;
+        m_fx.seams->openWorks = false;
+        action(qPrintable(command))->trigger();
+        m_fx.seams->launchWorks = m_fx.seams->openWorks = true;
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("提示"));
+        QVERIFY2(m_fx.seams->messages[0].text.contains(named), qPrintable(m_fx.seams->messages[0].text));
+        QVERIFY(m_fx.seams->messages[0].text.startsWith("无法"));
+    }
+
+    // The desktop's launcher reports a program that could not start or gave up at once.
+    void desktopLaunchReportsFailure() {
+        QTemporaryDir dir;
+        auto script = [&](const char* name, const QByteArray& body) {
+            const QString path = dir.filePath(name);
+            TestDb::writeBytes(path, "#!/bin/sh\n" + body + "\n");
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            return path;
+        };
+        const QString findsNothing = script("findsNothing", "exit 1");
+        const QString quickOk = script("quickOk", "exit 0");
+        const QString runs = script("runs", "sleep 2");
+        setSeams(nullptr); // the desktop's own seams
+        const bool nothing = seams().launchProgram(findsNothing);
+        const bool missing = seams().launchProgram(dir.filePath("missing"));
+        const bool quick = seams().launchProgram(quickOk);
+        const bool running = seams().launchProgram(runs);
+        const bool missingHelp = seams().openDocument(dir.filePath("missing.html"));
+        m_fx.seams = FakeSeams::install();
+        QVERIFY(!nothing);
+        QVERIFY(!missing);
+        QVERIFY(quick);
+        QVERIFY(running);
+        QVERIFY(!missingHelp);
     }
 
     void childWindowsOnlyMinimiseOnClose() {

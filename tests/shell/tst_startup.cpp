@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "core/AppPaths.h"
 #include "core/DatabaseBuilder.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/SchemaUpgrade.h"
 #include "core/UnitRWini.h"
@@ -12,9 +13,13 @@
 #include "users/LoginFrm.h"
 #include "widgets/DMFrm.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -63,14 +68,13 @@ private slots:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("databasePanel");
         QTest::newRow("embedded mode") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << QString();
-        // Only "SQL" exactly means a server; the status bar only takes "Access" as the file.
+        // Only "SQL" exactly means a server, and the status bar names the file the program runs on.
         QTest::newRow("lower-case sql")
             << QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
                           "Initial Catalog=nodb\n")
-            << QString("数据库路径：网络服务器nohost(nodb)");
-        QTest::newRow("no mode key") << QByteArray("[LastOperator]\nOperatorID=admin\n")
-                                     << QString("数据库路径：网络服务器()");
-        QTest::newRow("no config.ini") << QByteArray() << QString("数据库路径：网络服务器()");
+            << QString();
+        QTest::newRow("no mode key") << QByteArray("[LastOperator]\nOperatorID=admin\n") << QString();
+        QTest::newRow("no config.ini") << QByteArray() << QString();
     }
     void startsOnTheEmbeddedFile() {
         QFETCH(QByteArray, ini);
@@ -115,17 +119,41 @@ private slots:
         QCOMPARE(frmDM()->DataPath, QDir::cleanPath(m_dbFile)); // set in both modes
     }
 
+    // The box names what is wrong: the file and its fault, or the server and why it could not be used.
+    // A fault of the file is no fault of the settings: the dialog says so and offers only the server,
+    // so that confirming it cannot lead back to the same error.
     void badDatabaseShowsErrorThenDialog_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing file") << "missing";
-        QTest::newRow("not a database") << "garbage";
-        QTest::newRow("database without our tables") << "empty";
-        QTest::newRow("unreachable server") << "noserver";
-        QTest::newRow("server refuses the login") << "badpassword";
+        QTest::addColumn<QString>("expected"); // %1 the file, %2 host:port, %3 the server database
+        QTest::addColumn<bool>("fileFault");
+        QTest::newRow("missing file") << "missing"
+                                      << "找不到数据库文件：\n%1\n\n该文件不存在。" << true;
+        QTest::newRow("not a database") << "garbage"
+                                        << "数据库文件已损坏，或者不是数据库文件：\n%1\n"
+                                        << true;
+        QTest::newRow("database without our tables")
+            << "empty"
+            << "数据库文件不是本程序的数据库（缺少数据表“Company”）：\n%1\n"
+            << true;
+        QTest::newRow("unreadable file") << "unreadable"
+                                         << "无法读取数据库文件：\n%1\n"
+                                         << true;
+        QTest::newRow("unreachable server") << "noserver"
+                                            << "数据库服务器 127.0.0.1:1 没有响应。" << false;
+        QTest::newRow("server refuses the login")
+            << "badpassword"
+            << "数据库服务器 %2 拒绝了用户“%4”的登录：用户名或密码不正确。" << false;
+        QTest::newRow("no such database on the server") << "nodatabase"
+                                                        << "数据库服务器 %2 上没有数据库“%3”。" << false;
+        QTest::newRow("server database without our tables")
+            << "emptyserver"
+            << "数据库服务器 %2 上的数据库“%3”不是本程序的数据库（缺少数据表“Company”）。" << false;
     }
     void badDatabaseShowsErrorThenDialog() {
         QFETCH(QString, kind);
-        QByteArray before;
+        QFETCH(QString, expected);
+        QFETCH(bool, fileFault);
+        QString serverDb = "x";
         if (kind == "missing") {
             QFile::remove(m_dbFile);
         } else if (kind == "garbage") {
@@ -135,19 +163,42 @@ private slots:
         } else if (kind == "empty") {
             QFile::remove(m_dbFile);
             QFile(m_dbFile).open(QIODevice::WriteOnly);
+        } else if (kind == "unreadable") {
+            // A folder where the file should be: nobody, the superuser included, reads it as a file.
+            QFile::remove(m_dbFile);
+            QVERIFY(QDir().mkpath(m_dbFile));
         } else if (kind == "noserver") {
             writeIni(
                 "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=127.0.0.1:1\nInitial Catalog=x\n");
         } else {
             REQUIRE_SERVER();
-            writeIni(serverIni("postgres", "wrong-password"));
+            QString password = qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD");
+            if (kind == "badpassword") {
+                serverDb = "postgres";
+                password = "wrong-password";
+            } else if (kind == "nodatabase") {
+                serverDb = "no_such_database_here";
+            } else {
+                serverDb = m_serverDb = TestDb::createServerDatabase(false, false);
+            }
+            writeIni(serverIni(serverDb, password));
         }
-        before = fileBytes(m_dbFile);
+        expected.replace("%1", m_dbFile)
+            .replace("%2", qEnvironmentVariable("QUOTATION_TEST_PGHOST") + ":" +
+                               qEnvironmentVariable("QUOTATION_TEST_PGPORT"))
+            .replace("%3", serverDb)
+            .replace("%4", qEnvironmentVariable("QUOTATION_TEST_PGUSER"));
+        const QByteArray before = QFileInfo(m_dbFile).isFile() ? fileBytes(m_dbFile) : QByteArray();
         const QByteArray iniBefore = fileBytes(m_workDir + "/config.ini");
 
         QStringList order;
+        bool accessOffered = true;
+        QString problemShown;
         m_seams->onModal = [&](QDialog* d) {
             order << QStringLiteral("dialog after %1 box(es)").arg(m_seams->messages.size());
+            accessOffered = d->findChild<QRadioButton*>("rbAccess")->isEnabled();
+            auto* problem = d->findChild<QLabel*>("lblProblem");
+            problemShown = problem->isVisible() ? problem->text() : QString();
             d->findChild<QPushButton*>("btnCancel")->click();
             return d->result();
         };
@@ -156,15 +207,62 @@ private slots:
         QCOMPARE(m_seams->messages.size(), 1);
         QCOMPARE(m_seams->messages[0].caption, QString("错误"));
         QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Error);
-        QCOMPARE(m_seams->messages[0].text, QString("配置文件中的“连接参数”或“连接模式”有误！请重新配置。"));
+        QVERIFY2(m_seams->messages[0].text.startsWith(expected), qPrintable(m_seams->messages[0].text));
         QCOMPARE(m_seams->modalShown, QStringList{"frmConnSet"});
         QCOMPARE(order, QStringList{"dialog after 1 box(es)"});
+        QCOMPARE(accessOffered, !fileFault);
+        QCOMPARE(problemShown.contains(m_seams->messages[0].text), fileFault);
         QVERIFY(!frmMain());
         QVERIFY(m_seams->launched.isEmpty()); // cancelled: no restart
         // Nothing changed: the file is as it was and no database appeared.
-        QCOMPARE(fileBytes(m_dbFile), before);
-        QCOMPARE(QFile::exists(m_dbFile), kind != "missing");
+        if (kind != "unreadable") {
+            QCOMPARE(QFileInfo(m_dbFile).isFile() ? fileBytes(m_dbFile) : QByteArray(), before);
+            QCOMPARE(QFile::exists(m_dbFile), kind != "missing");
+        }
         QCOMPARE(fileBytes(m_workDir + "/config.ini"), iniBefore);
+    }
+
+    // A read-only file opens after a warning and stays unchanged: the program runs read-only.
+    void readOnlyDatabaseWarnsAndGoesOn() {
+        QFile::setPermissions(m_dbFile, QFile::ReadOwner | QFile::ReadGroup);
+        const QByteArray before = fileBytes(m_dbFile);
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QCOMPARE(m_seams->messages.size(), 1);
+        QCOMPARE(m_seams->messages[0].caption, QString("警告"));
+        QCOMPARE(m_seams->messages[0].icon, Seams::Icon::Warning);
+        QVERIFY(m_seams->messages[0].text.contains(m_dbFile));
+        QVERIFY(m_seams->messages[0].text.contains("只读"));
+        QVERIFY(frmLogin()->isVisible());
+        QVERIFY(frmDM()->tblT_Bill->isActive());
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            frmDM()->conQ->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('x', 'KX')"));
+        program.reset();
+        QCOMPARE(fileBytes(m_dbFile), before);
+        QCOMPARE(QFile::permissions(m_dbFile) & QFile::WriteOwner, QFile::Permissions());
+    }
+
+    // The database file holds every record of the firm: a start leaves it to its owner.
+    void databaseFileIsLeftToItsOwner() {
+        QFile::setPermissions(m_dbFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup | QFile::ReadOther);
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QCOMPARE(QFile::permissions(m_dbFile) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                 QFile::WriteGroup | QFile::ReadOther),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Qt's own texts are Chinese once the program has started.
+    void qtTextsAreChinese() {
+        std::unique_ptr<RunningProgram> program = StartProgram();
+        QVERIFY(program);
+        QMessageBox box(QMessageBox::Information, "提示", "x", QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QString("取消"));
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No);
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QString("是(&Y)"));
     }
 
     // A database made by the build before schema versions were stored opens, reaches the current
@@ -198,19 +296,36 @@ private slots:
         QCOMPARE(fileBytes(m_dbFile), before);
     }
 
+    // With the file missing, the dialog opens on the server; confirming it switches and restarts.
     void confirmingTheDialogAfterAFailureRestarts() {
         QFile::remove(m_dbFile);
-        m_seams->onModal = [](QDialog* d) {
-            d->findChild<QRadioButton*>("rbAccess")->click(); // shown in server mode: no ConnectMode yet
+        bool okEnabledAtOnce = false;
+        bool serverChosen = false;
+        m_seams->onModal = [&](QDialog* d) {
+            okEnabledAtOnce = d->findChild<QPushButton*>("btnOK")->isEnabled();
+            serverChosen = d->findChild<QRadioButton*>("rbSQL")->isChecked();
+            QTest::keyClicks(d->findChild<QLineEdit*>("edtServer"), "db.example");
             d->findChild<QPushButton*>("btnOK")->click();
             return d->result();
         };
         QVERIFY(!StartProgram());
-        QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
+        QVERIFY(okEnabledAtOnce);
+        QVERIFY(serverChosen);
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("SQL"));
+        QCOMPARE(UnitRWini::ReadConnection().dataSource, QString("db.example"));
         QCOMPARE(m_seams->launched, QStringList{QDir(m_workDir).filePath("quotation")});
         QCOMPARE(m_seams->ended, QList<int>{0});
         QCOMPARE(m_seams->messages.size(), 2);
         QCOMPARE(m_seams->messages[1].caption, QString("警告"));
+    }
+
+    // A restart that cannot launch the program says so, and this one still ends.
+    void failedRestartSaysSo() {
+        m_seams->launchWorks = false;
+        RestartProgram();
+        QCOMPARE(m_seams->ended, QList<int>{0});
+        QCOMPARE(m_seams->messages.size(), 1);
+        QVERIFY(m_seams->messages[0].text.contains(QDir(m_workDir).filePath("quotation")));
     }
 
     void missingSplashPictureWarnsAndGoesOn() {

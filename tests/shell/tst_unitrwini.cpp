@@ -81,6 +81,63 @@ private slots:
         QTEST(UnitRWini::ReadLastOperator(), "lastOperator");
     }
 
+    // Start-up and the connection dialog read the mode through this one rule.
+    void onlySqlExactlySelectsTheServer_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("server");
+        QTest::newRow("SQL") << QByteArray("[ConnectMode]\nConnectMode=SQL\n") << true;
+        QTest::newRow("SQL with blanks") << QByteArray("[ConnectMode]\nConnectMode = SQL \n") << true;
+        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n") << false;
+        QTest::newRow("Access") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << false;
+        QTest::newRow("empty value") << QByteArray("[ConnectMode]\nConnectMode=\n") << false;
+        QTest::newRow("no key") << QByteArray("[Connection]\nData Source=h\n") << false;
+        QTest::newRow("no file") << QByteArray() << false;
+    }
+    void onlySqlExactlySelectsTheServer() {
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty())
+            writeFile(content);
+        QTEST(UnitRWini::ServerModeSelected(), "server");
+    }
+
+    // A value is one value: its line breaks make no key or section, and it reads back as written.
+    void lineBreaksStayInsideTheValue_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("new section") << QString("x\n[ConnectMode]\nConnectMode=SQL");
+        QTest::newRow("windows line ends") << QString("a\r\nConnectMode=SQL\r\n");
+        QTest::newRow("lone carriage return") << QString("a\rb");
+        QTest::newRow("backslashes and quotes") << QString(" \\n\"\\\n\" ");
+        QTest::newRow("trailing backslash") << QString("a\nb\\");
+    }
+    void lineBreaksStayInsideTheValue() {
+        QFETCH(QString, password);
+        UnitRWini::WriteConnectMode("Access");
+        UnitRWini::WriteConnection({"h", "db", "u", password});
+        UnitRWini::WriteLastOperator("admin");
+        QCOMPARE(UnitRWini::ReadConnection().password, password);
+        QCOMPARE(UnitRWini::ReadConnection().userId, QString("u"));
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
+        QVERIFY(!UnitRWini::ServerModeSelected());
+        QCOMPARE(UnitRWini::ReadLastOperator(), QString("admin"));
+        const QList<QByteArray> lines = fileContent().split('\n');
+        QCOMPARE(lines.count("[ConnectMode]"), 1);
+        QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                               [](const QByteArray& l) { return l.startsWith("Password="); }),
+                 1);
+    }
+
+    // Whoever made the file, it holds the server password: every write leaves it to its owner.
+    void writesLeaveTheFileToItsOwner() {
+        writeFile("[ConnectMode]\nConnectMode=Access\n");
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::WriteGroup | QFile::ReadOther);
+        UnitRWini::WriteLastOperator("admin");
+        QCOMPARE(QFile::permissions(m_path) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                               QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+        QCOMPARE(UnitRWini::ReadConnectMode(), QString("Access"));
+    }
+
     void defaultsOfLabelsAndMenus() {
         const QStringList labels = UnitRWini::ReadPBillJGXJMenu();
         QCOMPARE(labels, (QStringList{"交货方式：", "付款方式：", "结算货币：", "课税形式：", "交货地点：",
