@@ -228,6 +228,29 @@ private slots:
         QCOMPARE(m_fx.seams->messages[0].text, QString("根节点不能作为分类资料！"));
         QVERIFY(!editor->findChild<QAction*>("btnSelect")->isVisible()); // hidden again on closing
     }
+
+    // No screen takes the code of this tree: the editor says so and stays open instead of closing as if
+    // the code had gone somewhere.
+    void selectWithoutTarget() {
+        rows({"01"}, "Nobody");
+        TfrmSort* editor = frmSort();
+        editor->ShowSelectButton();
+        editor->SortType = "Nobody";
+        editor->FirstNode = "根";
+        bool openAfterSelect = false;
+        m_fx.seams->onModal = [&](QDialog*) {
+            const auto found = editor->tree()->findItems("01-", Qt::MatchStartsWith | Qt::MatchRecursive);
+            editor->tree()->setCurrentItem(found.value(0));
+            editor->findChild<QAction*>("btnSelect")->trigger();
+            openAfterSelect = editor->findChild<QAction*>("btnSelect")->isVisible();
+            return 0;
+        };
+        seams().execModal(editor);
+        QVERIFY(openAfterSelect);
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QCOMPARE(m_fx.seams->messages[0].text, QString("没有接收所选类别的窗口，未选择任何类别。"));
+    }
 };
 
 QTEST_MAIN(TestSort)
