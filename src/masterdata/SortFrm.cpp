@@ -1,5 +1,6 @@
 #include "SortFrm.h"
 
+#include "SortStore.h"
 #include "SortTree.h"
 #include "core/SelectTargets.h"
 #include "widgets/DMFrm.h"
@@ -134,11 +135,12 @@ void TfrmSort::reload() {
 
 void TfrmSort::FormShow() {
     reload();
-    setEditing(false);
+    setMode(Mode::Browsing);
 }
 
-void TfrmSort::setEditing(bool editing) {
-    m_editing = editing;
+void TfrmSort::setMode(Mode mode) {
+    m_mode = mode;
+    const bool editing = mode != Mode::Browsing;
     for (QAction* a : {btnNew, btnMenu, btnEdit, btnDel, btnSelect})
         a->setEnabled(!editing);
     for (QAction* a : {btnSave, btnCancel})
@@ -153,24 +155,32 @@ void TfrmSort::setEditing(bool editing) {
 }
 
 void TfrmSort::nodeChosen() {
-    // In any state the boxes follow the node: saving then renames the node chosen last.
+    // While a new node is being made the boxes keep its code and name: its place was fixed by the
+    // command. Otherwise they follow the node, and renaming then renames the node chosen last.
+    if (m_mode == Mode::Creating)
+        return;
     edtCode->setText(GetNodeCode(tvSort));
     edtName->setText(GetDetailNodeName(tvSort));
 }
 
-void TfrmSort::proposeChild(bool clearName) {
-    edtCode->setText(GetNewChildCode(tvSort, *frmDM()->conQ, FirstNode, SortType));
-    setEditing(true);
+void TfrmSort::proposeUnder(const QString& parentCode, bool clearName) {
+    m_newParent = parentCode;
+    edtCode->setText(ProposeSortCode(this, *frmDM()->conQ, SortType, parentCode));
+    setMode(Mode::Creating);
     if (clearName)
         edtName->clear();
 }
 
 void TfrmSort::btnNewClick() {
-    proposeChild(true);
+    proposeUnder(NewChildParent(tvSort, FirstNode), true);
 }
 
 void TfrmSort::btnSiblingClick() {
-    proposeChild(false);
+    if (RootSelected(tvSort)) {
+        ShowInformation(this, QStringLiteral("根节点没有同级节点，请使用“新增下级节点”。"));
+        return;
+    }
+    proposeUnder(ParentSortCode(GetNodeCode(tvSort)), false);
 }
 
 void TfrmSort::btnEditClick() {
@@ -178,7 +188,7 @@ void TfrmSort::btnEditClick() {
         ShowError(this, QStringLiteral("根节点不允许编辑！请重新选择其它节点。"));
         return;
     }
-    setEditing(true);
+    setMode(Mode::Renaming);
 }
 
 void TfrmSort::btnDelClick() {
@@ -187,13 +197,16 @@ void TfrmSort::btnDelClick() {
 }
 
 void TfrmSort::btnSaveClick() {
-    SaveSortNode(*frmDM()->conQ, edtCode->text(), edtName->text(), SortType);
+    if (m_mode == Mode::Creating)
+        CreateSortNode(*frmDM()->conQ, SortType, m_newParent, edtCode->text(), edtName->text());
+    else if (m_mode == Mode::Renaming)
+        RenameSortNode(*frmDM()->conQ, tvSort->currentItem(), edtName->text());
     reload(); // also after a refusal: the unsaved entry is dropped
-    setEditing(false);
+    setMode(Mode::Browsing);
 }
 
 void TfrmSort::btnCancelClick() {
-    setEditing(false);
+    setMode(Mode::Browsing);
 }
 
 void TfrmSort::btnSelectClick() {
@@ -201,7 +214,10 @@ void TfrmSort::btnSelectClick() {
         ShowInformation(this, QStringLiteral("根节点不能作为分类资料！"));
         return;
     }
-    selectTargets().call(SortType, GetNodeCode(tvSort));
+    if (!selectTargets().call(SortType, GetNodeCode(tvSort))) {
+        ShowError(this, QStringLiteral("没有接收所选类别的窗口，未选择任何类别。"));
+        return;
+    }
     close();
 }
 

@@ -28,7 +28,7 @@ public:
                                      std::function<void(const QString& code)> target);
 
     QTreeWidget* tree() const { return tvSort; }
-    bool editing() const { return m_editing; }
+    bool editing() const { return m_mode != Mode::Browsing; }
 
     void FormShow();
     void btnNewClick();
@@ -45,10 +45,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Editing either makes a new node or renames the selected one: saving inserts or updates by ID.
+    enum class Mode { Browsing, Creating, Renaming };
+
     void nodeChosen();
-    void setEditing(bool editing);
+    void setMode(Mode mode);
     void reload();
-    void proposeChild(bool clearName);
+    void proposeUnder(const QString& parentCode, bool clearName);
 
     QAction* btnNew;
     QAction* btnMenu;
@@ -63,7 +66,8 @@ private:
     QTreeWidget* tvSort;
     QLineEdit* edtCode;
     QLineEdit* edtName;
-    bool m_editing = false;
+    Mode m_mode = Mode::Browsing;
+    QString m_newParent; // while creating: the code the new node goes under ("" for the top level)
 };
 
 // The run's category-tree editor; null before it exists.

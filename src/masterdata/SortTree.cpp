@@ -1,11 +1,10 @@
 #include "SortTree.h"
 
+#include "SortStore.h"
 #include "core/DbConnection.h"
-#include "core/Numbering.h"
-#include "core/TransactionGuard.h"
+#include "core/Schema.h"
 #include "widgets/Seams.h"
 
-#include <QApplication>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -19,8 +18,14 @@ int levelOf(const QString& code) {
     return code.size() % 2 == 0 ? half : (half % 2 == 0 ? half : half + 1);
 }
 
-QString sortTable(DbConnection& conn) {
-    return conn.dialect().quote(QStringLiteral("Sort"));
+const QString kChangedElsewhere =
+    QStringLiteral("该类别已被他人修改或删除，本次操作未执行。请核对重新载入的类别后再试。");
+
+bool refuseBlankName(const QString& name) {
+    if (!name.trimmed().isEmpty())
+        return false;
+    ShowError(nullptr, QStringLiteral("请填写节点的名称后再保存！"));
+    return true;
 }
 
 } // namespace
@@ -35,7 +40,8 @@ void LoadSortTree(DbConnection& conn, QTreeWidget* tree, const QString& type, co
     if (images.size() > 1)
         for (const QSize& size : images[1].availableSizes())
             icon.addPixmap(images[1].pixmap(size), QIcon::Selected);
-    // One update bracket for the whole tree.
+    // One update bracket for the whole tree. No events are handled while loading: a command run in
+    // the middle would rebuild the tree under this loop (10,000 rows take milliseconds anyway).
     tree->setUpdatesEnabled(false);
     tree->clear();
     auto* root = new QTreeWidgetItem(tree, QStringList{rootCaption});
@@ -43,20 +49,20 @@ void LoadSortTree(DbConnection& conn, QTreeWidget* tree, const QString& type, co
     QVector<QTreeWidgetItem*> lastAt(1025, nullptr);
     lastAt[0] = root;
     const Dialect& d = conn.dialect();
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? ORDER BY %1")
                                 .arg(d.quote(QStringLiteral("Code")), d.quote(QStringLiteral("Name")),
-                                     sortTable(conn), d.quote(QStringLiteral("Type"))),
+                                     d.quote(QStringLiteral("ID")), d.quote(kRowVersion),
+                                     d.quote(QStringLiteral("Sort")), d.quote(QStringLiteral("Type"))),
                             {type});
-    int rows = 0;
     while (q.next()) {
-        if (++rows % 256 == 0)
-            QApplication::processEvents(); // a long table does not freeze the window
         const QString code = q.value(0).toString();
         const int level = std::min(levelOf(code), 1024);
         QTreeWidgetItem* parent = level >= 1 ? lastAt[level - 1] : nullptr;
         const QStringList text{code + u'-' + q.value(1).toString()};
         auto* node = parent ? new QTreeWidgetItem(parent, text) : new QTreeWidgetItem(tree, text);
         node->setIcon(0, icon);
+        node->setData(0, kSortIdRole, q.value(2).toLongLong());
+        node->setData(0, kSortVersionRole, q.value(3).toLongLong());
         lastAt[level] = node;
     }
     root->setExpanded(true);
@@ -81,76 +87,89 @@ QString GetDetailNodeName(QTreeWidget* tree) {
     return RootSelected(tree) ? QStringLiteral("请选择明细分类") : GetNodeName(tree);
 }
 
-QString GetNewChildCode(QTreeWidget* tree, DbConnection& conn, const QString& rootCaption,
-                        const QString& type) {
+QString NewChildParent(QTreeWidget* tree, const QString& rootCaption) {
     const bool top = tree->currentItem() && tree->currentItem()->text(0) == rootCaption;
-    const QString parent = top ? QString() : GetNodeCode(tree);
-    const Dialect& d = conn.dialect();
-    QSqlQuery q =
-        conn.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ? AND %1 LIKE ? ESCAPE '\\'")
-                      .arg(d.quote(QStringLiteral("Code")), sortTable(conn), d.quote(QStringLiteral("Type"))),
-                  {type, Dialect::likeLiteral(parent) + QStringLiteral("__")});
-    const QString highest = q.next() ? q.value(0).toString() : QString();
-    if (highest.isEmpty())
-        return parent + QStringLiteral("01");
-    if (highest.endsWith(QLatin1String("99"))) {
-        ShowError(tree, QStringLiteral("本节点的下级最高节点已经存在！请检查您的分类表。"));
-        return {};
-    }
-    for (QChar c : highest)
-        if (c < u'0' || c > u'9')
-            throw InvalidSerialError(highest);
-    QString next = QString::number(highest.toLongLong() + 1);
-    if (next.size() % 2 == 1)
-        next.prepend(u'0');
-    return next;
+    return top ? QString() : GetNodeCode(tree);
 }
 
-bool SaveSortNode(DbConnection& conn, const QString& code, const QString& name, const QString& type) {
-    if (name.trimmed().isEmpty()) {
-        ShowError(nullptr, QStringLiteral("请填写节点的名称后再保存！"));
+QString ProposeSortCode(QWidget* parent, DbConnection& conn, const QString& type, const QString& parentCode) {
+    const QString code = NextChildSortCode(conn, type, parentCode);
+    if (code.isEmpty())
+        ShowError(parent, QStringLiteral("本节点的下级最高节点已经存在！请检查您的分类表。"));
+    return code;
+}
+
+QString GetNewChildCode(QTreeWidget* tree, DbConnection& conn, const QString& rootCaption,
+                        const QString& type) {
+    return ProposeSortCode(tree, conn, type, NewChildParent(tree, rootCaption));
+}
+
+bool CreateSortNode(DbConnection& conn, const QString& type, const QString& parentCode,
+                    const QString& proposedCode, const QString& name) {
+    if (refuseBlankName(name))
+        return false;
+    const SortInsert stored = InsertSortRow(conn, type, parentCode, proposedCode, name);
+    switch (stored.result) {
+    case SortWrite::Done:
+        if (!proposedCode.trimmed().isEmpty() && stored.code != proposedCode.trimmed())
+            ShowInformation(nullptr, QStringLiteral("编号%1已被他人占用，新类别已保存为%2。")
+                                         .arg(proposedCode.trimmed(), stored.code));
+        return true;
+    case SortWrite::LevelFull:
+        ShowError(nullptr, QStringLiteral("本节点的下级最高节点已经存在！请检查您的分类表。"));
+        return false;
+    case SortWrite::ParentGone:
+        ShowError(nullptr,
+                  QStringLiteral("上级类别已被他人删除，新类别未保存。请核对重新载入的类别后再试。"));
+        return false;
+    default:
+        ShowError(nullptr, kChangedElsewhere);
         return false;
     }
-    if (code.trimmed().isEmpty()) {
-        ShowError(nullptr, QStringLiteral("节点编号为空，请先新增或选择节点后再保存！"));
+}
+
+bool RenameSortNode(DbConnection& conn, QTreeWidgetItem* node, const QString& name) {
+    if (!node || !node->data(0, kSortIdRole).isValid()) {
+        ShowError(nullptr, QStringLiteral("根节点不允许编辑！请重新选择其它节点。"));
         return false;
     }
-    const Dialect& d = conn.dialect();
-    const QString codeCol = d.quote(QStringLiteral("Code")), typeCol = d.quote(QStringLiteral("Type")),
-                  nameCol = d.quote(QStringLiteral("Name"));
-    // The look-up and the write are one unit of work.
-    TransactionGuard work(conn);
-    QSqlQuery q = conn.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 = ?").arg(codeCol, sortTable(conn), typeCol),
-        {type.trimmed(), code.trimmed()});
-    const bool exists = q.next();
-    q.finish();
-    if (exists)
-        conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
-                      .arg(sortTable(conn), nameCol, codeCol, typeCol),
-                  {name, code.trimmed(), type});
-    else
-        conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                      .arg(sortTable(conn), nameCol, codeCol, typeCol),
-                  {name, code, type});
-    work.commit();
-    return true;
+    if (refuseBlankName(name))
+        return false;
+    if (RenameSortRow(conn, node->data(0, kSortIdRole).toLongLong(),
+                      node->data(0, kSortVersionRole).toLongLong(), name) == SortWrite::Done)
+        return true;
+    ShowError(nullptr, kChangedElsewhere);
+    return false;
 }
 
 bool DeleteSortNode(DbConnection& conn, QTreeWidget* tree, const QString& type) {
-    if (RootSelected(tree)) {
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || RootSelected(tree) || !node->data(0, kSortIdRole).isValid()) {
         ShowError(tree, QStringLiteral("根节点不允许删除"));
         return false;
+    }
+    const QString hasChildren = QStringLiteral("该类别下还有下级类别，请先删除下级类别。");
+    const QString code = GetNodeCode(tree);
+    // Asked of the database, not of the tree: another station may have added a sub-category.
+    if (HasSubCategories(conn, type, code)) {
+        ShowInformation(tree, hasChildren);
+        return true;
     }
     if (seams().messageBox(tree, QStringLiteral("警告"),
                            QStringLiteral("此操作不可恢复！您确定要删除所选的节点吗？"),
                            Seams::Icon::Question, QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Cancel) != QMessageBox::Ok)
         return false;
-    const Dialect& d = conn.dialect();
-    conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                  .arg(sortTable(conn), d.quote(QStringLiteral("Code")), d.quote(QStringLiteral("Type"))),
-              {GetNodeCode(tree), type});
-    ShowInformation(tree, QStringLiteral("删除节点成功！重启程序才能刷新被其他单元引用的树结构显示。"));
+    switch (DeleteSortRow(conn, type, node->data(0, kSortIdRole).toLongLong(),
+                          node->data(0, kSortVersionRole).toLongLong(), code)) {
+    case SortWrite::Done:
+        ShowInformation(tree, QStringLiteral("删除节点成功！重启程序才能刷新被其他单元引用的树结构显示。"));
+        break;
+    case SortWrite::HasChildren:
+        ShowInformation(tree, hasChildren);
+        break;
+    default:
+        ShowError(tree, kChangedElsewhere);
+    }
     return true;
 }

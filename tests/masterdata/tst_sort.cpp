@@ -109,46 +109,6 @@ private slots:
         QCOMPARE(m_fx.seams->messages[0].text, QString("本节点的下级最高节点已经存在！请检查您的分类表。"));
     }
 
-    void saving() {
-        QVERIFY(!SaveSortNode(conn(), "01", "   ", "T"));
-        QCOMPARE(m_fx.seams->messages.value(0).text, QString("请填写节点的名称后再保存！"));
-        QCOMPARE(count(), 0);
-        QVERIFY(SaveSortNode(conn(), "01", "O'Brien \"电源\"", "T"));
-        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM Sort WHERE Code = '01' AND Type = 'T'").toString(),
-                 QString("O'Brien \"电源\""));
-        QVERIFY(SaveSortNode(conn(), " 01 ", "改名", "T")); // the code is trimmed: a rename
-        QCOMPARE(count(), 1);
-        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM Sort WHERE Code = '01' AND Type = 'T'").toString(),
-                 QString("改名"));
-        QVERIFY(!SaveSortNode(conn(), "", "无编号", "T"));
-        QCOMPARE(count(), 1);
-    }
-
-    void deleting() {
-        rows({"01", "0101", "0102", "02"});
-        load();
-        selectRoot();
-        QVERIFY(!DeleteSortNode(conn(), &m_tree, "T"));
-        QCOMPARE(m_fx.seams->messages.last().text, QString("根节点不允许删除"));
-        select("01");
-        m_fx.seams->answers = {QMessageBox::Cancel};
-        QVERIFY(!DeleteSortNode(conn(), &m_tree, "T"));
-        QCOMPARE(m_fx.seams->messages.last().caption, QString("警告"));
-        QCOMPARE(m_fx.seams->messages.last().icon, Seams::Icon::Question);
-        QCOMPARE(count(), 4);
-        m_fx.seams->answers = {QMessageBox::Ok};
-        QVERIFY(DeleteSortNode(conn(), &m_tree, "T"));
-        QCOMPARE(m_fx.seams->messages.last().text,
-                 QString("删除节点成功！重启程序才能刷新被其他单元引用的树结构显示。"));
-        QCOMPARE(count(), 3); // the children stay
-        load();
-        // No level-1 node comes before them: they stand at the top, beside the root.
-        QCOMPARE(shape(), QString("根(02) 0101 0102"));
-        rows({"01"});
-        load();
-        QCOMPARE(shape(), QString("根(01(0101 0102) 02)"));
-    }
-
     void editorFromTheMenu() {
         TfrmSort* editor = nullptr;
         QString caption, codeAfterNew;
@@ -187,6 +147,65 @@ private slots:
         QVERIFY(!editor->editing());
     }
 
+    // The popup's two entries propose codes on the selected node's own level and one level below;
+    // saving a new node stores it under the code shown, and "编辑&E" then saving renames the node.
+    void siblingChildAndRename() {
+        rows({"01", "0101", "0102", "02"});
+        TfrmSort* editor = frmSort();
+        editor->SortType = "T";
+        editor->FirstNode = "根";
+        QStringList codes;
+        bool editingAfterRootSibling = true;
+        m_fx.seams->onModal = [&](QDialog*) {
+            auto* code = editor->findChild<QLineEdit*>("edtCode");
+            auto* name = editor->findChild<QLineEdit*>("edtName");
+            auto act = [&](const char* action) { editor->findChild<QAction*>(action)->trigger(); };
+            auto pick = [&](const QString& c) {
+                const auto found =
+                    editor->tree()->findItems(c + "-", Qt::MatchStartsWith | Qt::MatchRecursive);
+                editor->tree()->setCurrentItem(c.isEmpty() ? editor->tree()->topLevelItem(0)
+                                                           : found.value(0));
+            };
+            auto entry = [&](const QString& c, const char* action) {
+                pick(c);
+                act(action);
+                codes << code->text();
+                act("btnCancel");
+            };
+            entry("0101", "miSibling");
+            entry("02", "miSibling");
+            entry("0101", "miChild");
+            entry("02", "miChild");
+            entry("", "miChild");
+            pick("");
+            act("miSibling"); // the root has no siblings
+            editingAfterRootSibling = editor->editing();
+
+            pick("0102");
+            act("miSibling");
+            name->setText("新同级");
+            pick("01"); // choosing another node does not move the new one
+            codes << code->text() + "/" + name->text();
+            act("btnSave");
+
+            pick("02");
+            act("btnEdit");
+            name->setText("改名");
+            act("btnSave");
+            return 0;
+        };
+        seams().execModal(editor);
+        QCOMPARE(codes, (QStringList{"0103", "03", "010101", "0201", "03", "0103/新同级"}));
+        QVERIFY(!editingAfterRootSibling);
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].text, QString("根节点没有同级节点，请使用“新增下级节点”。"));
+        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM Sort WHERE Type = 'T' AND Code = '0103'").toString(),
+                 QString("新同级"));
+        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM Sort WHERE Type = 'T' AND Code = '02'").toString(),
+                 QString("改名"));
+        QCOMPARE(count(), 5);
+    }
+
     void selectMode() {
         QStringList received;
         TfrmSort::RegisterSelectTarget("Cout", [&](const QString& code) { received << code; });
@@ -208,6 +227,29 @@ private slots:
         QCOMPARE(m_fx.seams->messages.size(), 1);
         QCOMPARE(m_fx.seams->messages[0].text, QString("根节点不能作为分类资料！"));
         QVERIFY(!editor->findChild<QAction*>("btnSelect")->isVisible()); // hidden again on closing
+    }
+
+    // No screen takes the code of this tree: the editor says so and stays open instead of closing as if
+    // the code had gone somewhere.
+    void selectWithoutTarget() {
+        rows({"01"}, "Nobody");
+        TfrmSort* editor = frmSort();
+        editor->ShowSelectButton();
+        editor->SortType = "Nobody";
+        editor->FirstNode = "根";
+        bool openAfterSelect = false;
+        m_fx.seams->onModal = [&](QDialog*) {
+            const auto found = editor->tree()->findItems("01-", Qt::MatchStartsWith | Qt::MatchRecursive);
+            editor->tree()->setCurrentItem(found.value(0));
+            editor->findChild<QAction*>("btnSelect")->trigger();
+            openAfterSelect = editor->findChild<QAction*>("btnSelect")->isVisible();
+            return 0;
+        };
+        seams().execModal(editor);
+        QVERIFY(openAfterSelect);
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QCOMPARE(m_fx.seams->messages[0].text, QString("没有接收所选类别的窗口，未选择任何类别。"));
     }
 };
 

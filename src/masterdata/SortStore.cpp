@@ -1,0 +1,118 @@
+#include "SortStore.h"
+
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/Numbering.h"
+#include "core/Schema.h"
+#include "core/TransactionGuard.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QString q(DbConnection& conn, const char* name) {
+    return conn.dialect().quote(QString::fromLatin1(name));
+}
+
+bool digitsOnly(const QString& text) {
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !text.isEmpty();
+}
+
+// Locks the row for the rest of the unit of work without changing it; false when no row matches.
+// A deletion and an insertion below the same category lock that category first, so on the server
+// one waits for the other and then sees its work (the embedded file lets one writer in at a time).
+bool lockRow(DbConnection& conn, const QString& where, const QVariantList& values) {
+    QSqlQuery lock = conn.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3")
+                                   .arg(q(conn, "Sort"), conn.dialect().quote(kRowVersion), where),
+                               values);
+    return lock.numRowsAffected() > 0;
+}
+
+} // namespace
+
+QString ParentSortCode(const QString& code) {
+    return code.size() > 2 ? code.left(code.size() - 2) : QString();
+}
+
+QString NextChildSortCode(DbConnection& conn, const QString& type, const QString& parent) {
+    QSqlQuery max = conn.exec(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ? AND %1 LIKE ? ESCAPE '\\'")
+                                  .arg(q(conn, "Code"), q(conn, "Sort"), q(conn, "Type")),
+                              {type, Dialect::likeLiteral(parent) + QStringLiteral("__")});
+    const QString highest = max.next() ? max.value(0).toString() : QString();
+    if (highest.isEmpty())
+        return parent + QStringLiteral("01");
+    if (highest.endsWith(QLatin1String("99")))
+        return {};
+    if (!digitsOnly(highest))
+        throw InvalidSerialError(highest);
+    QString next = QString::number(highest.toLongLong() + 1);
+    if (next.size() % 2 == 1)
+        next.prepend(u'0');
+    return next;
+}
+
+bool HasSubCategories(DbConnection& conn, const QString& type, const QString& code) {
+    QSqlQuery below =
+        conn.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 LIKE ? ESCAPE '\\' LIMIT 1")
+                      .arg(q(conn, "Sort"), q(conn, "Type"), q(conn, "Code")),
+                  {type, Dialect::likeLiteral(code) + QStringLiteral("_%")});
+    return below.next();
+}
+
+SortInsert InsertSortRow(DbConnection& conn, const QString& type, const QString& parent,
+                         const QString& proposed, const QString& name) {
+    QString code = proposed.trimmed();
+    // Each refusal means another station has just taken the code; the limit only guards against a
+    // code that never moves on.
+    constexpr int kAttempts = 1000;
+    for (int attempt = 1;; ++attempt) {
+        const bool fits = code.size() == parent.size() + 2 && code.startsWith(parent) && digitsOnly(code);
+        if (!fits)
+            code = NextChildSortCode(conn, type, parent);
+        if (code.isEmpty())
+            return {SortWrite::LevelFull, {}};
+        try {
+            // Each attempt is its own unit of work: a refused insert undoes only itself, also inside a
+            // caller's transaction on the server.
+            TransactionGuard work(conn);
+            if (!parent.isEmpty() &&
+                !lockRow(conn, QStringLiteral("%1 = ? AND %2 = ?").arg(q(conn, "Type"), q(conn, "Code")),
+                         {type, parent}))
+                return {SortWrite::ParentGone, {}};
+            conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                          .arg(q(conn, "Sort"), q(conn, "Name"), q(conn, "Code"), q(conn, "Type")),
+                      {name, code, type});
+            work.commit();
+            return {SortWrite::Done, code};
+        } catch (const DatabaseError& e) {
+            if (!e.isUniqueViolation() || attempt >= kAttempts)
+                throw;
+            code.clear();
+        }
+    }
+}
+
+SortWrite RenameSortRow(DbConnection& conn, qint64 id, qint64 version, const QString& name) {
+    const QString rowVersion = conn.dialect().quote(kRowVersion);
+    QSqlQuery update = conn.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %4 = ? AND %3 = ?")
+                                     .arg(q(conn, "Sort"), q(conn, "Name"), rowVersion, q(conn, "ID")),
+                                 {name, id, version});
+    return update.numRowsAffected() == 1 ? SortWrite::Done : SortWrite::RowChanged;
+}
+
+SortWrite DeleteSortRow(DbConnection& conn, const QString& type, qint64 id, qint64 version,
+                        const QString& code) {
+    TransactionGuard work(conn);
+    if (!lockRow(conn,
+                 QStringLiteral("%1 = ? AND %2 = ?").arg(q(conn, "ID"), conn.dialect().quote(kRowVersion)),
+                 {id, version}))
+        return SortWrite::RowChanged;
+    if (HasSubCategories(conn, type, code))
+        return SortWrite::HasChildren;
+    conn.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(conn, "Sort"), q(conn, "ID")), {id});
+    work.commit();
+    return SortWrite::Done;
+}
