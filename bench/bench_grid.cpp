@@ -43,8 +43,8 @@ public:
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
     QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
     int execModal(QDialog*) override { return 0; }
-    void launchProgram(const QString&) override {}
-    void openDocument(const QString&) override {}
+    bool launchProgram(const QString&) override { return true; }
+    bool openDocument(const QString&) override { return true; }
     void endProgram(int) override {}
     QDateTime now() override { return QDateTime::currentDateTime(); }
 };
