@@ -4,8 +4,10 @@
 #include "core/Clock.h"
 #include "core/CnMoney.h"
 #include "core/DbConnection.h"
+#include "core/ExportWriters.h"
 #include "core/TableObject.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJSEngine>
 #include <QPageSize>
@@ -891,23 +893,32 @@ void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, 
 }
 
 bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error) {
-    QPdfWriter writer(file);
-    writer.setResolution(300);
-    writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setCreator(QStringLiteral("Dovrel报价管理软件"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        *error = QStringLiteral("无法写入文件 %1").arg(file);
-        return false;
+    // Made in memory and written as a whole, so a failing disk leaves the previous file as it was:
+    // the PDF writer ignores failed writes.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Dovrel报价管理软件"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+        for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
+            if (p > 0)
+                writer.newPage();
+            PaintReportPage(painter, report, p);
+        }
+        if (!painter.end()) {
+            *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
     }
-    for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
-        if (p > 0)
-            writer.newPage();
-        PaintReportPage(painter, report, p);
-    }
-    painter.end();
-    return true;
+    return WriteFileWhole(file, pdf.data(), error);
 }
 
 #include "ReportEngine.moc"

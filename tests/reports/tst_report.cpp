@@ -1,7 +1,9 @@
 #include "FakeSeams.h"
+#include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
 #include "reportcore/ReportEngine.h"
+#include "reportcore/ReportExport.h"
 #include "reportcore/ScriptWatchdog.h"
 
 #include <QDir>
@@ -329,6 +331,41 @@ private slots:
         ScriptWatchdog idle(engine, std::chrono::seconds(60));
         QCOMPARE(engine.evaluate("2 + 2").toInt(), 4);
         QVERIFY(!idle.expired());
+    }
+
+    // A full disk during an export: an error naming the file, and the file written before stays.
+    void failedExportKeepsTheOldFile_data() {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("pdf") << 0 << "pdf";
+        QTest::newRow("xlsx") << 1 << "xlsx";
+        QTest::newRow("rtf") << 2 << "rtf";
+    }
+    void failedExportKeepsTheOldFile() {
+        QFETCH(int, writer);
+        QFETCH(QString, extension);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*);
+        const Writer write =
+            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        const QDir dir(QDir(m_dir.path()).filePath("full-" + extension));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath("报价单." + extension);
+        TestDb::writeBytes(file, "old");
+        QString error;
+        bool written;
+        {
+            FileSizeLimit full(256);
+            written = write(report, file, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
+        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
+        QVERIFY2(write(report, file, &error), qPrintable(error));
+        QVERIFY(TestDb::readBytes(file).size() > 256);
     }
 
     void moneyFunctionIsRegistered() {
