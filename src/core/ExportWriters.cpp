@@ -34,6 +34,13 @@ QString ExportFileName(const QString& chosen, ExportFormat format) {
 
 namespace {
 
+// A spreadsheet runs a cell starting with one of these as a formula (a link to a command, say): a
+// leading quote keeps it text.
+QString csvText(const QString& s) {
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    return !s.isEmpty() && formulaStart.contains(s.front()) ? u'\'' + s : s;
+}
+
 QString csvField(const QString& s) {
     if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r') &&
         s.trimmed() == s)
@@ -112,11 +119,14 @@ QByteArray ExportCsv(const ExportTable& table) {
             quoted << csvField(f);
         out += quoted.join(u',') + QStringLiteral("\r\n");
     };
-    line(table.captions);
+    QStringList captions;
+    for (const QString& c : table.captions)
+        captions << csvText(c);
+    line(captions);
     for (int r = 0; r < table.rowCount; ++r) {
         QStringList fields;
         for (const ExportCell& c : table.row(r))
-            fields << c.text;
+            fields << (c.numeric ? c.text : csvText(c.text));
         line(fields);
     }
     // The byte-order mark makes spreadsheet programs read the Chinese text as UTF-8.

@@ -45,7 +45,8 @@ bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error
 bool WriteFileByName(const QString& file,
                      const std::function<bool(const QString& path, QString* error)>& write, QString* error);
 
-// The single formats, for tests and other writers.
+// The single formats, for tests and other writers. The CSV text cells that a spreadsheet would run as
+// a formula (starting with =, +, -, @, tab or carriage return) get a leading single quote.
 QByteArray ExportCsv(const ExportTable& table);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);

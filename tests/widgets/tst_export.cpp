@@ -97,6 +97,22 @@ private slots:
         QCOMPARE(rows[3], (QStringList{"𠀀", "<b>&", ""}));
     }
 
+    void csvKeepsFormulasAsText() {
+        const ExportTable table = ExportTable::fromRows({"=标题", "名称"}, {{{"=1+2"},
+                                                                             {"+86 574"},
+                                                                             {"-abc"},
+                                                                             {"@SUM(A1)"},
+                                                                             {"\tTab"},
+                                                                             {"\rCR"},
+                                                                             {"-5.00", true, -5, true},
+                                                                             {"a=b"},
+                                                                             {""}}});
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(ExportCsv(table).mid(3)));
+        QCOMPARE(rows[0], (QStringList{"'=标题", "名称"}));
+        QCOMPARE(rows[1], (QStringList{"'=1+2", "'+86 574", "'-abc", "'@SUM(A1)", "'\tTab", "'\rCR", "-5.00",
+                                       "a=b", ""}));
+    }
+
     void htmlIsEscaped() {
         const QString html = QString::fromUtf8(ExportHtml(sample(), "a<b"));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
