@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 ExportTable ExportTable::fromRows(const QStringList& captions, const QVector<QVector<ExportCell>>& rows) {
@@ -31,6 +33,13 @@ QString ExportFileName(const QString& chosen, ExportFormat format) {
 }
 
 namespace {
+
+// A spreadsheet runs a cell starting with one of these as a formula (a link to a command, say): a
+// leading quote keeps it text.
+QString csvText(const QString& s) {
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    return !s.isEmpty() && formulaStart.contains(s.front()) ? u'\'' + s : s;
+}
 
 QString csvField(const QString& s) {
     if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r') &&
@@ -70,7 +79,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
     const QByteArray path = QFile::encodeName(file);
     lxw_workbook* book = workbook_new(path.constData());
     if (!book) {
-        *error = QStringLiteral("无法创建文件 %1").arg(file);
+        *error = QStringLiteral("无法创建工作簿");
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -110,11 +119,14 @@ QByteArray ExportCsv(const ExportTable& table) {
             quoted << csvField(f);
         out += quoted.join(u',') + QStringLiteral("\r\n");
     };
-    line(table.captions);
+    QStringList captions;
+    for (const QString& c : table.captions)
+        captions << csvText(c);
+    line(captions);
     for (int r = 0; r < table.rowCount; ++r) {
         QStringList fields;
         for (const ExportCell& c : table.row(r))
-            fields << c.text;
+            fields << (c.numeric ? c.text : csvText(c.text));
         line(fields);
     }
     // The byte-order mark makes spreadsheet programs read the Chinese text as UTF-8.
@@ -194,10 +206,42 @@ QByteArray ExportText(const ExportTable& table) {
     return out.toUtf8();
 }
 
+namespace {
+
+QString writeFailure(const QString& file, const QString& why) {
+    return QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(file), why);
+}
+
+// A full disk may show only when the content is forced out of the cache.
+bool syncToDisk(int handle, const QString& file, QString* error) {
+    if (::fsync(handle) == 0)
+        return true;
+    *error = writeFailure(file, qt_error_string(errno));
+    return false;
+}
+
+} // namespace
+
 bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error) {
+    // Unbuffered, so a short write (the disk filling up half way) shows in the count: the save file
+    // misses it when it flushes a buffer, and its commit would put a cut file in place of the old one.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, out.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = writeFailure(file, out.errorString());
+        return false;
+    }
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *error = writeFailure(file, out.errorString());
+            return false; // the save file removes its partial content
+        }
+        done += n;
+    }
+    if (!syncToDisk(out.handle(), file, error))
+        return false;
+    if (!out.commit()) {
+        *error = writeFailure(file, out.errorString());
         return false;
     }
     return true;
@@ -208,15 +252,26 @@ bool WriteFileByName(const QString& file, const std::function<bool(const QString
     const QFileInfo target(file);
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/.export-XXXXXX.") + target.suffix());
     if (!part.open()) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(file, part.errorString());
+        *error = writeFailure(file, part.errorString());
         return false;
     }
     part.close();
-    if (!write(part.fileName(), error))
+    QString why;
+    if (!write(part.fileName(), &why)) {
+        *error = writeFailure(file, why);
         return false;
+    }
+    if (!part.open()) {
+        *error = writeFailure(file, part.errorString());
+        return false;
+    }
+    if (!syncToDisk(part.handle(), file, error))
+        return false;
+    part.close();
+    // rename() replaces the target in one step; QFile::rename refuses an existing target.
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(file).constData()) !=
         0) {
-        *error = QStringLiteral("无法写入文件 %1").arg(file);
+        *error = writeFailure(file, qt_error_string(errno));
         return false;
     }
     part.setAutoRemove(false);

@@ -38,13 +38,15 @@ bool WriteExport(const ExportTable& table, ExportFormat format, const QString& f
 
 // Text for an RTF document: control characters escaped, everything beyond ASCII as \uN? escapes.
 QString RtfEscape(const QString& text);
-// Writes bytes through a temporary file beside the target that replaces it only when complete.
+// Writes bytes through a temporary file beside the target that replaces it only when complete and
+// on the disk; on failure the target stays as it was and the error names the file.
 bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error);
-// The same for a file a library writes by name.
+// The same for a file a library writes by name; `write` gives the reason when it fails.
 bool WriteFileByName(const QString& file,
                      const std::function<bool(const QString& path, QString* error)>& write, QString* error);
 
-// The single formats, for tests and other writers.
+// The single formats, for tests and other writers. The CSV text cells that a spreadsheet would run as
+// a formula (starting with =, +, -, @, tab or carriage return) get a leading single quote.
 QByteArray ExportCsv(const ExportTable& table);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);

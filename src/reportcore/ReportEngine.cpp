@@ -1,16 +1,20 @@
 #include "ReportEngine.h"
 
+#include "ScriptWatchdog.h"
 #include "core/Clock.h"
 #include "core/CnMoney.h"
 #include "core/DbConnection.h"
+#include "core/ExportWriters.h"
 #include "core/TableObject.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJSEngine>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -103,7 +107,9 @@ public:
 // Expressions of one report: compiled once, run per row.
 class Expressions {
 public:
-    Expressions(const ReportData& data, const QString& programDir) : m_data(data), m_programDir(programDir) {
+    Expressions(const ReportData& data, const QString& programDir, std::chrono::milliseconds timeLimit)
+        : m_data(data), m_programDir(programDir), m_watchdog(m_engine, timeLimit) {
+        QJSEngine::setObjectOwnership(&m_functions, QJSEngine::CppOwnership);
         m_engine.globalObject().setProperty(QStringLiteral("__fn"), m_engine.newQObject(&m_functions));
         m_engine.evaluate(
             QStringLiteral("function FloatToCnMoney(v) { return __fn.floatToCnMoney(v); }\n"
@@ -170,11 +176,16 @@ public:
             js.replace(m.capturedStart(), close - m.capturedStart() + 1,
                        QStringLiteral("__agg[%1]").arg(m_aggregates.size() - 1));
         }
+        checkNames(js, source);
         for (const auto& ref : references(js))
             requireField(ref.first, ref.second);
-        QJSValue fn = m_engine.evaluate(QStringLiteral("(function() { return (%1); })").arg(js));
+        // The Function constructor parses the text as a body of its own, so nothing in it can close
+        // the wrapper and run while compiling.
+        const QJSValue fn = m_engine.globalObject()
+                                .property(QStringLiteral("Function"))
+                                .callAsConstructor({QJSValue(QStringLiteral("return (%1\n);").arg(js))});
         if (fn.isError())
-            throw ReportError(QStringLiteral("表达式有误：[%1]（%2）").arg(source, fn.toString()));
+            fail(source, fn);
         m_programs.append(fn);
         m_sources.append(source);
         m_aggregatesOf.append(aggregatesIn(js));
@@ -191,8 +202,7 @@ public:
         m_engine.globalObject().setProperty(QStringLiteral("__agg"), list);
         QJSValue result = m_programs[expression].call();
         if (result.isError())
-            throw ReportError(
-                QStringLiteral("表达式有误：[%1]（%2）").arg(m_sources[expression], result.toString()));
+            fail(m_sources[expression], result);
         return result;
     }
 
@@ -202,6 +212,9 @@ public:
             out += p.expression < 0 ? p.literal : display(run(p.expression, rows));
         return out;
     }
+
+    bool timedOut() const { return m_watchdog.expired(); }
+    QString timeLimitText() const { return QString::number(m_watchdog.limit().count() / 1000.0); }
 
     void setVariable(const QString& name, const QJSValue& value) {
         m_engine.globalObject().setProperty(name, value);
@@ -363,7 +376,10 @@ private:
         int count = 0;
         for (int r : rows) {
             access.visitRow(a.source, r);
-            const double v = m_programs[a.inner].call().toNumber();
+            const QJSValue result = m_programs[a.inner].call();
+            if (result.isError())
+                fail(m_sources[a.inner], result);
+            const double v = result.toNumber();
             if (std::isnan(v))
                 continue;
             sum += v;
@@ -381,9 +397,130 @@ private:
         return std::isnan(best) ? QJSValue(QJSValue::NullValue) : QJSValue(best);
     }
 
+    [[noreturn]] void fail(const QString& source, const QJSValue& error) const {
+        if (timedOut())
+            throw ReportError(QStringLiteral("表达式 [%1] 运行超过 %2 秒，已中止（可能是死循环）。")
+                                  .arg(source, timeLimitText()));
+        throw ReportError(QStringLiteral("表达式有误：[%1]（%2）").arg(source, error.toString()));
+    }
+
+    // Only names and operators that cannot loop or build a huge value pass: the interrupt cannot stop
+    // the engine's own functions (String.repeat, typed arrays and the like), which run as one step.
+    // Comments, regular expressions, braces, semicolons, assignments and brackets are refused, so
+    // the check sees the same tokens the parser does.
+    void checkNames(const QString& js, const QString& source) const {
+        static const QSet<QString> globals = {
+            QStringLiteral("Math"),          QStringLiteral("Number"),         QStringLiteral("String"),
+            QStringLiteral("parseInt"),      QStringLiteral("parseFloat"),     QStringLiteral("isNaN"),
+            QStringLiteral("isFinite"),      QStringLiteral("true"),           QStringLiteral("false"),
+            QStringLiteral("null"),          QStringLiteral("undefined"),      QStringLiteral("NaN"),
+            QStringLiteral("Infinity"),      QStringLiteral("typeof"),         QStringLiteral("__agg"),
+            QStringLiteral("Page"),          QStringLiteral("TotalPages"),     QStringLiteral("Line"),
+            QStringLiteral("Date"),          QStringLiteral("FloatToCnMoney"), QStringLiteral("FormatFloat"),
+            QStringLiteral("FormatDateTime")};
+        static const QSet<QString> members = {
+            QStringLiteral("length"),      QStringLiteral("toFixed"),  QStringLiteral("toPrecision"),
+            QStringLiteral("toString"),    QStringLiteral("substr"),   QStringLiteral("substring"),
+            QStringLiteral("slice"),       QStringLiteral("trim"),     QStringLiteral("toUpperCase"),
+            QStringLiteral("toLowerCase"), QStringLiteral("indexOf"),  QStringLiteral("lastIndexOf"),
+            QStringLiteral("charAt"),      QStringLiteral("includes"), QStringLiteral("startsWith"),
+            QStringLiteral("endsWith"),    QStringLiteral("abs"),      QStringLiteral("ceil"),
+            QStringLiteral("floor"),       QStringLiteral("round"),    QStringLiteral("trunc"),
+            QStringLiteral("sign"),        QStringLiteral("sqrt"),     QStringLiteral("pow"),
+            QStringLiteral("min"),         QStringLiteral("max"),      QStringLiteral("PI")};
+        static const QRegularExpression number(
+            QStringLiteral("0[xX][0-9a-fA-F]+|(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?"));
+        auto refuse = [&](const QString& what) {
+            throw ReportError(QStringLiteral("表达式有误：[%1]（不能使用“%2”）").arg(source, what));
+        };
+        bool afterDot = false, afterSource = false, operand = false;
+        QString previous;
+        for (qsizetype i = 0; i < js.size();) {
+            const QChar c = js.at(i);
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            if (c == u'\'' || c == u'"') {
+                qsizetype end = i + 1;
+                while (end < js.size() && js.at(end) != c)
+                    end += js.at(end) == u'\\' ? 2 : 1;
+                if (end >= js.size())
+                    refuse(QStringLiteral("未结束的字符串"));
+                i = end + 1;
+                afterDot = afterSource = false;
+                operand = true;
+                continue;
+            }
+            if (c.isLetter() || c == u'_' || c == u'$') {
+                qsizetype end = i + 1;
+                while (end < js.size() && (js.at(end).isLetterOrNumber() || js.at(end) == u'_'))
+                    ++end;
+                const QString name = js.mid(i, end - i);
+                const bool source = !afterDot && m_data.source(name);
+                if (afterDot ? !(afterSource || members.contains(name)) : !(source || globals.contains(name)))
+                    refuse(name);
+                afterSource = source;
+                afterDot = false;
+                operand = name != QLatin1String("typeof");
+                previous = name;
+                i = end;
+                continue;
+            }
+            const QRegularExpressionMatch n = number.match(js, i, QRegularExpression::NormalMatch,
+                                                           QRegularExpression::AnchorAtOffsetMatchOption);
+            if (n.hasMatch() && !afterDot) {
+                i = n.capturedEnd();
+                afterSource = false;
+                operand = true;
+                continue;
+            }
+            const QStringView rest = QStringView(js).mid(i);
+            if (c == u'.') {
+                if (rest.startsWith(QLatin1String("..."))) {
+                    i += 3;
+                    operand = afterSource = false;
+                    continue;
+                }
+                if (!operand)
+                    refuse(c);
+                afterDot = true;
+                ++i;
+                continue;
+            }
+            if (afterDot)
+                refuse(c);
+            if (c == u'[') {
+                if (previous != QLatin1String("__agg") || !operand)
+                    refuse(c); // computed member names would pass by the names above
+            } else if (c == u'/') {
+                if (!operand || rest.startsWith(QLatin1String("//")) || rest.startsWith(QLatin1String("/*")))
+                    refuse(c); // a regular expression or a comment
+            } else if (c == u'=') {
+                const QChar before = i > 0 ? js.at(i - 1) : QChar();
+                const QChar twoBefore = i > 1 ? js.at(i - 2) : QChar();
+                const bool comparison =
+                    rest.startsWith(QLatin1String("==")) ||
+                    ((before == u'=' || before == u'!' || before == u'<' || before == u'>') &&
+                     !(before == twoBefore && (before == u'<' || before == u'>')));
+                if (!comparison || rest.startsWith(QLatin1String("=>")))
+                    refuse(QStringLiteral("="));
+            } else if (rest.startsWith(QLatin1String("++")) || rest.startsWith(QLatin1String("--"))) {
+                refuse(rest.left(2).toString());
+            } else if (!QStringLiteral("(),?:+-*%!<>&|^~]").contains(c)) {
+                refuse(c);
+            }
+            operand = c == u')' || c == u']';
+            afterSource = false;
+            previous.clear();
+            ++i;
+        }
+    }
+
     const ReportData& m_data;
     QString m_programDir;
     QJSEngine m_engine;
+    ScriptWatchdog m_watchdog; // after the engine: stops before it goes
     ReportFunctions m_functions;
     QHash<QString, QJSValue> m_objects;   // lower-case source -> its JS object
     QHash<QString, QStringList> m_fields; // lower-case source -> fields the template reads
@@ -397,8 +534,10 @@ private:
 // Lays the bands out page by page.
 class Renderer : private RowAccess {
 public:
-    Renderer(const ReportTemplate& layout, const ReportData& data, const QString& programDir)
-        : m_layout(layout), m_data(data), m_programDir(programDir), m_expr(data, programDir) {
+    Renderer(const ReportTemplate& layout, const ReportData& data, const QString& programDir,
+             const ReportLimits& limits)
+        : m_layout(layout), m_data(data), m_programDir(programDir), m_limits(limits),
+          m_expr(data, programDir, std::chrono::milliseconds(limits.timeLimitMs)) {
         for (const ReportBand& band : layout.bands) {
             QList<QList<Expressions::Part>> items;
             for (const ReportItem& item : band.items)
@@ -471,6 +610,7 @@ private:
         QList<int> groupStart(headers.size(), 0);
         bool started = false;
         for (int r = 0; r < rows; ++r) {
+            countRow();
             setRow(source, r);
             // A changed group value closes the groups from that level down and opens them again.
             int changed = -1;
@@ -541,6 +681,7 @@ private:
         std::iota(all.begin(), all.end(), 0);
         m_scope[key2] = all;
         for (int r = 0; r < records.size(); ++r) {
+            countRow();
             m_expr.setRecord(b.source, records[r]);
             m_expr.setVariable(QStringLiteral("Line"), QJSValue(r + 1));
             emitBand(band);
@@ -581,7 +722,15 @@ private:
         setRow(source, t->isActive() ? t->recNo() : -1);
     }
 
+    void countRow() {
+        if (++m_rows > m_limits.maxRows)
+            throw ReportError(
+                QStringLiteral("报表的数据超过 %1 行，已停止。请缩小数据范围。").arg(m_limits.maxRows));
+    }
     void newPage(bool first) {
+        if (m_out->pages.size() >= m_limits.maxPages)
+            throw ReportError(QStringLiteral("报表超过 %1 页，已停止。请检查模板各区段的高度或缩小数据范围。")
+                                  .arg(m_limits.maxPages));
         m_out->pages.append(PreparedPage{});
         m_y = 0;
         m_expr.setVariable(QStringLiteral("Page"), QJSValue(double(m_out->pages.size())));
@@ -608,6 +757,9 @@ private:
         place(band);
     }
     void place(int band) {
+        // Bands without expressions never meet the interrupt.
+        if (m_expr.timedOut())
+            throw ReportError(QStringLiteral("报表运行超过 %1 秒，已中止。").arg(m_expr.timeLimitText()));
         const ReportBand& b = m_layout.bands[band];
         const QPointF origin(m_layout.marginsMm.left(), m_layout.marginsMm.top() + m_y);
         for (int i = 0; i < b.items.size(); ++i) {
@@ -652,6 +804,7 @@ private:
     const ReportTemplate& m_layout;
     const ReportData& m_data;
     QString m_programDir;
+    ReportLimits m_limits;
     Expressions m_expr;
     QList<QList<QList<Expressions::Part>>> m_compiled; // band -> item -> parts
     QList<int> m_conditions;
@@ -659,6 +812,7 @@ private:
     double m_y = 0;
     double m_contentHeight = 0;
     double m_footerHeight = 0;
+    int m_rows = 0;
     QHash<QString, QVector<int>> m_scope;
     QHash<QString, int> m_current;
     QHash<QString, QList<QSqlRecord>> m_detailRecords;
@@ -666,13 +820,20 @@ private:
 
 } // namespace
 
-PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,
-                             const QString& programDir) {
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data, const QString& programDir,
+                             const ReportLimits& limits) {
     auto shared = std::make_shared<const ReportTemplate>(layout);
-    Renderer renderer(*shared, data, programDir);
-    PreparedReport out = renderer.run();
-    out.layout = shared;
-    return out;
+    try {
+        Renderer renderer(*shared, data, programDir, limits);
+        PreparedReport out = renderer.run();
+        out.layout = shared;
+        return out;
+    } catch (const ReportError& e) {
+        const QString name = !layout.fileName.isEmpty() ? layout.fileName
+                             : !layout.name.isEmpty()   ? layout.name
+                                                        : QStringLiteral("（未命名）");
+        throw ReportError(QStringLiteral("报表模板 %1：%2").arg(name, e.message()));
+    }
 }
 
 void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
@@ -732,23 +893,32 @@ void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, 
 }
 
 bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error) {
-    QPdfWriter writer(file);
-    writer.setResolution(300);
-    writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setCreator(QStringLiteral("Dovrel报价管理软件"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        *error = QStringLiteral("无法写入文件 %1").arg(file);
-        return false;
+    // Made in memory and written as a whole, so a failing disk leaves the previous file as it was:
+    // the PDF writer ignores failed writes.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(report.pageMm, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Dovrel报价管理软件"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
+        for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
+            if (p > 0)
+                writer.newPage();
+            PaintReportPage(painter, report, p);
+        }
+        if (!painter.end()) {
+            *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
+            return false;
+        }
     }
-    for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
-        if (p > 0)
-            writer.newPage();
-        PaintReportPage(painter, report, p);
-    }
-    painter.end();
-    return true;
+    return WriteFileWhole(file, pdf.data(), error);
 }
 
 #include "ReportEngine.moc"

@@ -59,10 +59,19 @@ struct ReportFunctionInfo {
 };
 const QList<ReportFunctionInfo>& RegisteredReportFunctions();
 
-// Runs the template over the data. Throws ReportError for an expression that fails, a field a source
-// lacks or a source that is not offered.
+// Bounds that keep a faulty template from freezing the program or eating its memory: a report that
+// reaches one stops with a message instead.
+struct ReportLimits {
+    int timeLimitMs = 30000; // the whole preparation, expressions included
+    int maxPages = 10000;
+    int maxRows = 200000; // data rows of all data bands together
+};
+
+// Runs the template over the data. Throws ReportError, naming the template, for an expression that
+// fails, is not allowed or runs past the time limit, a field a source lacks, a source that is not
+// offered, or a report beyond the limits.
 PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,
-                             const QString& programDir = {});
+                             const QString& programDir = {}, const ReportLimits& limits = {});
 
 // Paints one page at the painter's device resolution; `scale` zooms (1 = the paper size).
 void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale = 1.0);

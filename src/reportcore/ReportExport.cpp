@@ -42,7 +42,7 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
         [&](const QString& path, QString* e) {
             lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
             if (!book) {
-                *e = QStringLiteral("无法创建文件 %1").arg(file);
+                *e = QStringLiteral("无法创建工作簿");
                 return false;
             }
             lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);

@@ -114,6 +114,7 @@ ReportTemplate ParseReportTemplate(const QByteArray& data, const QString& fileNa
     QXmlStreamReader xml(data);
     ReportTemplate t;
     t.font = QFont(QStringLiteral("Noto Sans CJK SC"), 10);
+    t.fileName = fileName;
     try {
         if (!xml.readNextStartElement() || xml.name() != QLatin1String("report"))
             throw ReportError(QStringLiteral("不是报表模板（根元素应为 report）"));

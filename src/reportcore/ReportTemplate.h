@@ -59,6 +59,7 @@ struct ReportBand {
 // A report template: the page and the bands in file order.
 struct ReportTemplate {
     QString name;
+    QString fileName; // as it was read, for messages
     QSizeF pageMm{210, 297};
     QMarginsF marginsMm{10, 10, 10, 10};
     QFont font;

@@ -1,9 +1,14 @@
 #include "FakeSeams.h"
+#include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
 #include "reportcore/ReportEngine.h"
+#include "reportcore/ReportExport.h"
+#include "reportcore/ScriptWatchdog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJSEngine>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +160,12 @@ private slots:
                                               << "人民币[元]";
         QTest::newRow("literal text only") << "合计"
                                            << "合计";
+        QTest::newRow("comparison and choice") << "[Bill.Coin == '人民币' && Page >= 1 ? 'RMB' : Bill.Coin]"
+                                               << "RMB";
+        QTest::newRow("string methods") << "[Bill.BillCode.substr(0, 2).toLowerCase()]"
+                                        << "bj";
+        QTest::newRow("Math and number methods") << "[Math.round(2.5) + (1.25).toFixed(1) + 10 / 4]"
+                                                 << "31.32.5";
     }
     void expressionsAndFunctions() {
         QFETCH(QString, expression);
@@ -196,6 +207,165 @@ private slots:
         } catch (const ReportError& e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
+    }
+
+    // Templates that would loop for ever or build a value too large for memory stop with a message
+    // that names the template and the expression; a report run afterwards works as before.
+    void runawayTemplatesStop_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("named"); // the part of the expression the message shows
+        const QString loop = "(function(){while(true){}})()";
+        QTest::newRow("endless loop") << loop << loop;
+        QTest::newRow("loop escaping the wrapper")
+            << "1); }, (function(){while(true){}})(), function(){ return (1"
+            << "1); }, (function(){";
+        QTest::newRow("string doubled in a loop") << "(function(){var s='x'; while(true) s+=s; return s;})()"
+                                                  << "var s='x'";
+        QTest::newRow("string doubled by assignments") << "(s = 'xy', s = s + s, s = s + s, s)"
+                                                       << "s = s + s";
+        QTest::newRow("huge join") << "new Array(1e9).join('x')"
+                                   << "new Array(1e9)";
+        QTest::newRow("huge repeat") << "'x'.repeat(2e9)"
+                                     << "'x'.repeat(2e9)";
+        QTest::newRow("huge buffer") << "Bill.BillCode.length + new Uint8Array(4e9).length"
+                                     << "new Uint8Array(4e9)";
+        QTest::newRow("constructor through a string") << "'a'.constructor.constructor('while(true){}')()"
+                                                      << "'a'.constructor";
+        QTest::newRow("computed member") << "'a'['constructor']['constructor']('while(true){}')()"
+                                         << "'a'['constructor']";
+        QTest::newRow("loop inside a sum") << "SUM(BillDetail.TMoney + " + loop + ")" << loop;
+        QTest::newRow("code hidden by a regular expression") << "1 + /'/ + 'x'.repeat(2e9) + /'/"
+                                                             << "'x'.repeat(2e9)";
+    }
+    void runawayTemplatesStop() {
+        QFETCH(QString, expression);
+        QFETCH(QString, named);
+        const QByteArray xml =
+            page("<band type=\"summary\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" h=\"10\">[" +
+                 expression.toHtmlEscaped().toUtf8() + "]</text></band>");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            PrepareReport(ParseReportTemplate(xml, "runaway.fr3"), m_data);
+            QFAIL("no error");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().startsWith("报表模板 runaway.fr3："), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("表达式"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(run(page("<band type=\"summary\" height=\"10\"><text x=\"0\" y=\"0\" w=\"100\" "
+                          "h=\"10\">[Bill.BillCode]</text></band>"))
+                     .pages[0]
+                     .items[0]
+                     .text,
+                 QString("BJ20261212-001"));
+    }
+
+    // A report whose sum runs over every line for every line, far past its time limit.
+    void timeLimitStopsASlowReport() {
+        m_conn->inTransaction([this] {
+            for (int i = 0; i < 3000; ++i)
+                m_conn->exec(
+                    "INSERT INTO T_BillDetail (BillCode, GoodsName, TMoney) VALUES ('BJ20261212-001', "
+                    "'慢', 1)");
+        });
+        m_detail->refresh();
+        const QByteArray xml = page("<band type=\"masterdata\" source=\"BillDetail\" height=\"0\">"
+                                    "<text x=\"0\" y=\"0\" w=\"100\" h=\"5\">[SUM(BillDetail.TMoney * 2)]"
+                                    "</text></band>");
+        ReportLimits limits;
+        limits.timeLimitMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QString message;
+        try {
+            PrepareReport(ParseReportTemplate(xml, "slow.fr3"), m_data, {}, limits);
+        } catch (const ReportError& e) {
+            message = e.message();
+        }
+        const qint64 elapsed = clock.elapsed();
+        m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsName = '慢'");
+        m_detail->refresh();
+        QVERIFY2(message.startsWith("报表模板 slow.fr3："), qPrintable(message));
+        QVERIFY2(message.contains("运行超过 0.3 秒"), qPrintable(message));
+        QVERIFY2(message.contains("BillDetail.TMoney * 2"), qPrintable(message));
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    }
+
+    void limitsStopTheReport_data() {
+        QTest::addColumn<int>("maxPages");
+        QTest::addColumn<int>("maxRows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pages") << 2 << 100 << "报表超过 2 页";
+        QTest::newRow("rows") << 100 << 2 << "报表的数据超过 2 行";
+    }
+    void limitsStopTheReport() {
+        QFETCH(int, maxPages);
+        QFETCH(int, maxRows);
+        QFETCH(QString, message);
+        ReportLimits limits;
+        limits.maxPages = maxPages;
+        limits.maxRows = maxRows;
+        // Three lines of the current document, one page each.
+        const QByteArray xml = page("<band type=\"masterdata\" source=\"BillDetail\" height=\"200\">"
+                                    "<text x=\"0\" y=\"0\" w=\"100\" h=\"5\">[Line]</text></band>");
+        try {
+            PrepareReport(ParseReportTemplate(xml, "big.fr3"), m_data, {}, limits);
+            QFAIL("no error");
+        } catch (const ReportError& e) {
+            QVERIFY2(e.message().startsWith("报表模板 big.fr3：" + message), qPrintable(e.message()));
+        }
+        limits.maxPages = limits.maxRows = 3;
+        QCOMPARE(PrepareReport(ParseReportTemplate(xml, "big.fr3"), m_data, {}, limits).pages.size(), 3);
+    }
+
+    void watchdogInterruptsAndReleasesTheEngine() {
+        QJSEngine engine;
+        {
+            ScriptWatchdog watchdog(engine, std::chrono::milliseconds(100));
+            QVERIFY(engine.evaluate("while (true) {}").isError());
+            QVERIFY(watchdog.expired());
+        }
+        QCOMPARE(engine.evaluate("1 + 1").toInt(), 2);
+        ScriptWatchdog idle(engine, std::chrono::seconds(60));
+        QCOMPARE(engine.evaluate("2 + 2").toInt(), 4);
+        QVERIFY(!idle.expired());
+    }
+
+    // A full disk during an export: an error naming the file, and the file written before stays.
+    void failedExportKeepsTheOldFile_data() {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("pdf") << 0 << "pdf";
+        QTest::newRow("xlsx") << 1 << "xlsx";
+        QTest::newRow("rtf") << 2 << "rtf";
+    }
+    void failedExportKeepsTheOldFile() {
+        QFETCH(int, writer);
+        QFETCH(QString, extension);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*);
+        const Writer write =
+            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        const QDir dir(QDir(m_dir.path()).filePath("full-" + extension));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath("报价单." + extension);
+        TestDb::writeBytes(file, "old");
+        QString error;
+        bool written;
+        {
+            FileSizeLimit full(256);
+            written = write(report, file, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
+        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
+        QVERIFY2(write(report, file, &error), qPrintable(error));
+        QVERIFY(TestDb::readBytes(file).size() > 256);
     }
 
     void moneyFunctionIsRegistered() {

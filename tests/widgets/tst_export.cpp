@@ -1,4 +1,5 @@
 #include "FakeSeams.h"
+#include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "ZipReader.h"
 #include "core/ExportWriters.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,6 +97,22 @@ private slots:
         QCOMPARE(rows[3], (QStringList{"𠀀", "<b>&", ""}));
     }
 
+    void csvKeepsFormulasAsText() {
+        const ExportTable table = ExportTable::fromRows({"=标题", "名称"}, {{{"=1+2"},
+                                                                             {"+86 574"},
+                                                                             {"-abc"},
+                                                                             {"@SUM(A1)"},
+                                                                             {"\tTab"},
+                                                                             {"\rCR"},
+                                                                             {"-5.00", true, -5, true},
+                                                                             {"a=b"},
+                                                                             {""}}});
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(ExportCsv(table).mid(3)));
+        QCOMPARE(rows[0], (QStringList{"'=标题", "名称"}));
+        QCOMPARE(rows[1], (QStringList{"'=1+2", "'+86 574", "'-abc", "'@SUM(A1)", "'\tTab", "'\rCR", "-5.00",
+                                       "a=b", ""}));
+    }
+
     void htmlIsEscaped() {
         const QString html = QString::fromUtf8(ExportHtml(sample(), "a<b"));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
@@ -158,6 +176,38 @@ private slots:
         QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (refused) // root may write anyway
             QCOMPARE(TestDb::readBytes(path("locked/old.txt")), QByteArray("old"));
+    }
+
+    // A full disk during an export: an error naming the file, and the file written before stays.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<int>("format");
+        for (ExportFormat f : {ExportFormat::Excel, ExportFormat::Csv, ExportFormat::Html, ExportFormat::Rtf,
+                               ExportFormat::Text})
+            QTest::newRow(qPrintable(ExportExtension(f))) << int(f);
+    }
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(int, format);
+        QVector<QVector<ExportCell>> rows;
+        for (int i = 0; i < 100; ++i)
+            rows << QVector<ExportCell>{
+                {QStringLiteral("货物%1").arg(i)}, {"说明文字"}, {"1.50", true, 1.5, true}};
+        const ExportTable table = ExportTable::fromRows({"名称", "说明", "售价"}, rows);
+        const QDir dir(path("full-" + ExportExtension(ExportFormat(format))));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath("清单." + ExportExtension(ExportFormat(format)));
+        TestDb::writeBytes(file, "old");
+        QString error;
+        bool written;
+        {
+            FileSizeLimit full(1024);
+            written = WriteExport(table, ExportFormat(format), file, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
+        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+        QVERIFY2(WriteExport(table, ExportFormat(format), file, &error), qPrintable(error));
+        QVERIFY(TestDb::readBytes(file).size() > 1024);
     }
 
     void exportGridThroughTheDialog() {
