@@ -132,7 +132,7 @@ private slots:
         in<QLineEdit>(m_window, "edtPassWord")->setText("neu");
         action("btnSave")->trigger();
         QVERIFY(CheckOperatorLogin(*frmDM()->conQ, "admin", "neu").ok);
-        QVERIFY(!CheckOperatorLogin(*frmDM()->conQ, "admin", "admin").ok);
+        QVERIFY(!CheckOperatorLogin(*frmDM()->conQ, "admin", ProgramFixture::replacedAdminPassword()).ok);
     }
 
     void deleteAsksNothing() {
@@ -229,36 +229,33 @@ private slots:
     }
 
     void passwordChange_data() {
+        // The login has already replaced the delivered password.
+        const QString current = ProgramFixture::replacedAdminPassword();
         QTest::addColumn<QString>("oldPw");
         QTest::addColumn<QString>("newPw");
         QTest::addColumn<QString>("checkPw");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("worksAfter");
-        QTest::newRow("changed") << "admin"
-                                 << "neu"
+        QTest::newRow("changed") << current << "neu"
                                  << "neu"
                                  << "提示"
                                  << "修改密码成功！"
                                  << "neu";
-        QTest::newRow("trimmed") << "admin"
-                                 << "  neu pw "
+        QTest::newRow("trimmed") << current << "  neu pw "
                                  << "  neu pw "
                                  << "提示"
                                  << "修改密码成功！"
                                  << "neu pw";
-        QTest::newRow("check differs") << "admin"
-                                       << "neu"
+        QTest::newRow("check differs") << current << "neu"
                                        << "neu "
                                        << "敬告..."
-                                       << "新密码与校验密码不相同，请检查你的录入！"
-                                       << "admin";
+                                       << "新密码与校验密码不相同，请检查你的录入！" << current;
         QTest::newRow("wrong old password") << "Admin"
                                             << "neu"
                                             << "neu"
                                             << "警告"
-                                            << "你输入的密码与原密码不相同，请检查你的录入！"
-                                            << "admin";
+                                            << "你输入的密码与原密码不相同，请检查你的录入！" << current;
     }
     void passwordChange() {
         QFETCH(QString, oldPw);
