@@ -55,6 +55,20 @@ PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, c
     return PasswordChange::Changed;
 }
 
+bool IsShippedPassword(const QString& name, const QString& password) {
+    return name == QLatin1String("admin") && password == QLatin1String("admin");
+}
+
+PasswordChange ReplaceShippedPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
+                                      const QString& newPassword) {
+    const QString stored = newPassword.trimmed();
+    if (stored.isEmpty())
+        return PasswordChange::EmptyNewPassword;
+    if (stored == oldPassword)
+        return PasswordChange::UnchangedPassword;
+    return ChangeOperatorPassword(conn, name, oldPassword, newPassword);
+}
+
 QStringList OperatorNames(DbConnection& conn) {
     const Dialect& d = conn.dialect();
     QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")

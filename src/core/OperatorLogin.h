@@ -21,12 +21,21 @@ LoginResult CheckOperatorLogin(DbConnection& conn, const QString& name, const QS
 // as text by an older database is compared exactly.
 bool PasswordMatches(const QString& stored, const QString& typed);
 
-enum class PasswordChange { Changed, WrongOldPassword };
+enum class PasswordChange { Changed, WrongOldPassword, EmptyNewPassword, UnchangedPassword };
 
 // The password change of the logged-in operator: the old password must match the first row of that
 // name (no row never matches); the new password, without leading and trailing blanks, is stored as a
 // hash in the rows of that name.
 PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
+                                      const QString& newPassword);
+
+// Whether a login used the delivered operator with its delivered password ("admin" / "admin"), which
+// every installation knows: that password must be replaced before the login completes.
+bool IsShippedPassword(const QString& name, const QString& password);
+
+// Replacing the delivered password: as ChangeOperatorPassword, but the new password (without leading
+// and trailing blanks) may be neither empty nor the old one.
+PasswordChange ReplaceShippedPassword(DbConnection& conn, const QString& name, const QString& oldPassword,
                                       const QString& newPassword);
 
 // The names the login offers: operators of Type "操作员", in the order they were added.

@@ -1,6 +1,8 @@
 #include "AuthorityFrm.h"
 
+#include "OperatorWrite.h"
 #include "core/Authority.h"
+#include "core/OperatorRules.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/SlotGuard.h"
@@ -107,8 +109,24 @@ void TfrmAuthority::btnOKClick() {
     for (const Authority::Flag& f : Authority::shownFlags())
         authority = writeAuthority(authority, box(f.group, f.position));
     TableObject* op = frmDM()->tblOperator;
-    op->edit();
-    op->setValue(QStringLiteral("Authority"), authority);
-    op->post();
-    objAuthority = authority;
+    const QVariant id = op->value(QStringLiteral("ID"));
+    // Somebody must keep the right to manage operators.
+    auto rule = [id, authority] {
+        return TakesAwayLastManager(*frmDM()->conQ, id, authority)
+                   ? QStringLiteral("不能取消最后一位拥有“操作员管理”权限的操作员的该权限，"
+                                    "否则将没有人能够管理操作员。")
+                   : QString();
+    };
+    const bool written = WriteAsOperatorManager(this, rule, [op, &authority](const ActingOperator&) {
+        op->edit();
+        op->setValue(QStringLiteral("Authority"), authority);
+        try {
+            op->post();
+        } catch (...) {
+            op->cancel(); // the operator window stays in browsing, its row as stored
+            throw;
+        }
+    });
+    if (written)
+        objAuthority = authority;
 }

@@ -1,5 +1,7 @@
 #include "LoginFrm.h"
 
+#include "RewordFrm.h"
+#include "core/IniFile.h"
 #include "core/OperatorLogin.h"
 #include "core/Session.h"
 #include "core/UnitRWini.h"
@@ -94,6 +96,9 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent) {
     setTabOrder(dtpYeWuDate, btnOK);
     setTabOrder(btnOK, btnCancel);
 
+    // Choosing or typing a name enables OK at once, not only a remembered one.
+    connect(cbbName, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { btnOK->setEnabled(!text.isEmpty()); });
     connect(cbbName, &DropDownComboBox::dropDown, this, Guarded(this, &TfrmLogin::cbbNameDropDown));
     connect(edtPassWord, &QLineEdit::returnPressed, this, Guarded(this, &TfrmLogin::btnOKClick));
     connect(btnOK, &QPushButton::clicked, this, Guarded(this, &TfrmLogin::btnOKClick));
@@ -128,11 +133,9 @@ void TfrmLogin::showEvent(QShowEvent* event) {
 void TfrmLogin::FormShow() {
     grpYeWuDate->hide();
     edtPassWord->clear();
-    btnOK->setEnabled(false);
     m_attempts = 3;
     cbbName->setEditText(UnitRWini::ReadLastOperator());
-    if (!cbbName->currentText().isEmpty())
-        btnOK->setEnabled(true);
+    btnOK->setEnabled(!cbbName->currentText().isEmpty());
     edtPassWord->setFocus();
 }
 
@@ -151,14 +154,21 @@ void TfrmLogin::cbbNameDropDown() {
 void TfrmLogin::btnOKClick() {
     if (m_attempts <= 0)
         return;
-    const LoginResult result =
-        CheckOperatorLogin(*frmDM()->conQ, cbbName->currentText(), edtPassWord->text());
+    const QString name = cbbName->currentText();
+    const LoginResult result = CheckOperatorLogin(*frmDM()->conQ, name, edtPassWord->text());
     if (result.ok) {
+        if (IsShippedPassword(name, edtPassWord->text()) &&
+            !replaceShippedPassword(name, edtPassWord->text())) {
+            // Back to the login: the right password costs no attempt, but it has to be typed again.
+            edtPassWord->clear();
+            edtPassWord->setFocus();
+            return;
+        }
         m_attempts = 0;
-        UnitRWini::WriteLastOperator(cbbName->currentText());
+        rememberOperator(name);
         hide();
         frmDM()->UserAuthority = result.authority;
-        CurrentSession() = {cbbName->currentText(), dtpYeWuDate->dateTime()};
+        CurrentSession() = {name, dtpYeWuDate->dateTime()};
         if (MainWindowBase* main = mainWindow()) {
             const bool wasVisible = main->isVisible();
             main->showMaximized();
@@ -176,6 +186,25 @@ void TfrmLogin::btnOKClick() {
     ShowError(this, QStringLiteral("操作员名称或密码错误，请检查您的录入！"));
     edtPassWord->setFocus();
     --m_attempts;
+}
+
+bool TfrmLogin::replaceShippedPassword(const QString& name, const QString& password) {
+    if (!m_reword)
+        m_reword = new TfrmReword(this);
+    m_reword->PrepareShippedPasswordChange(name, password);
+    return seams().execModal(m_reword) == QDialog::Accepted;
+}
+
+void TfrmLogin::rememberOperator(const QString& name) {
+    // Remembering the name only saves typing next time: a settings file that cannot be written must
+    // not keep a rightful operator out.
+    try {
+        UnitRWini::WriteLastOperator(name);
+    } catch (const IniWriteError& e) {
+        ShowWarning(
+            this, QStringLiteral("无法在配置文件中记住本次登录的操作员，下次登录时请重新选择操作员名称。\n") +
+                      e.message());
+    }
 }
 
 void TfrmLogin::btnCancelClick() {

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TfrmReword;
 
 // "登录": names the operator, checks the password and fixes the business date. Created once at
 // start-up and kept; hidden after a login and shown again by "更改操作员".
@@ -22,7 +23,7 @@ public:
     QDateTime BusinessDate() const;
 
     // The steps of every showing: date group hidden, password cleared, three attempts, the last
-    // operator's name, OK enabled only when that name is not empty, focus in the password box.
+    // operator's name, focus in the password box. OK is enabled while the name box is not empty.
     void FormShow();
     void cbbNameDropDown();
     void btnOKClick();
@@ -36,6 +37,9 @@ protected:
 
 private:
     void endProgram();
+    // The delivered password is replaced before the login completes; false when the user cancelled.
+    bool replaceShippedPassword(const QString& name, const QString& password);
+    void rememberOperator(const QString& name);
 
     QLabel* imgLogin;
     DropDownComboBox* cbbName;
@@ -44,6 +48,7 @@ private:
     QPushButton* btnCancel;
     QGroupBox* grpYeWuDate;
     QDateTimeEdit* dtpYeWuDate;
+    TfrmReword* m_reword = nullptr;
     int m_attempts = 3;
 };
 

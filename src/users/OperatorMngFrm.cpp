@@ -1,7 +1,11 @@
 #include "OperatorMngFrm.h"
 
 #include "AuthorityFrm.h"
+#include "OperatorWrite.h"
+#include "core/DatabaseError.h"
+#include "core/OperatorRules.h"
 #include "core/PasswordHash.h"
+#include "core/Session.h"
 #include "core/StoredKeys.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
@@ -128,15 +132,53 @@ void TfrmOperatorMng::btnEditClick() {
 }
 
 void TfrmOperatorMng::btnDelClick() {
-    RecordCommands::remove(*frmDM()->tblOperator);
+    TableObject* op = frmDM()->tblOperator;
+    if (op->isEmpty())
+        return;
+    const QVariant id = op->value(QStringLiteral("ID"));
+    // Nobody may be left unable to log in, or to manage the operators.
+    auto rule = [id] {
+        switch (CheckOperatorDelete(*frmDM()->conQ, id)) {
+        case OperatorDeleteRefusal::OnlyOperator:
+            return QStringLiteral("不能删除唯一的操作员，否则将没有人能够登录本系统。");
+        case OperatorDeleteRefusal::LastManager:
+            return QStringLiteral(
+                "不能删除最后一位拥有“操作员管理”权限的操作员，否则将没有人能够管理操作员。");
+        case OperatorDeleteRefusal::None:
+            break;
+        }
+        return QString();
+    };
+    WriteAsOperatorManager(this, rule, [op](const ActingOperator&) { RecordCommands::remove(*op); });
 }
 
 void TfrmOperatorMng::btnSaveClick() {
     TableObject* op = frmDM()->tblOperator;
+    const QString name = op->value(QStringLiteral("Name")).toString().trimmed();
+    if (name.isEmpty()) {
+        ShowInformation(this, QStringLiteral("操作员名称不能为空，请输入名称。"));
+        edtName->setFocus();
+        return;
+    }
+    if (op->value(QStringLiteral("Name")).toString() != name)
+        op->setValue(QStringLiteral("Name"), name);
     // A new operator without a typed password gets the empty password, hashed like any other.
     if (!edtPassWord->text().isEmpty() || op->state() == DataState::Insert)
         op->setValue(QStringLiteral("PassWord"), PasswordHash::hash(edtPassWord->text()));
-    op->post();
+    try {
+        WriteAsOperatorManager(this, {}, [op](const ActingOperator& acting) {
+            op->post();
+            // An operator who renames himself goes on as the new name.
+            if (op->value(QStringLiteral("ID")).toLongLong() == acting.id.toLongLong())
+                CurrentSession().operatorName = op->value(QStringLiteral("Name")).toString();
+        });
+    } catch (const DatabaseError& e) {
+        if (!e.isUniqueViolation())
+            throw;
+        // The row stays in editing so that the name can be changed.
+        ShowInformation(this, QStringLiteral("已有同名的操作员，请换一个名称。"));
+        edtName->setFocus();
+    }
 }
 
 void TfrmOperatorMng::btnCancelClick() {

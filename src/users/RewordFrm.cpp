@@ -20,6 +20,11 @@ TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("修改密码"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
+    lblShipped = new QLabel(QStringLiteral("您正在使用系统交付时的初始密码，请先设置一个新的密码。"), this);
+    lblShipped->setObjectName(QStringLiteral("lblShipped"));
+    lblShipped->setWordWrap(true);
+    lblShipped->hide();
+
     auto* form = new QFormLayout;
     auto addEdit = [&](const char* name, const char* caption) {
         QLineEdit* edit = AddEditRow(form, this, name, QString::fromUtf8(caption));
@@ -35,6 +40,7 @@ TfrmReword::TfrmReword(QWidget* parent) : QDialog(parent) {
     btnOK->setDefault(true);
     btnCancel = NamedButton(this, "btnCancel", QStringLiteral("取消(&C)"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblShipped);
     layout->addLayout(form);
     layout->addLayout(ButtonRow(btnOK, btnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -49,11 +55,22 @@ void TfrmReword::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+void TfrmReword::PrepareShippedPasswordChange(const QString& name, const QString& oldPassword) {
+    m_replaceShipped = true;
+    m_operator = name;
+    m_shippedOld = oldPassword;
+}
+
 void TfrmReword::FormShow() {
     edtOldPassWord->clear();
     edtNewPassWord->clear();
     edtCheckNewPassWord->clear();
-    edtOldPassWord->setFocus();
+    lblShipped->setVisible(m_replaceShipped);
+    // The old password was typed at the login a moment ago: shown filled in and not asked again.
+    edtOldPassWord->setReadOnly(m_replaceShipped);
+    if (m_replaceShipped)
+        edtOldPassWord->setText(m_shippedOld);
+    (m_replaceShipped ? edtNewPassWord : edtOldPassWord)->setFocus();
 }
 
 void TfrmReword::btnOKClick() {
@@ -62,10 +79,26 @@ void TfrmReword::btnOKClick() {
                   QStringLiteral("新密码与校验密码不相同，请检查你的录入！"));
         return;
     }
-    if (ChangeOperatorPassword(*frmDM()->conQ, CurrentSession().operatorName, edtOldPassWord->text(),
-                               edtNewPassWord->text()) != PasswordChange::Changed) {
+    const PasswordChange change =
+        m_replaceShipped
+            ? ReplaceShippedPassword(*frmDM()->conQ, m_operator, m_shippedOld, edtNewPassWord->text())
+            : ChangeOperatorPassword(*frmDM()->conQ, CurrentSession().operatorName, edtOldPassWord->text(),
+                                     edtNewPassWord->text());
+    switch (change) {
+    case PasswordChange::Changed:
+        break;
+    case PasswordChange::WrongOldPassword:
         ShowError(this, QStringLiteral("警告"),
                   QStringLiteral("你输入的密码与原密码不相同，请检查你的录入！"));
+        return;
+    case PasswordChange::EmptyNewPassword:
+        ShowError(this, QStringLiteral("敬告..."), QStringLiteral("新密码不能为空，请输入新密码！"));
+        edtNewPassWord->setFocus();
+        return;
+    case PasswordChange::UnchangedPassword:
+        ShowError(this, QStringLiteral("敬告..."),
+                  QStringLiteral("新密码不能与初始密码相同，请换一个密码！"));
+        edtNewPassWord->setFocus();
         return;
     }
     ShowInformation(this, QStringLiteral("修改密码成功！"));

@@ -7,9 +7,11 @@
 #include "users/LoginFrm.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -41,11 +43,27 @@ std::unique_ptr<RunningProgram> ProgramFixture::startLoggedIn(const QString& nam
     frmLogin()->findChild<QComboBox*>(QStringLiteral("cbbName"))->setEditText(name);
     auto* pw = frmLogin()->findChild<QLineEdit*>(QStringLiteral("edtPassWord"));
     pw->setText(password);
+    const std::function<int(QDialog*)> before = seams->onModal;
+    answerShippedPasswordChange();
     QTest::keyClick(pw, Qt::Key_Return);
+    seams->onModal = before;
     if (!frmMain()->isVisible())
         QTest::qFail("the login failed", __FILE__, __LINE__);
     seams->messages.clear();
+    seams->modalShown.clear();
     return program;
+}
+
+void ProgramFixture::answerShippedPasswordChange() {
+    const std::function<int(QDialog*)> other = seams->onModal;
+    seams->onModal = [other](QDialog* d) {
+        if (d->objectName() != QLatin1String("frmReword"))
+            return other ? other(d) : int(QDialog::Rejected);
+        for (const char* box : {"edtNewPassWord", "edtCheckNewPassWord"})
+            d->findChild<QLineEdit*>(QLatin1String(box))->setText(replacedAdminPassword());
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    };
 }
 
 void ProgramFixture::writeIni(const QByteArray& text) {

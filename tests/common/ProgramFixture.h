@@ -18,9 +18,16 @@ public:
     void prepare(bool withIni = true);
     // The start-up steps; null when the database could not be opened.
     std::unique_ptr<RunningProgram> start() { return StartProgram(); }
-    // Starts the program and logs in through the login window; fails the test when that fails.
+    // Starts the program and logs in through the login window; fails the test when that fails. When
+    // the login asks to replace the delivered password, it is replaced by replacedAdminPassword().
+    // The boxes and dialogs of the login are forgotten afterwards.
     std::unique_ptr<RunningProgram> startLoggedIn(const QString& name = QStringLiteral("admin"),
                                                   const QString& password = QStringLiteral("admin"));
+
+    static QString replacedAdminPassword() { return QStringLiteral("Neu-admin 1"); }
+    // Answers the login's request to replace the delivered password with replacedAdminPassword();
+    // other dialogs go to the handler that was in force.
+    void answerShippedPasswordChange();
 
     void writeIni(const QByteArray& text);
     // Runs statements with bound values on the program's database file, outside the program.

@@ -1,4 +1,5 @@
 #include "ProgramFixture.h"
+#include "core/OperatorLogin.h"
 #include "core/PasswordHash.h"
 #include "core/Session.h"
 #include "core/UnitRWini.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,22 +57,22 @@ class TestLogin : public QObject {
     }
 
     // Hashing is slow on purpose: the operators' hashes are made once for all cases.
-    QString m_blanksHash, m_emptyHash, m_xHash, m_liHash;
+    QString m_blanksHash, m_emptyHash, m_liHash, m_bossHash;
 
 private slots:
     void initTestCase() {
         m_blanksHash = PasswordHash::hash(" Pass Word ");
         m_emptyHash = PasswordHash::hash("");
-        m_xHash = PasswordHash::hash("x");
         m_liHash = PasswordHash::hash("li");
+        m_bossHash = PasswordHash::hash("boss");
     }
     void init() {
         m_fx.prepare();
         // More operators of each kind; passwords kept as hashes, one older row in plain text.
+        // The delivered admin / admin must first replace its password; "boss" logs in at once.
+        addOperator("boss", m_bossHash, "操作员");
         addOperator("zhang", m_blanksHash, "操作员", QString(56, u'0'));
         addOperator("nopw", m_emptyHash, "操作员");
-        addOperator("twin", m_xHash, "操作员");
-        addOperator("twin", m_xHash, "操作员");
         addOperator("li", m_liHash, "报价员");
         addOperator("old", "plain", "操作员");
         m_program = m_fx.start();
@@ -86,10 +88,8 @@ private slots:
         QCOMPARE(passwordBox()->echoMode(), QLineEdit::Password);
         QVERIFY(!widget<QGroupBox>("grpYeWuDate")->isVisible());
         QCOMPARE(widget<QDateTimeEdit>("dtpYeWuDate")->dateTime(), m_fx.seams->clock);
-        // First run: nothing remembered, so OK stays disabled whatever is typed.
+        // First run: nothing remembered, so OK starts disabled.
         QCOMPARE(nameBox()->currentText(), QString());
-        QVERIFY(!okButton()->isEnabled());
-        nameBox()->setEditText("admin");
         QVERIFY(!okButton()->isEnabled());
         QCOMPARE(frmLogin()->focusWidget(), passwordBox());
     }
@@ -98,8 +98,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right password") << "admin"
-                                        << "admin" << true;
+        QTest::newRow("right password") << "boss"
+                                        << "boss" << true;
         QTest::newRow("wrong password") << "admin"
                                         << "admim" << false;
         QTest::newRow("password case differs") << "admin"
@@ -116,8 +116,6 @@ private slots:
                                                    << "" << true;
         QTest::newRow("empty password, something typed") << "nopw"
                                                          << " " << false;
-        QTest::newRow("name matching two rows") << "twin"
-                                                << "x" << false;
         QTest::newRow("another type typed by hand") << "li"
                                                     << "li" << true;
         QTest::newRow("unknown name") << "nobody"
@@ -181,10 +179,10 @@ private slots:
     }
 
     void successOnTheThirdTry() {
-        type("admin", "bad");
+        type("boss", "bad");
         pressEnter();
         pressEnter();
-        passwordBox()->setText("admin");
+        passwordBox()->setText("boss");
         pressEnter();
         QVERIFY(frmMain()->isVisible());
         QCOMPARE(messageTexts(), (QStringList{wrongText(), wrongText()}));
@@ -196,13 +194,28 @@ private slots:
         QCOMPARE(m_fx.seams->messages.size(), 2);
     }
 
-    void enterLogsInWhileOkIsDisabled() {
+    // OK follows the name box: enabled while it holds a name, typed or chosen from the list.
+    void okFollowsTheName() {
         QVERIFY(!okButton()->isEnabled());
-        type("admin", "admin");
-        okButton()->click(); // disabled: nothing
-        QVERIFY(!frmMain()->isVisible());
-        pressEnter();
+        QTest::keyClicks(nameBox()->lineEdit(), "bo");
+        QVERIFY(okButton()->isEnabled());
+        nameBox()->lineEdit()->clear();
+        QVERIFY(!okButton()->isEnabled());
+        nameBox()->showPopup();
+        nameBox()->setCurrentIndex(nameBox()->findText("boss"));
+        nameBox()->hidePopup();
+        QCOMPARE(nameBox()->currentText(), QString("boss"));
+        QVERIFY(okButton()->isEnabled());
+        passwordBox()->setText("boss");
+        okButton()->click();
         QVERIFY(frmMain()->isVisible());
+    }
+
+    void enterLogsInWhileOkIsDisabled() {
+        // Enter in the password box tries a login even with an empty name box.
+        QVERIFY(!okButton()->isEnabled());
+        pressEnter();
+        QCOMPARE(messageTexts(), QStringList{wrongText()});
     }
 
     void cancelEndsTheProgram_data() {
@@ -230,7 +243,7 @@ private slots:
         QStringList items;
         for (int i = 0; i < nameBox()->count(); ++i)
             items << nameBox()->itemText(i);
-        QCOMPARE(items, (QStringList{"admin", "zhang", "nopw", "twin", "twin", "old"}));
+        QCOMPARE(items, (QStringList{"admin", "boss", "zhang", "nopw", "old"}));
         QCOMPARE(nameBox()->currentText(), QString("typed"));
         nameBox()->hidePopup();
         // A second drop-down starts from a fresh list.
@@ -245,25 +258,25 @@ private slots:
         QVERIFY(widget<QGroupBox>("grpYeWuDate")->isVisible());
         const QDateTime chosen(QDate(2026, 11, 30), QTime(8, 0));
         widget<QDateTimeEdit>("dtpYeWuDate")->setDateTime(chosen);
-        type("admin", "admin");
+        type("boss", "boss");
         pressEnter();
         QCOMPARE(CurrentSession().businessDate, chosen);
     }
 
     void changeOfOperator() {
-        type("admin", "admin");
+        type("boss", "boss");
         pressEnter();
         QVERIFY(frmMain()->isVisible());
         frmMain()->findChild<QAction*>("mnuChangeOperator")->trigger();
         QVERIFY(!frmMain()->isVisible());
         QVERIFY(frmLogin()->isVisible());
         // Shown afresh: remembered name, empty password, OK enabled, date group hidden again.
-        QCOMPARE(nameBox()->currentText(), QString("admin"));
+        QCOMPARE(nameBox()->currentText(), QString("boss"));
         QCOMPARE(passwordBox()->text(), QString());
         QVERIFY(okButton()->isEnabled());
         QVERIFY(!widget<QGroupBox>("grpYeWuDate")->isVisible());
         // Three fresh attempts, then another operator takes over.
-        type("admin", "bad");
+        type("boss", "bad");
         pressEnter();
         pressEnter();
         type("zhang", " Pass Word ");
@@ -277,13 +290,91 @@ private slots:
 
     void rememberedNameEnablesOk() {
         m_program.reset();
-        UnitRWini::WriteLastOperator("admin");
+        UnitRWini::WriteLastOperator("boss");
         m_program = m_fx.start();
-        QCOMPARE(nameBox()->currentText(), QString("admin"));
+        QCOMPARE(nameBox()->currentText(), QString("boss"));
         QVERIFY(okButton()->isEnabled());
-        passwordBox()->setText("admin");
+        passwordBox()->setText("boss");
         okButton()->click();
         QVERIFY(frmMain()->isVisible());
+    }
+
+    // Remembering the name is best effort: a settings file that cannot be written only warns.
+    void unwritableSettingsDoNotBlockTheLogin() {
+        const QString ini = UnitRWini::Path();
+        QVERIFY(QFile::exists(ini));
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        type("boss", "boss");
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(CurrentSession().operatorName, QString("boss"));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("警告"));
+        QVERIFY(m_fx.seams->messages[0].text.startsWith("无法在配置文件中记住本次登录的操作员"));
+        QCOMPARE(UnitRWini::ReadLastOperator(), QString());
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The delivered password must be replaced by a new, different, non-empty one before the login
+    // completes.
+    void shippedPasswordIsReplacedFirst() {
+        QStringList replies;
+        bool noteShown = false, oldFilledIn = false, stayedOpen = true;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            noteShown = d->findChild<QLabel*>("lblShipped")->isVisible();
+            auto* old = d->findChild<QLineEdit*>("edtOldPassWord");
+            oldFilledIn = old->isReadOnly() && old->text() == "admin";
+            for (const char* tried : {"", "  ", "admin", " admin "}) {
+                d->findChild<QLineEdit*>("edtNewPassWord")->setText(tried);
+                d->findChild<QLineEdit*>("edtCheckNewPassWord")->setText(tried);
+                d->findChild<QPushButton*>("btnOK")->click();
+                replies << m_fx.seams->messages.takeLast().text;
+                stayedOpen = stayedOpen && d->isVisible();
+            }
+            d->findChild<QLineEdit*>("edtNewPassWord")->setText("Neu 1");
+            d->findChild<QLineEdit*>("edtCheckNewPassWord")->setText("Neu 1");
+            d->findChild<QPushButton*>("btnOK")->click();
+            return d->result();
+        };
+        type("admin", "admin");
+        pressEnter();
+        QVERIFY(noteShown);
+        QVERIFY(oldFilledIn);
+        QVERIFY(stayedOpen);
+        const QString empty = "新密码不能为空，请输入新密码！",
+                      same = "新密码不能与初始密码相同，请换一个密码！";
+        QCOMPARE(replies, (QStringList{empty, empty, same, same}));
+        QCOMPARE(messageTexts(), QStringList{"修改密码成功！"});
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(CurrentSession().operatorName, QString("admin"));
+        QVERIFY(CheckOperatorLogin(*frmDM()->conQ, "admin", "Neu 1").ok);
+        QVERIFY(!CheckOperatorLogin(*frmDM()->conQ, "admin", "admin").ok);
+
+        // With the new password the login completes at once.
+        m_fx.seams->onModal = nullptr;
+        frmMain()->findChild<QAction*>("mnuChangeOperator")->trigger();
+        type("admin", "Neu 1");
+        pressEnter();
+        QVERIFY(frmMain()->isVisible());
+        QCOMPARE(m_fx.seams->modalShown, QStringList{"frmReword"});
+    }
+
+    void cancellingTheReplacementReturnsToTheLogin() {
+        type("admin", "admin");
+        pressEnter(); // the replacement is cancelled: no onModal
+        QCOMPARE(m_fx.seams->modalShown, QStringList{"frmReword"});
+        QVERIFY(!frmMain()->isVisible());
+        QVERIFY(frmLogin()->isVisible());
+        QVERIFY(m_fx.seams->messages.isEmpty());
+        QCOMPARE(passwordBox()->text(), QString());
+        QCOMPARE(frmLogin()->focusWidget(), passwordBox());
+        QCOMPARE(UnitRWini::ReadLastOperator(), QString());
+        QVERIFY(CheckOperatorLogin(*frmDM()->conQ, "admin", "admin").ok);
+        // A cancelled replacement costs no attempt: three wrong tries are still needed to end.
+        type("admin", "bad");
+        pressEnter();
+        pressEnter();
+        QVERIFY(m_fx.seams->ended.isEmpty());
     }
 };
 

@@ -47,8 +47,6 @@ private slots:
                                         << "" << true;
         QTest::newRow("blank typed for empty") << "空密码"
                                                << " " << false;
-        QTest::newRow("name held twice") << "重名"
-                                         << "pw" << false;
         QTest::newRow("chinese password") << "张三"
                                           << "密码 123" << true;
     }
@@ -57,8 +55,6 @@ private slots:
         QFETCH(QString, password);
         QFETCH(bool, ok);
         addOperator("空密码", "");
-        addOperator("重名", "pw");
-        addOperator("重名", "pw");
         addOperator("张三", "密码 123", "0101");
         const LoginResult r = CheckOperatorLogin(*m_conn, name, password);
         QCOMPARE(r.ok, ok);
@@ -82,6 +78,48 @@ private slots:
 
     void titleFromAppInfo() {
         QCOMPARE(ProductTitle(*m_conn), QString("Dovrel报价管理软件(通用版) v2.00(2026-12-12)"));
+    }
+
+    // Replacing the delivered password: the new one, trimmed, is neither empty nor the old one.
+    void shippedPasswordReplacement_data() {
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("empty") << "" << int(PasswordChange::EmptyNewPassword);
+        QTest::newRow("blanks only") << "   " << int(PasswordChange::EmptyNewPassword);
+        QTest::newRow("the old one") << "admin" << int(PasswordChange::UnchangedPassword);
+        QTest::newRow("the old one with blanks") << " admin " << int(PasswordChange::UnchangedPassword);
+        QTest::newRow("another case") << "Admin" << int(PasswordChange::Changed);
+        QTest::newRow("a new one, trimmed") << " neu 1 " << int(PasswordChange::Changed);
+    }
+    void shippedPasswordReplacement() {
+        QFETCH(QString, newPassword);
+        QFETCH(int, outcome);
+        QVERIFY(IsShippedPassword("admin", "admin"));
+        QCOMPARE(int(ReplaceShippedPassword(*m_conn, "admin", "admin", newPassword)), outcome);
+        const bool changed = outcome == int(PasswordChange::Changed);
+        QCOMPARE(CheckOperatorLogin(*m_conn, "admin", "admin").ok, !changed);
+        if (changed)
+            QVERIFY(CheckOperatorLogin(*m_conn, "admin", newPassword.trimmed()).ok);
+    }
+
+    void onlyTheDeliveredPairIsShipped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("admin / admin") << "admin"
+                                       << "admin" << true;
+        QTest::newRow("another password") << "admin"
+                                          << "admin2" << false;
+        QTest::newRow("another operator") << "wang"
+                                          << "admin" << false;
+        QTest::newRow("name in other case") << "Admin"
+                                            << "admin" << false;
+    }
+    void onlyTheDeliveredPairIsShipped() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, shipped);
+        QCOMPARE(IsShippedPassword(name, password), shipped);
     }
 };
 

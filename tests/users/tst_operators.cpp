@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
+#include "TestDb.h"
 #include "core/Authority.h"
+#include "core/DbConnection.h"
 #include "core/OperatorLogin.h"
 #include "core/PasswordHash.h"
 #include "core/Session.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 
@@ -54,6 +57,71 @@ class TestOperators : public QObject {
         m_window->show();
         m_fx.seams->onModal = nullptr;
     }
+    // A second station: its own connection to the program's database. startOn() puts the program on
+    // the chosen engine first (the server in server mode, else the file).
+    std::unique_ptr<DbConnection> m_other;
+    QString m_serverDb;
+    void startOn(bool server) {
+        m_program.reset();
+        m_fx.prepare(); // a fresh database: the login replaces the delivered password again
+        ConnectionSettings settings = ConnectionSettings::embedded(m_fx.dbFile);
+        if (server) {
+            m_serverDb = TestDb::createServerDatabase(true, true);
+            settings = TestDb::serverSettings(m_serverDb);
+            m_fx.writeIni(QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\n"
+                                         "Initial Catalog=%3\nUser ID=%4\nPassword=%5\n")
+                              .arg(settings.host)
+                              .arg(settings.port)
+                              .arg(settings.database, settings.user, settings.password)
+                              .toUtf8());
+        }
+        m_other = std::make_unique<DbConnection>();
+        QString error;
+        QVERIFY2(m_other->open(settings, &error), qPrintable(error));
+        m_program = m_fx.startLoggedIn();
+        QVERIFY(m_program);
+    }
+    QVariant onOther(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q = m_other->exec(sql, values);
+        return q.isSelect() && q.next() ? q.value(0) : QVariant();
+    }
+    void addOnOther(const QString& name, const QString& authority) {
+        m_other->exec("INSERT INTO Operator (Name, PassWord, Authority, Type) VALUES (?, '', ?, '操作员')",
+                      {name, authority});
+    }
+    bool storedOnOther(const QString& name) {
+        return onOther("SELECT COUNT(*) FROM Operator WHERE Name = ?", {name}).toInt() == 1;
+    }
+    void select(const QString& name) {
+        frmDM()->tblOperator->refresh();
+        QVERIFY(frmDM()->tblOperator->locate({"Name"}, {name}));
+    }
+    QStringList messageTexts() const {
+        QStringList out;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            out << m.text;
+        return out;
+    }
+    // Ticks or unticks flag 1.2 of the selected operator in the permission window and grants.
+    void grantManageOperators(bool granted) {
+        m_fx.seams->onModal = [&](QDialog* d) {
+            in<QCheckBox>(d, "chk12")->setChecked(granted);
+            in<QPushButton>(d, "btnOK")->click();
+            return 1;
+        };
+        action("btnAuthority")->trigger();
+        m_fx.seams->onModal = nullptr;
+    }
+    static QString allRightsBut12() {
+        QString a(56, u'1');
+        a[1] = u'0';
+        return a;
+    }
+    static QString lastManagerText() {
+        return QStringLiteral("不能删除最后一位拥有“操作员管理”权限的操作员，否则将没有人能够管理操作员。");
+    }
+    static QString noRightText() { return QStringLiteral("您没有此权限，请与管理员系统！"); }
+
     QStringList enabledActions() {
         QStringList out;
         for (const char* n :
@@ -69,7 +137,12 @@ private slots:
         m_program = m_fx.startLoggedIn();
         m_window = nullptr;
     }
-    void cleanup() { m_program.reset(); }
+    void cleanup() {
+        m_program.reset();
+        m_other.reset();
+        if (!m_serverDb.isEmpty())
+            TestDb::dropServerDatabase(std::exchange(m_serverDb, QString()));
+    }
 
     void browseAndEditStates() {
         openOperators();
@@ -132,7 +205,7 @@ private slots:
         in<QLineEdit>(m_window, "edtPassWord")->setText("neu");
         action("btnSave")->trigger();
         QVERIFY(CheckOperatorLogin(*frmDM()->conQ, "admin", "neu").ok);
-        QVERIFY(!CheckOperatorLogin(*frmDM()->conQ, "admin", "admin").ok);
+        QVERIFY(!CheckOperatorLogin(*frmDM()->conQ, "admin", ProgramFixture::replacedAdminPassword()).ok);
     }
 
     void deleteAsksNothing() {
@@ -229,36 +302,33 @@ private slots:
     }
 
     void passwordChange_data() {
+        // The login has already replaced the delivered password.
+        const QString current = ProgramFixture::replacedAdminPassword();
         QTest::addColumn<QString>("oldPw");
         QTest::addColumn<QString>("newPw");
         QTest::addColumn<QString>("checkPw");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("worksAfter");
-        QTest::newRow("changed") << "admin"
-                                 << "neu"
+        QTest::newRow("changed") << current << "neu"
                                  << "neu"
                                  << "提示"
                                  << "修改密码成功！"
                                  << "neu";
-        QTest::newRow("trimmed") << "admin"
-                                 << "  neu pw "
+        QTest::newRow("trimmed") << current << "  neu pw "
                                  << "  neu pw "
                                  << "提示"
                                  << "修改密码成功！"
                                  << "neu pw";
-        QTest::newRow("check differs") << "admin"
-                                       << "neu"
+        QTest::newRow("check differs") << current << "neu"
                                        << "neu "
                                        << "敬告..."
-                                       << "新密码与校验密码不相同，请检查你的录入！"
-                                       << "admin";
+                                       << "新密码与校验密码不相同，请检查你的录入！" << current;
         QTest::newRow("wrong old password") << "Admin"
                                             << "neu"
                                             << "neu"
                                             << "警告"
-                                            << "你输入的密码与原密码不相同，请检查你的录入！"
-                                            << "admin";
+                                            << "你输入的密码与原密码不相同，请检查你的录入！" << current;
     }
     void passwordChange() {
         QFETCH(QString, oldPw);
@@ -318,6 +388,197 @@ private slots:
     void passwordChangeOfADeletedOperatorFails() {
         CurrentSession().operatorName = "nobody";
         QCOMPARE(ChangeOperatorPassword(*frmDM()->conQ, "nobody", "", "x"), PasswordChange::WrongOldPassword);
+    }
+
+    // Nobody may be left unable to log in or to manage the operators; judged on the stored rows, so a
+    // right withdrawn on another station after the window was loaded counts.
+    void deleteKeepsSomeoneToLogInAndManage_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QStringList>("others"); // name=authority, added on the other station
+        QTest::addColumn<QString>("withdrawnElsewhere");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal");
+        const QString zeros(56, u'0'), ones(56, u'1');
+        for (bool server : {false, true}) {
+            const char* engine = server ? "postgres" : "sqlite";
+            QTest::addRow("%s: the only operator", engine)
+                << server << QStringList() << QString() << "admin"
+                << "不能删除唯一的操作员，否则将没有人能够登录本系统。";
+            QTest::addRow("%s: oneself, the last manager", engine)
+                << server << QStringList{"wang=" + zeros} << QString() << "admin" << lastManagerText();
+            QTest::addRow("%s: the other manager lost the right elsewhere", engine)
+                << server << QStringList{"li=" + ones} << "li"
+                << "admin" << lastManagerText();
+            QTest::addRow("%s: oneself, another manager remains", engine)
+                << server << QStringList{"li=" + ones} << QString() << "admin" << QString();
+            QTest::addRow("%s: an empty permission string refuses nothing", engine)
+                << server << QStringList{"kurz="} << QString() << "admin" << QString();
+            QTest::addRow("%s: an operator without the right", engine)
+                << server << QStringList{"wang=" + zeros} << QString() << "wang" << QString();
+        }
+    }
+    void deleteKeepsSomeoneToLogInAndManage() {
+        QFETCH(bool, server);
+        QFETCH(QStringList, others);
+        QFETCH(QString, withdrawnElsewhere);
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        for (const QString& o : others)
+            addOnOther(o.section(u'=', 0, 0), o.section(u'=', 1));
+        openOperators();
+        select(target);
+        if (!withdrawnElsewhere.isEmpty())
+            m_other->exec("UPDATE Operator SET Authority = ? WHERE Name = ?",
+                          {allRightsBut12(), withdrawnElsewhere});
+        action("btnDel")->trigger();
+        QCOMPARE(messageTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(storedOnOther(target), !refusal.isEmpty());
+        QCOMPARE(frmDM()->tblOperator->locate({"Name"}, {target}), !refusal.isEmpty());
+    }
+
+    void permissionWindowKeepsAManager_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<bool>("otherManager");
+        for (bool server : {false, true}) {
+            const char* engine = server ? "postgres" : "sqlite";
+            QTest::addRow("%s: the last manager", engine) << server << false;
+            QTest::addRow("%s: another manager remains", engine) << server << true;
+        }
+    }
+    void permissionWindowKeepsAManager() {
+        QFETCH(bool, server);
+        QFETCH(bool, otherManager);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        addOnOther("wang", otherManager ? QString(56, u'1') : QString(56, u'0'));
+        openOperators();
+        select("admin");
+        grantManageOperators(false);
+        const QString storedAuthority =
+            onOther("SELECT Authority FROM Operator WHERE Name = 'admin'").toString();
+        if (otherManager) {
+            QVERIFY(m_fx.seams->messages.isEmpty());
+            QCOMPARE(storedAuthority, allRightsBut12());
+        } else {
+            QCOMPARE(messageTexts(), QStringList{"不能取消最后一位拥有“操作员管理”权限的操作员的该权限，"
+                                                 "否则将没有人能够管理操作员。"});
+            QCOMPARE(storedAuthority, QString(56, u'1'));
+            QCOMPARE(frmDM()->tblOperator->value("Authority").toString(), QString(56, u'1'));
+        }
+        QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
+    }
+
+    // Rights withdrawn, or the operator deleted, on another station after the login: every write of
+    // the operator and permission windows is refused and changes nothing.
+    void writesFollowTheStoredRightsOfTheActingOperator_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("write");
+        for (bool server : {false, true})
+            for (const char* elsewhere : {"withdrawn", "deleted"})
+                for (const char* write : {"save", "delete", "grant"})
+                    QTest::addRow("%s: %s, %s", server ? "postgres" : "sqlite", elsewhere, write)
+                        << server << QString(elsewhere) << QString(write);
+    }
+    void writesFollowTheStoredRightsOfTheActingOperator() {
+        QFETCH(bool, server);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, write);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        addOnOther("wang", QString(56, u'0'));
+        openOperators();
+        select("wang");
+        if (elsewhere == "withdrawn")
+            m_other->exec("UPDATE Operator SET Authority = ? WHERE Name = 'admin'", {allRightsBut12()});
+        else
+            m_other->exec("DELETE FROM Operator WHERE Name = 'admin'");
+
+        if (write == "save") {
+            action("btnNew")->trigger();
+            QTest::keyClicks(in<QLineEdit>(m_window, "edtName"), "neu");
+            action("btnSave")->trigger();
+            QVERIFY(!storedOnOther("neu"));
+            QCOMPARE(frmDM()->tblOperator->state(), DataState::Insert); // kept for a later try
+        } else if (write == "delete") {
+            action("btnDel")->trigger();
+            QVERIFY(storedOnOther("wang"));
+        } else {
+            grantManageOperators(true);
+            QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'wang'").toString(),
+                     QString(56, u'0'));
+        }
+        QCOMPARE(messageTexts(),
+                 QStringList{elsewhere == "withdrawn"
+                                 ? noRightText()
+                                 : "当前登录的操作员已被删除，不能再修改操作员资料，请重新登录。"});
+    }
+
+    // Names are trimmed, required and unique; a refused name keeps the row in editing for a new try.
+    void nameRules_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        for (bool server : {false, true}) {
+            const char* engine = server ? "postgres" : "sqlite";
+            for (const char* command : {"btnNew", "btnEdit"}) {
+                QTest::addRow("%s %s: trimmed", engine, command)
+                    << server << command << "  neu " << QString();
+                QTest::addRow("%s %s: blanks only", engine, command) << server << command << "   "
+                                                                     << "操作员名称不能为空，请输入名称。";
+                QTest::addRow("%s %s: a name held elsewhere", engine, command)
+                    << server << command << " wang"
+                    << "已有同名的操作员，请换一个名称。";
+            }
+        }
+    }
+    void nameRules() {
+        QFETCH(bool, server);
+        QFETCH(QString, command);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        addOnOther("wang", QString(56, u'0'));
+        openOperators();
+        select("admin");
+        const int before = onOther("SELECT COUNT(*) FROM Operator").toInt();
+        action(qPrintable(command))->trigger();
+        auto* name = in<QLineEdit>(m_window, "edtName");
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, typed);
+        action("btnSave")->trigger();
+        const int added = command == "btnNew" ? 1 : 0;
+        if (refusal.isEmpty()) {
+            QVERIFY(m_fx.seams->messages.isEmpty());
+            QVERIFY(storedOnOther("neu"));
+            QCOMPARE(storedOnOther("admin"), command == "btnNew");
+            QCOMPARE(onOther("SELECT COUNT(*) FROM Operator").toInt(), before + added);
+            QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
+            if (command == "btnEdit") // renamed himself: his further writes go on under the new name
+                QCOMPARE(CurrentSession().operatorName, QString("neu"));
+            return;
+        }
+        QCOMPARE(messageTexts(), QStringList{refusal});
+        QCOMPARE(frmDM()->tblOperator->state(), command == "btnNew" ? DataState::Insert : DataState::Edit);
+        QCOMPARE(onOther("SELECT COUNT(*) FROM Operator").toInt(), before);
+        QVERIFY(storedOnOther("admin"));
+        // The same row, with another name, is saved on the next try.
+        name->selectAll();
+        QTest::keyClicks(name, "wang2");
+        action("btnSave")->trigger();
+        QCOMPARE(messageTexts(), QStringList{refusal});
+        QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
+        QVERIFY(storedOnOther("wang2"));
+        QCOMPARE(onOther("SELECT COUNT(*) FROM Operator").toInt(), before + added);
     }
 };
 
