@@ -79,4 +79,46 @@ void build(DbConnection& conn, const QString& jsonPath, const CellTransform& tra
     });
 }
 
+ServerResult installServer(const ConnectionSettings& settings, const QString& jsonPath) {
+    DbConnection conn;
+    QString error;
+    bool created = false;
+    if (!conn.open(settings, &error)) {
+        // Perhaps only the database is missing: ask the server's maintenance database.
+        ConnectionSettings maintenance = settings;
+        maintenance.database = QStringLiteral("postgres");
+        DbConnection admin;
+        QString adminError;
+        if (!admin.open(maintenance, &adminError))
+            throw DatabaseError(
+                DatabaseError::Kind::ConnectionLost,
+                QStringLiteral("无法连接数据库服务器 %1:%2。").arg(settings.host).arg(settings.port), error);
+        if (admin.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {settings.database})
+                .next())
+            throw DatabaseError(DatabaseError::Kind::Other,
+                                QStringLiteral("无法打开服务器上的数据库 %1。").arg(settings.database),
+                                error);
+        // The name keeps its case: the connection asks for it as written.
+        QString quoted = settings.database;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        admin.exec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(quoted));
+        created = true;
+        if (!conn.open(settings, &error))
+            throw DatabaseError(DatabaseError::Kind::Other,
+                                QStringLiteral("新建的数据库 %1 无法打开。").arg(settings.database), error);
+    }
+    const bool ours = conn.exec(conn.dialect().tableExistsQuery(), {QStringLiteral("T_Bill")}).next();
+    if (!ours) {
+        if (!created && conn.exec(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                                                 "table_schema = current_schema()"))
+                            .next())
+            throw DatabaseError(
+                QStringLiteral("服务器上的数据库 %1 已有其他程序的表，未作改动。").arg(settings.database));
+        build(conn, jsonPath);
+        return ServerResult::Created;
+    }
+    const int before = SchemaUpgrade::upgrade(conn);
+    return before < SchemaUpgrade::currentVersion() ? ServerResult::Upgraded : ServerResult::UpToDate;
+}
+
 } // namespace DatabaseBuilder

@@ -6,6 +6,7 @@
 #include <functional>
 
 class DbConnection;
+struct ConnectionSettings;
 
 // Creates the tables of a new database and fills the rows a new installation ships with. The same
 // code builds the delivered SQLite file and the server database.
@@ -23,5 +24,12 @@ void createSchema(DbConnection& conn);
 void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTransform& transform = {});
 // Both, in one transaction.
 void build(DbConnection& conn, const QString& jsonPath, const CellTransform& transform = {});
+
+// What installServer found and did.
+enum class ServerResult { Created, Upgraded, UpToDate };
+// Makes the server database of the settings ready for the program: creates the database when the
+// server has none of that name and builds it; a database that already holds the program's tables is
+// never rebuilt, only brought up to the current schema version. Throws DatabaseError.
+ServerResult installServer(const ConnectionSettings& settings, const QString& jsonPath);
 
 } // namespace DatabaseBuilder

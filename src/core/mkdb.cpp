@@ -1,28 +1,25 @@
-// Builds the delivered database file: the schema and the shipped rows.
+// Builds the delivered database: the embedded file, or the server database of a config.ini.
 // Usage: mkdb <shipped-rows.json> <output.db>
+//        mkdb --server <config.ini> <shipped-rows.json>
 #include "DatabaseBuilder.h"
 #include "DatabaseError.h"
 #include "DbConnection.h"
+#include "UnitRWini.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: mkdb <shipped-rows.json> <output.db>\n");
-        return 2;
-    }
-    const QString out = args[2];
+namespace {
+
+int buildFile(const QString& rows, const QString& out) {
     const QString work = out + QStringLiteral(".new");
     try {
         DbConnection conn;
         QString err;
         if (!conn.openNewFile(work, &err))
             throw DatabaseError(err);
-        DatabaseBuilder::build(conn, args[1]);
+        DatabaseBuilder::build(conn, rows);
         conn.close();
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "mkdb: %s\n", qPrintable(e.message()));
@@ -35,4 +32,49 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int installServer(const QString& ini, const QString& rows) {
+    if (!QFile::exists(ini)) {
+        std::fprintf(stderr, "mkdb: %s not found\n", qPrintable(ini));
+        return 2;
+    }
+    UnitRWini::Init(ini);
+    const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
+    const ConnectionSettings settings =
+        ConnectionSettings::server(v.dataSource, v.initialCatalog, v.userId, v.password);
+    try {
+        switch (DatabaseBuilder::installServer(settings, rows)) {
+        case DatabaseBuilder::ServerResult::Created:
+            std::printf("mkdb: created the database %s on %s:%d\n", qPrintable(settings.database),
+                        qPrintable(settings.host), settings.port);
+            break;
+        case DatabaseBuilder::ServerResult::Upgraded:
+            std::printf("mkdb: brought the database %s up to date; its rows are kept\n",
+                        qPrintable(settings.database));
+            break;
+        case DatabaseBuilder::ServerResult::UpToDate:
+            std::printf("mkdb: the database %s is ready; nothing to do\n", qPrintable(settings.database));
+            break;
+        }
+    } catch (const DatabaseError& e) {
+        std::fprintf(stderr, "mkdb: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--server"))
+        return installServer(args[2], args[3]);
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: mkdb <shipped-rows.json> <output.db>\n"
+                             "       mkdb --server <config.ini> <shipped-rows.json>\n");
+        return 2;
+    }
+    return buildFile(args[1], args[2]);
 }
