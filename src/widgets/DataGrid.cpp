@@ -3,8 +3,10 @@
 #include "DropDownComboBox.h"
 #include "FieldBinder.h"
 #include "GridLayout.h"
+#include "Seams.h"
 #include "SlotGuard.h"
 #include "TableModel.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +163,31 @@ class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+    // Enter or Tab in a number cell whose text is no number says so and stays in the cell (the
+    // validator alone would ignore the key without a word); a blank cell is saved as empty.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (line && line->property("numberCell").toBool() && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                key == Qt::Key_Backtab) {
+                QVariant number;
+                if (!ParseNumber(line->text(), &number)) {
+                    ShowError(m_grid, QStringLiteral("“%1”不是有效的数字。").arg(line->text().left(40)));
+                    return true;
+                }
+                if (number.isNull()) {
+                    emit commitData(line);
+                    emit closeEditor(line, key == Qt::Key_Tab       ? EditNextItem
+                                           : key == Qt::Key_Backtab ? EditPreviousItem
+                                                                    : SubmitModelCache);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         if (!hasButton(index)) {
@@ -213,6 +241,7 @@ public:
                 v->setDecimals(0);
             edit->setValidator(v);
             edit->setAlignment(Qt::AlignRight);
+            edit->setProperty("numberCell", true);
             return edit;
         }
         case ColumnKind::Date: {
@@ -245,9 +274,15 @@ public:
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
             model->setData(index, date->dateTime(), Qt::EditRole);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && isNumeric(index)) {
-            bool ok = false;
-            const double d = QLocale::c().toDouble(line->text(), &ok);
-            model->setData(index, ok ? QVariant(d) : QVariant(), Qt::EditRole);
+            // Text that is no number is refused, not stored as an empty cell.
+            QVariant number;
+            if (!ParseNumber(line->text(), &number)) {
+                ShowError(
+                    m_grid,
+                    QStringLiteral("“%1”不是有效的数字，单元格保持原来的值。").arg(line->text().left(40)));
+                return;
+            }
+            model->setData(index, number, Qt::EditRole);
         } else {
             QStyledItemDelegate::setModelData(editor, model, index);
         }

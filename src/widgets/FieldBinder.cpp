@@ -1,6 +1,8 @@
 #include "FieldBinder.h"
 
+#include "Seams.h"
 #include "SlotGuard.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 
 #include <QCheckBox>
@@ -27,6 +29,27 @@ void FieldBinder::add(QWidget* w, const QString& field, Kind kind) {
 void FieldBinder::bind(QLineEdit* e, const QString& field) {
     add(e, field, Kind::Line);
     connect(e, &QLineEdit::textEdited, this, [this, e] { store(e); });
+    // Text that is no number never reaches a number field: at the end of the edit the user is told
+    // and the box shows the field's value again.
+    connect(e, &QLineEdit::editingFinished, this, [this, e] {
+        QVariant number;
+        if (m_updating || !editable() || !isNumberField(e) || ParseNumber(e->text(), &number))
+            return;
+        const QString typed = e->text();
+        refresh();
+        ShowError(e, QStringLiteral("“%1”不是有效的数字，已恢复原来的值。").arg(typed.left(40)));
+    });
+}
+
+bool FieldBinder::isNumberField(QWidget* w) const {
+    for (const Binding& b : m_bindings) {
+        if (b.widget != w)
+            continue;
+        const TableObject* t = m_source->dataSet();
+        const int i = t->fieldIndex(b.field);
+        return i >= 0 && (t->field(i).kind == ColumnKind::Number || t->field(i).kind == ColumnKind::Integer);
+    }
+    return false;
 }
 
 void FieldBinder::bind(QComboBox* c, const QString& field) {
@@ -65,7 +88,13 @@ void FieldBinder::show(const Binding& b) {
     switch (b.kind) {
     case Kind::Line: {
         auto* e = static_cast<QLineEdit*>(b.widget.data());
-        if (e->text() != v.toString())
+        // A number box whose text already reads as the value keeps it, so "7." or "1,250" stay as
+        // typed while the user goes on typing.
+        QVariant shown;
+        const bool same = isNumberField(e) ? ParseNumber(e->text(), &shown) && shown.isNull() == v.isNull() &&
+                                                 (v.isNull() || shown.toDouble() == v.toDouble())
+                                           : e->text() == v.toString();
+        if (!same)
             e->setText(v.toString());
         e->setReadOnly(ro);
         break;
@@ -117,6 +146,8 @@ void FieldBinder::store(QWidget* w) {
         switch (b.kind) {
         case Kind::Line:
             v = static_cast<QLineEdit*>(w)->text();
+            if (isNumberField(w) && !ParseNumber(v.toString(), &v))
+                return; // half typed or wrong: the field keeps its value until the text reads as a number
             break;
         case Kind::Combo:
             v = static_cast<QComboBox*>(w)->currentText();

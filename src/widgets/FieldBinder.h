@@ -53,6 +53,7 @@ private:
     void show(const Binding& b);
     void store(QWidget* w);
     bool editable() const;
+    bool isNumberField(QWidget* w) const;
 
     DataSource* m_source;
     QVector<Binding> m_bindings;

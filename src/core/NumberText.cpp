@@ -1,0 +1,20 @@
+#include "NumberText.h"
+
+#include <QLocale>
+#include <cmath>
+
+bool ParseNumber(const QString& text, QVariant* value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *value = QVariant(QMetaType::fromType<double>());
+        return true;
+    }
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *value = d;
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "EngineTest.h"
+#include "FakeSeams.h"
+#include "core/NumberText.h"
+#include "core/TableObject.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FieldBinder.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+
+// Numbers typed into bound boxes and grid cells: read in the station's locale, and text that is no
+// number refused with a message instead of being stored as empty or as 0.
+class TestNumbers : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestNumbers() : EngineTest(true) {}
+
+private:
+    std::unique_ptr<TableObject> m_goods;
+    std::unique_ptr<DataSource> m_source;
+    FakeSeams* m_seams = nullptr;
+
+    void openGoods() {
+        m_seams = FakeSeams::install();
+        m_conn->exec("INSERT INTO T_Goods (Code, Name, OutPrice) VALUES ('G1', 'n', 7.5)");
+        m_goods = std::make_unique<TableObject>(m_conn, "T_Goods");
+        m_goods->open();
+        m_source = std::make_unique<DataSource>(m_goods.get());
+    }
+    QVariant storedPrice() {
+        QSqlQuery q = m_conn->exec("SELECT OutPrice FROM T_Goods WHERE Code = 'G1'");
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+private slots:
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("plain") << "12.5" << true << QVariant(12.5);
+        QTest::newRow("grouped") << "1,234.5" << true << QVariant(1234.5);
+        QTest::newRow("blank is empty") << "  " << true << QVariant();
+        QTest::newRow("negative") << "-3" << true << QVariant(-3.0);
+        QTest::newRow("word") << "abc" << false << QVariant();
+        QTest::newRow("half typed") << "-" << false << QVariant();
+        QTest::newRow("not finite") << "1e999" << false << QVariant();
+        QTest::newRow("nan") << "nan" << false << QVariant();
+    }
+    void parse() {
+        QFETCH_GLOBAL(bool, server);
+        if (server)
+            QSKIP("no database involved");
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(QVariant, value);
+        QVariant got;
+        QCOMPARE(ParseNumber(text, &got), ok);
+        if (ok) {
+            QCOMPARE(got.isNull(), value.isNull());
+            if (!value.isNull())
+                QCOMPARE(got.toDouble(), value.toDouble());
+        }
+    }
+
+    void boundBoxRefusesText() {
+        openGoods();
+        QLineEdit price;
+        FieldBinder binder(m_source.get());
+        binder.bind(&price, "OutPrice");
+        m_goods->edit();
+        price.selectAll();
+        QTest::keyClicks(&price, "12x");
+        QCOMPARE(m_goods->value("OutPrice").toDouble(), 12.0); // "12" read; "12x" was not
+        emit price.editingFinished();
+        QCOMPARE(m_seams->messages.size(), 1);
+        QVERIFY(m_seams->messages[0].text.contains("12x"));
+        QCOMPARE(price.text(), QString("12"));
+        price.selectAll();
+        QTest::keyClicks(&price, "1,250.75"); // typed key by key: "1,250." must not lose its point
+        QCOMPARE(price.text(), QString("1,250.75"));
+        emit price.editingFinished();
+        m_goods->post();
+        QCOMPARE(storedPrice().toDouble(), 1250.75);
+        QCOMPARE(m_seams->messages.size(), 1);
+    }
+
+    void gridCellRefusesText() {
+        openGoods();
+        DataGrid grid(m_source.get());
+        grid.setColumns({GridColumn::titled("Code", "编号"), GridColumn::titled("OutPrice", "售价")});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QModelIndex cell = grid.model()->index(0, 1);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "-"); // all the validator lets through of a sign alone
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m_seams->messages.size(), 1);
+        QVERIFY(editor->isVisible());                         // still in the cell to be mended
+        QCOMPARE(m_goods->value("OutPrice").toDouble(), 7.5); // not emptied
+        // Leaving a row being edited commits the open cell directly: refused the same way.
+        m_seams->messages.clear();
+        m_goods->edit();
+        QVERIFY(grid.canLeaveRow());
+        QCOMPARE(m_seams->messages.size(), 1);
+        QCOMPARE(storedPrice().toDouble(), 7.5);
+        // A blank cell is an empty price.
+        grid.edit(cell);
+        for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        m_goods->post();
+        QVERIFY(storedPrice().isNull());
+    }
+};
+
+QTEST_MAIN(TestNumbers)
+#include "tst_numbers.moc"
