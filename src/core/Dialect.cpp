@@ -34,6 +34,7 @@ public:
     QString tableExistsQuery() const override {
         return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     }
+    QString rowLockClause() const override { return {}; }
     QString schemaLockStatement() const override { return {}; }
 
 protected:
@@ -76,6 +77,7 @@ public:
         return QStringLiteral(" RETURNING ") + quote(idColumn);
     }
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+    QString rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QString tableExistsQuery() const override {
         return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
                               "AND table_name = lower(?)");

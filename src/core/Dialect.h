@@ -32,6 +32,9 @@ public:
     virtual QString beginStatement() const = 0;
     // A statement with one bound value, a table name, that yields 1 when the table exists.
     virtual QString tableExistsQuery() const = 0;
+    // Appended to a SELECT inside a unit of work: the rows read stay locked against other stations'
+    // writes until it ends. Empty where the unit's own write lock already does it.
+    virtual QString rowLockClause() const = 0;
     // Held until the transaction ends: one station at a time changes the schema. Empty where the
     // transaction's own write lock does it.
     virtual QString schemaLockStatement() const = 0;

@@ -22,8 +22,7 @@ QVector<StoredOperator> readOperators(DbConnection& conn) {
     QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4")
                       .arg(d.quote(QStringLiteral("ID")), d.quote(QStringLiteral("Name")),
                            d.quote(QStringLiteral("Authority")), d.quote(QStringLiteral("Operator")));
-    if (&d == &Dialect::postgres())
-        sql += QStringLiteral(" FOR UPDATE");
+    sql += d.rowLockClause();
     QSqlQuery q = conn.exec(sql);
     QVector<StoredOperator> rows;
     while (q.next())
