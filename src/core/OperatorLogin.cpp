@@ -2,6 +2,7 @@
 
 #include "PasswordHash.h"
 #include "core/DbConnection.h"
+#include "core/Schema.h"
 #include "core/StoredKeys.h"
 
 #include <QSqlQuery>
@@ -27,9 +28,10 @@ LoginResult CheckOperatorLogin(DbConnection& conn, const QString& name, const QS
         return {};
     if (PasswordHash::isHash(stored))
         return {true, authority};
-    conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+    // The row version moves with every write, so a station holding the old row notices.
+    conn.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %4 = %4 + 1 WHERE %3 = ?")
                   .arg(d.quote(QStringLiteral("Operator")), d.quote(QStringLiteral("PassWord")),
-                       d.quote(QStringLiteral("ID"))),
+                       d.quote(QStringLiteral("ID")), d.quote(kRowVersion)),
               {PasswordHash::hash(password), id});
     return {true, authority};
 }
@@ -48,9 +50,9 @@ PasswordChange ChangeOperatorPassword(DbConnection& conn, const QString& name, c
     if (!q.next() || !PasswordMatches(q.value(0).toString(), oldPassword))
         return PasswordChange::WrongOldPassword;
     q.finish();
-    conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+    conn.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %4 = %4 + 1 WHERE %3 = ?")
                   .arg(d.quote(QStringLiteral("Operator")), d.quote(QStringLiteral("PassWord")),
-                       d.quote(QStringLiteral("Name"))),
+                       d.quote(QStringLiteral("Name")), d.quote(kRowVersion)),
               {PasswordHash::hash(newPassword.trimmed()), name});
     return PasswordChange::Changed;
 }

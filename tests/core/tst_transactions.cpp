@@ -86,6 +86,10 @@ private slots:
             QFAIL("the duplicate code must be refused");
         } catch (const DatabaseError& e) {
             QVERIFY(e.isUniqueViolation());
+            // Said in Chinese, with the engine's own text as the detail.
+            QVERIFY2(e.message().startsWith("保存失败：已有相同编号或名称的记录"), qPrintable(e.message()));
+            QVERIFY(!e.detail().isEmpty());
+            QVERIFY(e.message().endsWith(e.detail()));
         }
         goods(*m_conn, "B");
         outer.commit();

@@ -519,6 +519,37 @@ private slots:
                                  : "当前登录的操作员已被删除，不能再修改操作员资料，请重新登录。"});
     }
 
+    // Rights granted on another station after this one loaded the operator are not written over by
+    // this station's older permission string.
+    void staleRightsAreNotWrittenBack_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgres") << true;
+    }
+    void staleRightsAreNotWrittenBack() {
+        QFETCH(bool, server);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        addOnOther("wang", QString(56, u'0'));
+        openOperators();
+        select("wang");
+        QString elsewhere(56, u'0');
+        elsewhere[0] = u'1';
+        m_other->exec("UPDATE Operator SET Authority = ?, RowVersion = RowVersion + 1 WHERE Name = 'wang'",
+                      {elsewhere});
+        grantManageOperators(true);
+        QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'wang'").toString(), elsewhere);
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(m_fx.seams->messages[0].text.startsWith("另一个工作站已修改了这条记录"),
+                 qPrintable(m_fx.seams->messages[0].text));
+        // The window now shows the other station's string, and a grant made on it is saved.
+        QCOMPARE(frmDM()->tblOperator->value("Authority").toString(), elsewhere);
+        grantManageOperators(true);
+        QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'wang'").toString().left(2),
+                 QString("11"));
+    }
+
     // Names are trimmed, required and unique; a refused name keeps the row in editing for a new try.
     void nameRules_data() {
         QTest::addColumn<bool>("server");
