@@ -638,6 +638,11 @@ void TableObject::staleRow() {
         emit currentChanged();
         throw RecordChangedError(RecordChangedError::Changed);
     }
+    dropCurrentRow();
+    throw RecordChangedError(RecordChangedError::Deleted);
+}
+
+void TableObject::dropCurrentRow() {
     const int pos = m_cur;
     emit aboutToReset();
     m_rows.removeAt(m_visible[pos]);
@@ -645,7 +650,6 @@ void TableObject::staleRow() {
     m_cur = m_visible.isEmpty() ? -1 : std::min(pos, int(m_visible.size()) - 1);
     emit reset();
     emit currentChanged();
-    throw RecordChangedError(RecordChangedError::Deleted);
 }
 
 void TableObject::post() {
@@ -709,13 +713,7 @@ void TableObject::remove() {
         m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.quote(m_table), where), values);
     if (q.numRowsAffected() != 1)
         staleRow(); // throws
-    const int pos = m_cur;
-    emit aboutToReset();
-    m_rows.removeAt(m_visible[pos]);
-    applyFilter(-1);
-    m_cur = m_visible.isEmpty() ? -1 : std::min(pos, int(m_visible.size()) - 1);
-    emit reset();
-    emit currentChanged();
+    dropCurrentRow();
 }
 
 void TableObject::setMasterLink(TableObject* master, const QString& masterField, const QString& detailField) {

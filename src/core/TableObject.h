@@ -172,6 +172,8 @@ private:
     void insertRow(QVector<QVariant>& row);
     void updateRow(QVector<QVariant>& row);
     [[noreturn]] void staleRow();
+    // Removes the current row from the loaded rows (it is gone from the database).
+    void dropCurrentRow();
     void masterMoved();
     void postDetails();
 
