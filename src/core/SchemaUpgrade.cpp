@@ -11,11 +11,16 @@ namespace {
 const QString kVersionTable = QStringLiteral("SchemaVersion");
 
 // Operators of one name: all but the first are renamed "name (ID)", so the unique index can be made
-// without losing a row. Their passwords and rights stay; an administrator sees the new names.
+// without losing a row. Their passwords and rights stay; an administrator sees the new names. A new
+// name that another operator already bears ("zhang (2)" beside two "zhang") takes a further number.
 void renameDuplicateOperators(DbConnection& conn) {
     const Dialect& d = conn.dialect();
     const QString id = d.quote(QStringLiteral("ID")), name = d.quote(QStringLiteral("Name")),
                   table = d.quote(QStringLiteral("Operator"));
+    auto taken = [&](const QString& candidate) {
+        return conn.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, name), {candidate})
+            .next();
+    };
     QSqlQuery q = conn.exec(QStringLiteral("SELECT a.%1, a.%2 FROM %3 a WHERE EXISTS (SELECT 1 FROM %3 b "
                                            "WHERE b.%2 = a.%2 AND b.%1 < a.%1) ORDER BY a.%1")
                                 .arg(id, name, table));
@@ -23,9 +28,14 @@ void renameDuplicateOperators(DbConnection& conn) {
     while (q.next())
         renames.append({q.value(0).toLongLong(), q.value(1).toString()});
     q.finish();
-    for (const auto& [rowId, old] : renames)
-        conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, name, id),
-                  {QStringLiteral("%1 (%2)").arg(old).arg(rowId), rowId});
+    for (const auto& [rowId, old] : renames) {
+        // One pass of arg(): a "%2" inside the old name stays as typed.
+        const QString number = QString::number(rowId);
+        QString renamed = QStringLiteral("%1 (%2)").arg(old, number);
+        for (int n = 2; taken(renamed); ++n)
+            renamed = QStringLiteral("%1 (%2-%3)").arg(old, number, QString::number(n));
+        conn.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, name, id), {renamed, rowId});
+    }
 }
 
 // What a step does beyond the tables, columns and indexes that name it in their `since`, before

@@ -48,10 +48,8 @@ QString NextChildSortCode(DbConnection& conn, const QString& type, const QString
         return {};
     if (!digitsOnly(highest))
         throw InvalidSerialError(highest);
-    QString next = QString::number(highest.toLongLong() + 1);
-    if (next.size() % 2 == 1)
-        next.prepend(u'0');
-    return next;
+    // Counted on the last two digits: a parent of zeros ("00") would lose its digits as a number.
+    return parent + QString::number(highest.right(2).toInt() + 1).rightJustified(2, u'0');
 }
 
 bool HasSubCategories(DbConnection& conn, const QString& type, const QString& code) {

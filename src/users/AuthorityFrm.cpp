@@ -3,6 +3,7 @@
 #include "OperatorWrite.h"
 #include "core/Authority.h"
 #include "core/OperatorRules.h"
+#include "core/TableObject.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/SlotGuard.h"
@@ -117,16 +118,30 @@ void TfrmAuthority::btnOKClick() {
                                     "否则将没有人能够管理操作员。")
                    : QString();
     };
-    const bool written = WriteAsOperatorManager(this, rule, [op, &authority](const ActingOperator&) {
-        op->edit();
-        op->setValue(QStringLiteral("Authority"), authority);
-        try {
-            op->post();
-        } catch (...) {
-            op->cancel(); // the operator window stays in browsing, its row as stored
-            throw;
+    bool written = false;
+    try {
+        written = WriteAsOperatorManager(this, rule, [op, &authority](const ActingOperator&) {
+            op->edit();
+            op->setValue(QStringLiteral("Authority"), authority);
+            try {
+                op->post();
+            } catch (...) {
+                op->cancel(); // the operator window stays in browsing, its row as stored
+                throw;
+            }
+        });
+    } catch (const RecordChangedError& e) {
+        // The operator window has re-read the row, or moved off a deleted one. The boxes follow the
+        // stored rights, so that a second press does not write back those read before; with the
+        // operator gone the window closes, so that it cannot write onto the next operator.
+        if (e.kind() == RecordChangedError::Deleted) {
+            reject();
+        } else {
+            objAuthority = op->value(QStringLiteral("Authority")).toString();
+            CreateAuthority();
         }
-    });
+        throw;
+    }
     if (written)
         objAuthority = authority;
 }

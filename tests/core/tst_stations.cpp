@@ -30,6 +30,8 @@ private:
 private slots:
     void init() {
         EngineTest::init();
+        if (!m_conn)
+            return; // skipped: no server
         m_conn->exec("INSERT INTO T_Goods (Code, Name) VALUES ('G1', 'original'), ('G2', 'second')");
     }
     void cleanup() {

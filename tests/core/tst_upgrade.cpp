@@ -112,6 +112,41 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM SchemaVersion"), 1);
     }
 
+    // The new name of a second operator may already be taken, and a name may hold "%2": every
+    // operator is kept under a name of its own, and the names that were unique stay as they were.
+    void duplicateOperatorsWhoseNewNameIsTaken() {
+        TestDb::createPreviousBuildSchema(*m_conn);
+        const QList<std::pair<QVariant, QString>> rows{{"zhang", "a"},
+                                                       {"zhang", "b"},
+                                                       {"zhang (2)", "c"},
+                                                       {"li%2", "d"},
+                                                       {"li%2", "e"},
+                                                       {QVariant(QMetaType::fromType<QString>()), "f"},
+                                                       {QVariant(QMetaType::fromType<QString>()), "g"}};
+        for (const auto& [name, password] : rows)
+            m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES (?, ?)", {name, password});
+        try {
+            SchemaUpgrade::upgrade(*m_conn);
+        } catch (const DatabaseError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
+        QMap<QString, QVariant> byPassword;
+        QSqlQuery q = m_conn->exec("SELECT PassWord, Name FROM Operator");
+        while (q.next())
+            byPassword.insert(q.value(0).toString(), q.value(1));
+        QCOMPARE(byPassword.size(), rows.size());
+        QCOMPARE(byPassword["a"].toString(), QString("zhang"));
+        QCOMPARE(byPassword["c"].toString(), QString("zhang (2)"));
+        QCOMPARE(byPassword["d"].toString(), QString("li%2"));
+        QVERIFY(byPassword["f"].isNull() && byPassword["g"].isNull());
+        for (const QString& renamed : {byPassword["b"].toString(), byPassword["e"].toString()})
+            QVERIFY2(QRegularExpression("^(zhang|li%2) \\(\\d+(-\\d+)?\\)$").match(renamed).hasMatch(),
+                     qPrintable(renamed));
+        QVERIFY(byPassword["b"].toString().startsWith("zhang ("));
+        QVERIFY(byPassword["e"].toString().startsWith("li%2 ("));
+    }
+
     void failedStepChangesNothing() {
         TestDb::createPreviousBuildSchema(*m_conn);
         // A step that cannot finish: the lines table it indexes is gone.

@@ -145,6 +145,35 @@ private slots:
         QCOMPARE(m_seams->messages.size(), 3);
     }
 
+    // A child's code is its parent's code with two more digits, also under a parent of zeros (from
+    // older data) and under a parent too long to count as a number.
+    void childCodesKeepTheirParent_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("afterThat");
+        QTest::newRow("zeros") << "00" << QStringList{"00", "0001"} << "0002"
+                               << "0003";
+        QTest::newRow("zeros, two levels") << "0000" << QStringList{"00", "0000", "000009"} << "000010"
+                                           << "000011";
+        QTest::newRow("ten levels") << "01010101010101010101"
+                                    << QStringList{"01010101010101010101", "0101010101010101010107"}
+                                    << "0101010101010101010108"
+                                    << "0101010101010101010109";
+    }
+    void childCodesKeepTheirParent() {
+        QFETCH(QString, parent);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, expected);
+        QFETCH(QString, afterThat);
+        rows(*m_conn, existing);
+        QCOMPARE(NextChildSortCode(*m_conn, "T", parent), expected);
+        // Stored under the parent, also when another station took the proposed code first.
+        rows(other(), {expected});
+        QVERIFY(CreateSortNode(*m_conn, "T", parent, expected, "新"));
+        QVERIFY2(stored().contains(afterThat + "=新"), qPrintable(stored()));
+    }
+
     // Renaming goes by the row the tree loaded: a row another station has renamed or deleted since is
     // not overwritten, nor stored again.
     void renamingGoesByRow() {

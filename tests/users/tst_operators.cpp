@@ -5,6 +5,7 @@
 #include "core/OperatorLogin.h"
 #include "core/PasswordHash.h"
 #include "core/Session.h"
+#include "core/TableObject.h"
 #include "shell/MainFrm.h"
 #include "users/AuthorityFrm.h"
 #include "users/OperatorMngFrm.h"
@@ -470,6 +471,57 @@ private slots:
             QCOMPARE(frmDM()->tblOperator->value("Authority").toString(), QString(56, u'1'));
         }
         QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
+    }
+
+    // The operator's row changed or deleted on another station while the permission window was open:
+    // the grant is refused, and pressing it again neither writes back the rights read before nor
+    // lands on another operator.
+    void permissionWindowAfterTheRowChangedElsewhere_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<bool>("deleted");
+        for (bool server : {false, true})
+            for (bool deleted : {false, true})
+                QTest::addRow("%s: %s", server ? "postgres" : "sqlite", deleted ? "deleted" : "changed")
+                    << server << deleted;
+    }
+    void permissionWindowAfterTheRowChangedElsewhere() {
+        QFETCH(bool, server);
+        QFETCH(bool, deleted);
+        if (server)
+            REQUIRE_SERVER();
+        startOn(server);
+        addOnOther("wang", QString(56, u'0'));
+        openOperators();
+        select("wang");
+        if (deleted)
+            m_other->exec("DELETE FROM Operator WHERE Name = 'wang'");
+        else // as a save of the other station's permission window stores it
+            m_other->exec(
+                "UPDATE Operator SET Authority = ?, RowVersion = RowVersion + 1 WHERE Name = 'wang'",
+                {allRightsBut12()});
+        bool tickedAfterRefusal = true;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            in<QCheckBox>(d, "chk12")->setChecked(true);
+            in<QPushButton>(d, "btnOK")->click();
+            tickedAfterRefusal = in<QCheckBox>(d, "chk11")->isChecked();
+            if (d->isVisible())
+                in<QPushButton>(d, "btnOK")->click();
+            return 1;
+        };
+        action("btnAuthority")->trigger();
+        m_fx.seams->onModal = nullptr;
+        QVERIFY(!m_fx.seams->messages.isEmpty());
+        QCOMPARE(m_fx.seams->messages.first().text,
+                 RecordChangedError(deleted ? RecordChangedError::Deleted : RecordChangedError::Changed)
+                     .message());
+        QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'admin'").toString(),
+                 QString(56, u'1'));
+        if (!deleted) {
+            // The boxes show the rights as stored now (1.1 granted there, 1.2 not).
+            QVERIFY(tickedAfterRefusal);
+            QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'wang'").toString(),
+                     allRightsBut12());
+        }
     }
 
     // Rights withdrawn, or the operator deleted, on another station after the login: every write of
