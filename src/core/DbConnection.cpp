@@ -164,6 +164,7 @@ bool DbConnection::openNewFile(const QString& file, QString* error) {
 
 void DbConnection::close() {
     m_depth = 0;
+    m_abortedAt = 0;
     m_lost = false;
     if (!QSqlDatabase::contains(m_name))
         return;
@@ -188,8 +189,13 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& positional,
         if (run(q, sql, positional, named))
             return q;
         error = q.lastError();
-        if (!connectionLost(error))
+        if (!connectionLost(error)) {
+            // Until it is rolled back to a savepoint made before this statement, the unit of work
+            // cannot commit (on the server the transaction is aborted; the file is held to the same).
+            if (m_depth > 0 && (m_abortedAt == 0 || m_depth < m_abortedAt))
+                m_abortedAt = m_depth;
             throw statementError(error);
+        }
         // A read is run again on the new connection; a write is not, since it may have been done
         // before the connection broke: the caller keeps what it meant to save and may save again.
         if (attempt > 0 || !isRead(sql) || m_depth > 0 || !tryReconnect())
@@ -277,6 +283,8 @@ int DbConnection::beginLevel() {
 }
 
 void DbConnection::commitLevel(int level) {
+    if (m_abortedAt != 0)
+        throw DatabaseError(QStringLiteral("这项工作中的一步没有完成，整项工作都没有保存。"));
     if (level != m_depth)
         throw DatabaseError(
             QStringLiteral("unit of work %1 committed while %2 is open").arg(level).arg(m_depth));
@@ -304,5 +312,7 @@ void DbConnection::rollbackLevel(int level) {
                !q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level))) {
         qWarning("rollback to savepoint failed: %s", qPrintable(errorText(q.lastError())));
     }
+    if (m_abortedAt >= level)
+        m_abortedAt = 0;
     m_depth = level - 1;
 }

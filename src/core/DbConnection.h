@@ -78,6 +78,7 @@ private:
 
     QString m_name;
     int m_depth = 0;
+    mutable int m_abortedAt = 0; // the level of a unit of work whose statement failed; 0 for none
     mutable bool m_lost = false; // the server went away; the next statement connects again
     ConnectionSettings m_settings;
     const Dialect* m_dialect;

@@ -3,11 +3,13 @@
 #include "DatabaseError.h"
 #include "DbConnection.h"
 #include "Schema.h"
+#include "TransactionGuard.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 
@@ -430,10 +432,8 @@ void TableObject::setCurrent(int row) {
     const int target = std::clamp(row, 0, int(m_visible.size()) - 1);
     if (target == m_cur)
         return;
-    // Leaving a row saves it, and the lines being edited under it first; a refusal keeps the row.
-    postDetails();
-    if (m_state == DataState::Insert || m_state == DataState::Edit)
-        post();
+    // Leaving a row saves it with the lines being edited under it; a refusal keeps the row.
+    post();
     m_cur = target;
     emit currentChanged();
 }
@@ -512,9 +512,7 @@ int TableObject::idIndex() const {
 
 void TableObject::append() {
     requireWritable();
-    postDetails();
-    if (m_state != DataState::Browse)
-        post();
+    post();
     QVector<QVariant> row(m_fields.size());
     emit aboutToReset();
     m_rows.push_back(row);
@@ -653,16 +651,35 @@ void TableObject::dropCurrentRow() {
 }
 
 void TableObject::post() {
-    postDetails();
-    if (m_state != DataState::Insert && m_state != DataState::Edit)
+    if (m_state != DataState::Insert && m_state != DataState::Edit) {
+        postDetails();
         return;
+    }
     if (beforePost)
         beforePost(*this);
     QVector<QVariant>& row = currentRow();
-    if (m_state == DataState::Insert)
-        insertRow(row);
-    else
-        updateRow(row);
+    // The row and the lines pending under it are one unit of work, the row first: a refused row
+    // stores no lines, and a refused line undoes the row.
+    const QVector<QVariant> before = row;
+    try {
+        // A row alone is one statement, atomic by itself.
+        std::optional<TransactionGuard> work;
+        if (hasPendingDetails())
+            work.emplace(*m_conn);
+        if (m_state == DataState::Insert)
+            insertRow(row);
+        else
+            updateRow(row);
+        if (work) {
+            postDetails();
+            work->commit();
+        }
+    } catch (const RecordChangedError&) {
+        throw; // the row already shows what another station left
+    } catch (...) {
+        row = before; // still pending, as typed, for another try
+        throw;
+    }
     m_pendingSource = -1;
     m_saved.clear();
     calc(row);
@@ -750,8 +767,23 @@ void TableObject::masterMoved() {
     emit currentChanged();
 }
 
-void TableObject::postDetails() {
-    for (TableObject* detail : std::as_const(m_details))
+bool TableObject::hasPendingDetails() const {
+    for (const TableObject* detail : m_details)
         if (detail && (detail->m_state == DataState::Insert || detail->m_state == DataState::Edit))
-            detail->post();
+            return true;
+    return false;
+}
+
+void TableObject::postDetails() {
+    // A dataset holds one pending row, so there is at most one line to save per detail table.
+    for (TableObject* detail : std::as_const(m_details)) {
+        if (!detail || (detail->m_state != DataState::Insert && detail->m_state != DataState::Edit))
+            continue;
+        // The line goes under the code its header has now (a code worked out again on saving, say).
+        const int link = detail->fieldIndex(detail->m_detailField);
+        const QVariant code = isActive() ? value(detail->m_masterField) : QVariant();
+        if (link >= 0 && !code.isNull() && detail->value(link).toString() != code.toString())
+            detail->setValue(link, code);
+        detail->post();
+    }
 }

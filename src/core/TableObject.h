@@ -175,6 +175,7 @@ private:
     // Removes the current row from the loaded rows (it is gone from the database).
     void dropCurrentRow();
     void masterMoved();
+    bool hasPendingDetails() const;
     void postDetails();
 
     DbConnection* m_conn;

@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "core/DbConnection.h"
+#include "core/Numbering.h"
 #include "core/TableObject.h"
 
 #include <QSqlQuery>
@@ -144,6 +145,61 @@ private slots:
         QCOMPARE(stored("SELECT BillCode FROM T_BillDetail WHERE GoodsName = 'added line'").toString(),
                  QString("B1"));
         QCOMPARE(stored("SELECT CoutName FROM T_Bill WHERE BillCode = 'B1'").toString(), QString("customer"));
+    }
+
+    // The header is saved before its pending line, in one unit of work: a header that is refused,
+    // deleted elsewhere or given a fresh code never leaves the line stored apart from it.
+    void lineFollowsItsHeader_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("header refused by its check") << "refused";
+        QTest::newRow("header deleted elsewhere") << "deleted";
+        QTest::newRow("code taken elsewhere") << "taken";
+    }
+    void lineFollowsItsHeader() {
+        QFETCH(QString, what);
+        QVERIFY(m_other.open(m_conn->settings()));
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('B1', 'BJ')");
+        TableObject bills(m_conn, "T_Bill"), lines(m_conn, "T_BillDetail");
+        lines.setMasterLink(&bills, "BillCode", "BillCode");
+        bills.open();
+        lines.open();
+        if (what == "deleted") {
+            bills.edit();
+            bills.setValue("CoutName", "c");
+        } else {
+            bills.append();
+            bills.setValue("BillCode", "BJ-0001");
+            bills.setValue("Identifier", "BJ");
+        }
+        lines.append();
+        lines.setValue("GoodsName", "my line");
+        if (what == "refused") {
+            bills.beforePost = [](TableObject& t) {
+                if (t.value("CoutName").toString().isEmpty())
+                    throw DatabaseError("请填写往来单位");
+            };
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, bills.post());
+            QCOMPARE(stored("SELECT count(*) FROM T_BillDetail").toInt(), 0);
+            QCOMPARE(lines.state(), DataState::Insert); // still pending, as typed
+            bills.setValue("CoutName", "customer");
+            bills.post();
+            QCOMPARE(stored("SELECT BillCode FROM T_BillDetail WHERE GoodsName = 'my line'").toString(),
+                     QString("BJ-0001"));
+        } else if (what == "deleted") {
+            m_other.exec("DELETE FROM T_Bill WHERE BillCode = 'B1'");
+            QVERIFY_THROWS_EXCEPTION(RecordChangedError, bills.post());
+            QCOMPARE(stored("SELECT count(*) FROM T_BillDetail").toInt(), 0);
+        } else {
+            m_other.exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('BJ-0001', 'BJ')");
+            int n = 0;
+            const QString code =
+                PostWithFreshCode(bills, "BillCode", [&] { return QStringLiteral("BJ-000%1").arg(++n); });
+            QCOMPARE(code, QString("BJ-0002"));
+            QCOMPARE(stored("SELECT BillCode FROM T_BillDetail WHERE GoodsName = 'my line'").toString(),
+                     code);
+            QCOMPARE(lines.state(), DataState::Browse);
+            QCOMPARE(lines.value("BillCode").toString(), code);
+        }
     }
 
     void refusedLineKeepsTheHeaderOnItsRow() {

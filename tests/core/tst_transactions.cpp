@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1); // the work before the refusal survived it
     }
 
+    // A statement refused inside a unit of work and caught there: the unit cannot be committed as if
+    // it were whole (PostgreSQL would silently roll it back on COMMIT; the file is held to the same).
+    void unitWithAFailedStepCannotCommit() {
+        try {
+            TransactionGuard work(*m_conn);
+            goods(*m_conn, "A");
+            try {
+                goods(*m_conn, "A");
+            } catch (const DatabaseError&) {
+            }
+            work.commit();
+            QFAIL("a unit with a failed step must not report success");
+        } catch (const DatabaseError& e) {
+            QVERIFY(!e.isUniqueViolation());
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
+        QCOMPARE(codes(), QStringList());
+        goods(*m_conn, "B"); // and the connection goes on
+        QCOMPARE(codes(), QStringList({"B"}));
+    }
+
     void commitOutOfOrderIsRefused() {
         TransactionGuard outer(*m_conn);
         TransactionGuard inner(*m_conn);
