@@ -44,6 +44,11 @@ DatabaseError statementError(const QSqlError& e) {
         code == QLatin1String("40P01"))
         return DatabaseError(DatabaseError::Kind::Busy,
                              QStringLiteral("数据库正被其他程序或工作站占用，请稍后再试。"), detail);
+    // PostgreSQL's limits, such as an indexed code or name too long for its index.
+    if (code == QLatin1String("54000") || code == QLatin1String("22001"))
+        return DatabaseError(DatabaseError::Kind::Other,
+                             QStringLiteral("保存失败：内容太长，超出了数据库允许的长度，请缩短后再保存。"),
+                             detail);
     return DatabaseError(DatabaseError::Kind::Other, QStringLiteral("数据库操作失败。"), detail);
 }
 

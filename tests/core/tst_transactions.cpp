@@ -5,6 +5,7 @@
 #include "core/TableObject.h"
 #include "core/TransactionGuard.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -158,6 +159,23 @@ private slots:
         QCOMPARE(codes(), QStringList());
         goods(*m_conn, "B"); // and the connection goes on
         QCOMPARE(codes(), QStringList({"B"}));
+    }
+
+    // A code far too long for the server's index is refused with a sentence that says so.
+    void overlongCodeSaysWhy() {
+        if (m_conn->settings().mode != ConnectionSettings::Mode::Server)
+            QSKIP("the embedded file has no such limit: the code is simply stored");
+        // Text that does not compress: the server compresses index entries before it measures them.
+        QRandomGenerator random(7);
+        QString code;
+        for (int i = 0; i < 20000; ++i)
+            code += QChar(char16_t(0x4E00 + random.bounded(0x5000)));
+        try {
+            goods(*m_conn, code);
+            QFAIL("the server refuses an index entry of this size");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith("保存失败：内容太长"), qPrintable(e.message()));
+        }
     }
 
     void commitOutOfOrderIsRefused() {
