@@ -1,5 +1,8 @@
 #include "Clock.h"
 
+#include <QtGlobal>
+#include <ctime>
+
 namespace {
 
 class SystemClock final : public Clock {
@@ -18,4 +21,11 @@ Clock& appClock() {
 
 void setAppClock(Clock* replacement) {
     g_clock = replacement ? replacement : &g_system;
+}
+
+void CacheLocalTimeZone() {
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }

@@ -13,3 +13,8 @@ public:
 Clock& appClock();
 // Not owned; nullptr restores the system's clock.
 void setAppClock(Clock* replacement);
+
+// Lets the C library read the local time zone once instead of for every conversion (with TZ unset it
+// looks at /etc/localtime again each time, which made loading date columns several times slower).
+// The zone is the same one. Call before the first date is read; an explicit TZ is left alone.
+void CacheLocalTimeZone();

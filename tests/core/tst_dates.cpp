@@ -26,6 +26,33 @@ private:
 private slots:
     void cleanupTestCase() { setStationZone("UTC"); }
 
+    // The stored text of the embedded file, read by the quick path and the general one alike.
+    void storedTextReadsBack_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // ISO text, empty for no date
+        QTest::newRow("stored form") << "2026-12-12 09:30:05"
+                                     << "2026-12-12T09:30:05";
+        QTest::newRow("ISO with T") << "2026-12-12T09:30:05"
+                                    << "2026-12-12T09:30:05";
+        QTest::newRow("date only") << "2026-12-12"
+                                   << "2026-12-12T00:00:00";
+        QTest::newRow("no such day") << "2026-02-30 00:00:00"
+                                     << "";
+        QTest::newRow("letters") << "2026-1a-12 09:30:05"
+                                 << "";
+        QTest::newRow("first and last year") << "0001-01-01 00:00:00"
+                                             << "0001-01-01T00:00:00";
+    }
+    void storedTextReadsBack() {
+        QFETCH_GLOBAL(bool, server);
+        if (server)
+            QSKIP("the embedded file's text form");
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QVariant v = Dialect::fromEngine(ColumnKind::Date, text);
+        QCOMPARE(v.isNull() ? QString() : v.toDateTime().toString(Qt::ISODate), expected);
+    }
+
     void comeBackAsWritten_data() {
         QTest::addColumn<QByteArray>("station");
         QTest::addColumn<QByteArray>("session");
