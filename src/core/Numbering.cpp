@@ -94,24 +94,33 @@ QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QStri
     return category + (latest.isNull() ? QStringLiteral("00001") : nextSerial(latest, 5));
 }
 
-QString PostWithFreshCode(TableObject& table, const QString& codeField,
-                          const std::function<QString()>& nextCode) {
+QString StoreWithFreshCode(DbConnection& conn, const std::function<QString()>& nextCode,
+                           const std::function<bool(const QString& code)>& store) {
     // Each refusal means another station has just taken the code. A busy station can win many rounds
     // in a row, so the limit only guards against a code source that never moves on.
     constexpr int kAttempts = 1000;
     for (int attempt = 1;; ++attempt) {
         const QString code = nextCode();
-        table.setValue(codeField, code);
+        if (code.isEmpty())
+            return {};
         try {
-            // Each attempt is its own unit of work: inside a caller's transaction a refused insert
-            // then undoes only itself, where PostgreSQL would otherwise abort the whole transaction.
-            TransactionGuard attempt(*table.connection());
-            table.post();
-            attempt.commit();
+            TransactionGuard work(conn);
+            if (!store(code))
+                return {};
+            work.commit();
             return code;
         } catch (const DatabaseError& e) {
             if (!e.isUniqueViolation() || attempt >= kAttempts)
                 throw;
         }
     }
+}
+
+QString PostWithFreshCode(TableObject& table, const QString& codeField,
+                          const std::function<QString()>& nextCode) {
+    return StoreWithFreshCode(*table.connection(), nextCode, [&](const QString& code) {
+        table.setValue(codeField, code);
+        table.post();
+        return true;
+    });
 }

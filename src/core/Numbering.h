@@ -41,6 +41,14 @@ QString GetNewContactCode(DbConnection& conn, const QString& table, const QStrin
 QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QString& table,
                         const QString& codeColumn);
 
+// Stores something under a code from `nextCode`, each attempt as its own unit of work: when another
+// station has taken the code first, a unique index refuses it, that attempt alone is undone (also
+// inside a caller's transaction on PostgreSQL) and the code is worked out again. `store` returns false
+// to give up without storing; an empty code from `nextCode` gives up too. Returns the code stored, or
+// empty after giving up; any other database error is passed on.
+QString StoreWithFreshCode(DbConnection& conn, const std::function<QString()>& nextCode,
+                           const std::function<bool(const QString& code)>& store);
+
 // Saves the new row of `table` (in the insert state) under a code from `nextCode`. When another
 // station has saved the same code in the meantime, the unique index refuses the row; the code is then
 // worked out again and the save retried, so the row is stored under a code nobody else has. Returns

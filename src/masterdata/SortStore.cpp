@@ -1,6 +1,5 @@
 #include "SortStore.h"
 
-#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
@@ -62,35 +61,33 @@ bool HasSubCategories(DbConnection& conn, const QString& type, const QString& co
 
 SortInsert InsertSortRow(DbConnection& conn, const QString& type, const QString& parent,
                          const QString& proposed, const QString& name) {
-    QString code = proposed.trimmed();
-    // Each refusal means another station has just taken the code; the limit only guards against a
-    // code that never moves on.
-    constexpr int kAttempts = 1000;
-    for (int attempt = 1;; ++attempt) {
-        const bool fits = code.size() == parent.size() + 2 && code.startsWith(parent) && digitsOnly(code);
-        if (!fits)
-            code = NextChildSortCode(conn, type, parent);
-        if (code.isEmpty())
-            return {SortWrite::LevelFull, {}};
-        try {
-            // Each attempt is its own unit of work: a refused insert undoes only itself, also inside a
-            // caller's transaction on the server.
-            TransactionGuard work(conn);
+    // The proposed code while it still fits its place, then the next free one at each try.
+    QString first = proposed.trimmed();
+    if (first.size() != parent.size() + 2 || !first.startsWith(parent) || !digitsOnly(first))
+        first.clear();
+    SortWrite outcome = SortWrite::Done;
+    const QString stored = StoreWithFreshCode(
+        conn,
+        [&] {
+            const QString code = first.isEmpty() ? NextChildSortCode(conn, type, parent) : first;
+            first.clear();
+            if (code.isEmpty())
+                outcome = SortWrite::LevelFull;
+            return code;
+        },
+        [&](const QString& code) {
             if (!parent.isEmpty() &&
                 !lockRow(conn, QStringLiteral("%1 = ? AND %2 = ?").arg(q(conn, "Type"), q(conn, "Code")),
-                         {type, parent}))
-                return {SortWrite::ParentGone, {}};
+                         {type, parent})) {
+                outcome = SortWrite::ParentGone;
+                return false;
+            }
             conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                           .arg(q(conn, "Sort"), q(conn, "Name"), q(conn, "Code"), q(conn, "Type")),
                       {name, code, type});
-            work.commit();
-            return {SortWrite::Done, code};
-        } catch (const DatabaseError& e) {
-            if (!e.isUniqueViolation() || attempt >= kAttempts)
-                throw;
-            code.clear();
-        }
-    }
+            return true;
+        });
+    return {outcome, stored};
 }
 
 SortWrite RenameSortRow(DbConnection& conn, qint64 id, qint64 version, const QString& name) {
