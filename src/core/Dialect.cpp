@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include "DateKey.h"
+
 namespace {
 
 class SqliteDialect final : public Dialect {
@@ -134,37 +136,6 @@ QVariant Dialect::toParam(ColumnKind kind, const QVariant& value) const {
     return isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
 }
 
-namespace {
-
-int digits(const QString& s, int from, int count, bool* ok) {
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9') {
-            *ok = false;
-            return 0;
-        }
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-// The stored text "yyyy-MM-dd HH:mm:ss" (or "yyyy-MM-ddTHH:mm:ss"), read without the general
-// format parser, which costs more than the rest of loading a row.
-QDateTime storedDateTime(const QString& s) {
-    if (s.size() != 19 || s.at(4) != u'-' || s.at(7) != u'-' || (s.at(10) != u' ' && s.at(10) != u'T') ||
-        s.at(13) != u':' || s.at(16) != u':')
-        return {};
-    bool ok = true;
-    const QDate date(digits(s, 0, 4, &ok), digits(s, 5, 2, &ok), digits(s, 8, 2, &ok));
-    const QTime time(digits(s, 11, 2, &ok), digits(s, 14, 2, &ok), digits(s, 17, 2, &ok));
-    if (!ok || !date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
-}
-
-} // namespace
-
 QVariant Dialect::fromEngine(ColumnKind kind, const QVariant& v) {
     if (v.isNull())
         return {};
@@ -175,9 +146,11 @@ QVariant Dialect::fromEngine(ColumnKind kind, const QVariant& v) {
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().startOfDay();
         const QString s = v.toString();
-        QDateTime d = storedDateTime(s);
-        if (!d.isValid())
-            d = QDateTime::fromString(s, QString::fromLatin1(kSqliteDateFormat));
+        // The stored text is read without the general format parser, which costs more than the
+        // rest of loading a row.
+        if (qint64 key; DateKey::fromStoredText(s, &key))
+            return DateKey::toDateTime(key);
+        QDateTime d = QDateTime::fromString(s, QString::fromLatin1(kSqliteDateFormat));
         if (!d.isValid())
             d = QDateTime::fromString(s, Qt::ISODateWithMs);
         if (!d.isValid())

@@ -148,18 +148,50 @@ void TableObject::load() {
     buildFields(names, types);
 
     const int stored = rec.count();
-    const int total = m_fields.size();
-    QVector<ColumnKind> kinds(stored);
-    for (int i = 0; i < stored; ++i)
-        kinds[i] = m_fields[i].kind;
-    m_rows.clear();
+    QVector<RowStore::Storage> storage;
+    for (const FieldInfo& f : std::as_const(m_fields))
+        storage << (f.calculated ? RowStore::Storage::Variant : RowStore::storageOf(f.kind));
+    clearWork();
+    m_rows.reset(storage);
     while (q.next()) {
-        QVector<QVariant> row(total);
+        const int r = m_rows.appendRow();
         for (int i = 0; i < stored; ++i)
-            row[i] = Dialect::fromEngine(kinds[i], q.value(i));
-        calc(row);
-        m_rows.push_back(std::move(row));
+            m_rows.setValue(r, i, q.value(i));
+        if (onCalcFields) {
+            QVector<QVariant> row = m_rows.row(r);
+            calc(row);
+            storeRow(r, row);
+        }
     }
+}
+
+void TableObject::storeRow(int src, const QVector<QVariant>& row) {
+    for (int i = 0; i < row.size() && i < m_rows.columnCount(); ++i) {
+        const QVariant now = m_rows.value(src, i);
+        if (now.isNull() != row[i].isNull() || now != row[i])
+            m_rows.setValue(src, i, row[i]);
+    }
+}
+
+QVariant TableObject::cell(int src, int i) const {
+    if (src == m_workSource && i < m_work.size())
+        return m_work[i];
+    return m_rows.value(src, i);
+}
+
+int TableObject::currentSource() const {
+    return m_cur >= 0 && m_cur < m_visible.size() ? m_visible[m_cur] : -1;
+}
+
+QVector<QVariant>& TableObject::workRow() {
+    if (m_workSource < 0)
+        throw DatabaseError(QStringLiteral("%1: no current record").arg(m_table));
+    return m_work;
+}
+
+void TableObject::clearWork() {
+    m_work.clear();
+    m_workSource = -1;
 }
 
 void TableObject::open() {
@@ -170,6 +202,7 @@ void TableObject::open() {
         load();
     } catch (...) {
         m_rows.clear();
+        clearWork();
         m_visible.clear();
         emit reset();
         throw;
@@ -186,6 +219,7 @@ void TableObject::close() {
         return;
     emit aboutToReset();
     m_rows.clear();
+    clearWork();
     m_visible.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -212,8 +246,9 @@ void TableObject::refresh() {
     applyFilter(-1);
     int target = -1;
     if (!id.isNull()) {
+        const qint64 want = id.toLongLong();
         for (int i = 0; i < m_visible.size() && target < 0; ++i)
-            if (m_rows[m_visible[i]][idCol] == id)
+            if (!m_rows.isNull(m_visible[i], idCol) && m_rows.integer(m_visible[i], idCol) == want)
                 target = i;
     }
     if (target < 0 && !m_visible.isEmpty())
@@ -235,21 +270,9 @@ QStringList TableObject::fieldNames() const {
     return out;
 }
 
-const QVector<QVariant>* TableObject::currentRowPtr() const {
-    if (m_cur < 0 || m_cur >= m_visible.size())
-        return nullptr;
-    return &m_rows[m_visible[m_cur]];
-}
-
-QVector<QVariant>& TableObject::currentRow() {
-    if (m_cur < 0 || m_cur >= m_visible.size())
-        throw DatabaseError(QStringLiteral("%1: no current record").arg(m_table));
-    return m_rows[m_visible[m_cur]];
-}
-
 QVariant TableObject::value(int i) const {
-    const QVector<QVariant>* row = currentRowPtr();
-    return row && i >= 0 && i < row->size() ? row->at(i) : QVariant();
+    const int src = currentSource();
+    return src >= 0 && i >= 0 && i < m_fields.size() ? cell(src, i) : QVariant();
 }
 
 QVariant TableObject::value(const QString& field) const {
@@ -262,7 +285,7 @@ QVariant TableObject::value(const QString& field) const {
 QVariant TableObject::valueAt(int row, int i) const {
     if (row < 0 || row >= m_visible.size() || i < 0 || i >= m_fields.size())
         return {};
-    return m_rows[m_visible[row]][i];
+    return cell(m_visible[row], i);
 }
 
 void TableObject::setValue(const QString& field, const QVariant& v) {
@@ -278,7 +301,7 @@ void TableObject::setValue(int i, const QVariant& v) {
     if (m_fields[i].readOnly)
         throw DatabaseError(
             QStringLiteral("%1: field '%2' cannot be modified").arg(m_table, m_fields[i].name));
-    QVector<QVariant>& row = currentRow();
+    QVector<QVariant>& row = workRow();
     row[i] = Dialect::fromEngine(m_fields[i].kind, v);
     m_modified[i] = true;
     calc(row);
@@ -297,32 +320,114 @@ void TableObject::calc(QVector<QVariant>& row) {
     onCalcFields(view);
 }
 
-bool TableObject::rowPasses(const QVector<QVariant>& row, const QList<FilterCondition>& conditions) const {
+// A filter condition with its field found and its value turned into the column's form once, so
+// that a million rows are tested without making a value per cell.
+struct TableObject::PreparedCondition {
+    FilterCondition::Op op;
+    int field;
+    RowStore::Storage storage;
+    Qt::CaseSensitivity cs;
+    QString text;
+    bool targetNull = true;
+    qint64 integer = 0;
+    double number = 0;
+    QVariant target; // for calculated fields
+};
+
+QVector<TableObject::PreparedCondition> TableObject::prepare(const QList<FilterCondition>& conditions) const {
     using Op = FilterCondition::Op;
+    QVector<PreparedCondition> out;
     for (const FilterCondition& c : conditions) {
         const int i = fieldIndex(c.field);
         if (i < 0)
             throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(m_table, c.field));
-        const QVariant& v = row[i];
-        const ColumnKind kind = m_fields[i].kind;
+        PreparedCondition p{c.op, i, m_rows.storage(i), c.cs, {}, true, 0, 0, {}};
+        if (c.op == Op::Contains || c.op == Op::StartsWith) {
+            p.text = c.value.toString();
+        } else if (c.op != Op::IsEmpty) {
+            const ColumnKind kind = m_fields[i].kind;
+            p.target = Dialect::fromEngine(kind, c.value);
+            p.targetNull = p.target.isNull();
+            if (!p.targetNull) {
+                switch (p.storage) {
+                case RowStore::Storage::Text:
+                    p.text = p.target.toString();
+                    break;
+                case RowStore::Storage::Integer:
+                case RowStore::Storage::Number:
+                    p.number = p.target.toDouble();
+                    break;
+                case RowStore::Storage::Boolean:
+                    p.integer = p.target.toBool();
+                    break;
+                case RowStore::Storage::Date:
+                    DateKey::fromValue(p.target, &p.integer);
+                    break;
+                case RowStore::Storage::Variant:
+                    break;
+                }
+            }
+        }
+        out << p;
+    }
+    return out;
+}
+
+bool TableObject::rowPasses(int src, const QVector<PreparedCondition>& conditions) const {
+    using Op = FilterCondition::Op;
+    using S = RowStore::Storage;
+    for (const PreparedCondition& c : conditions) {
+        const bool null = m_rows.isNull(src, c.field);
         bool ok = false;
         switch (c.op) {
         case Op::IsEmpty:
-            ok = v.isNull() || v.toString().isEmpty();
+            ok = null || (c.storage == S::Text ? m_rows.text(src, c.field).isEmpty()
+                                               : m_rows.value(src, c.field).toString().isEmpty());
             break;
         case Op::Contains:
-            ok = !v.isNull() && v.toString().contains(c.value.toString(), c.cs);
+            ok = !null &&
+                 (c.storage == S::Text ? m_rows.text(src, c.field).contains(c.text, c.cs)
+                                       : m_rows.value(src, c.field).toString().contains(c.text, c.cs));
             break;
         case Op::StartsWith:
-            ok = !v.isNull() && v.toString().startsWith(c.value.toString(), c.cs);
+            ok = !null &&
+                 (c.storage == S::Text ? m_rows.text(src, c.field).startsWith(c.text, c.cs)
+                                       : m_rows.value(src, c.field).toString().startsWith(c.text, c.cs));
             break;
         default: {
-            const QVariant target = Dialect::fromEngine(kind, c.value);
-            if (c.op != Op::NotEqual && (v.isNull() || target.isNull())) {
-                ok = c.op == Op::Equal && v.isNull() && target.isNull();
+            if (c.op != Op::NotEqual && (null || c.targetNull)) {
+                ok = c.op == Op::Equal && null && c.targetNull;
                 break;
             }
-            const int r = compareValues(kind, v, target, c.cs);
+            int r = 0;
+            if (null || c.targetNull) {
+                r = null == c.targetNull ? 0 : (null ? -1 : 1);
+            } else {
+                switch (c.storage) {
+                case S::Text:
+                    r = m_rows.text(src, c.field).compare(c.text, c.cs);
+                    break;
+                case S::Integer: {
+                    const double x = double(m_rows.integer(src, c.field));
+                    r = x < c.number ? -1 : (x > c.number ? 1 : 0);
+                    break;
+                }
+                case S::Number: {
+                    const double x = m_rows.number(src, c.field);
+                    r = x < c.number ? -1 : (x > c.number ? 1 : 0);
+                    break;
+                }
+                case S::Boolean:
+                case S::Date: {
+                    const qint64 x = m_rows.integer(src, c.field);
+                    r = x < c.integer ? -1 : (x > c.integer ? 1 : 0);
+                    break;
+                }
+                case S::Variant:
+                    r = compareValues(m_fields[c.field].kind, m_rows.value(src, c.field), c.target, c.cs);
+                    break;
+                }
+            }
             ok = (c.op == Op::Equal && r == 0) || (c.op == Op::NotEqual && r != 0) ||
                  (c.op == Op::Less && r < 0) || (c.op == Op::LessEqual && r <= 0) ||
                  (c.op == Op::Greater && r > 0) || (c.op == Op::GreaterEqual && r >= 0);
@@ -336,11 +441,12 @@ bool TableObject::rowPasses(const QVector<QVariant>& row, const QList<FilterCond
 
 void TableObject::applyFilter(int keepSourceRow) {
     m_visible.clear();
-    m_visible.reserve(m_rows.size());
-    const bool use = m_filtered && !m_filter.isEmpty();
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (i == m_pendingSource ||
-            ((!use || rowPasses(m_rows[i], m_filter)) && rowPasses(m_rows[i], m_columnFilter)))
+    m_visible.reserve(m_rows.rowCount());
+    const QVector<PreparedCondition> filter =
+        m_filtered && !m_filter.isEmpty() ? prepare(m_filter) : QVector<PreparedCondition>();
+    const QVector<PreparedCondition> columnFilter = prepare(m_columnFilter);
+    for (int i = 0; i < m_rows.rowCount(); ++i) {
+        if (i == m_pendingSource || (rowPasses(i, filter) && rowPasses(i, columnFilter)))
             m_visible.push_back(i);
     }
     sortVisible();
@@ -353,25 +459,42 @@ QVariantList TableObject::loadedValues(int fieldIndex) const {
     QVariantList out;
     if (fieldIndex < 0 || fieldIndex >= m_fields.size())
         return out;
-    out.reserve(m_rows.size());
-    for (const QVector<QVariant>& row : m_rows)
-        out << row[fieldIndex];
+    out.reserve(m_rows.rowCount());
+    for (int r = 0; r < m_rows.rowCount(); ++r)
+        out << cell(r, fieldIndex);
     return out;
 }
 
 void TableObject::sortVisible() {
+    using S = RowStore::Storage;
     const int f = m_sortField.isEmpty() ? -1 : fieldIndex(m_sortField);
     if (f < 0)
         return;
-    const ColumnKind kind = m_fields[f].kind;
+    const S storage = m_rows.storage(f);
     const bool descending = m_sortOrder == Qt::DescendingOrder;
-    // Keys converted once, not in every comparison (dates may be stored as text).
-    QVector<QVariant> keys(m_rows.size());
-    for (int row : std::as_const(m_visible))
-        keys[row] = Dialect::fromEngine(kind, m_rows[row][f]);
+    // Nulls first going up, last going down; then by the column's own order.
+    auto order = [&](int a, int b) {
+        const bool an = m_rows.isNull(a, f), bn = m_rows.isNull(b, f);
+        if (an || bn)
+            return an == bn ? 0 : (an ? -1 : 1);
+        switch (storage) {
+        case S::Text:
+            return m_rows.text(a, f).compare(m_rows.text(b, f), Qt::CaseSensitive);
+        case S::Number: {
+            const double x = m_rows.number(a, f), y = m_rows.number(b, f);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case S::Variant:
+            return compareValues(m_fields[f].kind, m_rows.value(a, f), m_rows.value(b, f), Qt::CaseSensitive);
+        default: {
+            const qint64 x = m_rows.integer(a, f), y = m_rows.integer(b, f);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        }
+    };
     std::stable_sort(m_visible.begin(), m_visible.end(), [&](int a, int b) {
-        const int r = compareValues(kind, keys[a], keys[b], Qt::CaseSensitive);
-        return descending ? r > 0 : r < 0; // nulls first going up, last going down
+        const int r = order(a, b);
+        return descending ? r > 0 : r < 0;
     });
 }
 
@@ -470,10 +593,10 @@ bool TableObject::locate(const QStringList& fields, const QVariantList& values, 
     const Qt::CaseSensitivity cs =
         options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int r = 0; r < m_visible.size(); ++r) {
-        const QVector<QVariant>& row = m_rows[m_visible[r]];
+        const int src = m_visible[r];
         bool match = true;
         for (int k = 0; k < idx.size() && match; ++k) {
-            const QVariant& v = row[idx[k]];
+            const QVariant v = cell(src, idx[k]);
             const QVariant want = values.value(k);
             const ColumnKind kind = m_fields[idx[k]].kind;
             const bool lastKey = k == idx.size() - 1;
@@ -513,10 +636,10 @@ int TableObject::idIndex() const {
 void TableObject::append() {
     requireWritable();
     post();
-    QVector<QVariant> row(m_fields.size());
     emit aboutToReset();
-    m_rows.push_back(row);
-    m_pendingSource = int(m_rows.size()) - 1;
+    m_pendingSource = m_rows.appendRow();
+    m_work = QVector<QVariant>(m_fields.size());
+    m_workSource = m_pendingSource;
     m_visible.push_back(m_pendingSource);
     m_cur = int(m_visible.size()) - 1;
     m_bof = m_eof = false;
@@ -527,13 +650,13 @@ void TableObject::append() {
     if (m_master) {
         const int i = fieldIndex(m_detailField);
         if (i >= 0) {
-            currentRow()[i] = m_master->value(m_masterField);
+            m_work[i] = m_master->value(m_masterField);
             m_modified[i] = true;
         }
     }
     if (onNewRecord)
         onNewRecord(*this);
-    calc(currentRow());
+    calc(m_work);
     emit currentChanged();
 }
 
@@ -541,7 +664,12 @@ void TableObject::edit() {
     requireWritable();
     if (m_state != DataState::Browse)
         return;
-    m_saved = currentRow();
+    const int src = currentSource();
+    if (src < 0)
+        throw DatabaseError(QStringLiteral("%1: no current record").arg(m_table));
+    m_work = m_rows.row(src);
+    m_workSource = src;
+    m_saved = m_work;
     m_modified = QVector<bool>(m_fields.size(), false);
     setState(DataState::Edit);
 }
@@ -613,7 +741,7 @@ void TableObject::updateRow(QVector<QVariant>& row) {
 
 void TableObject::staleRow() {
     const Dialect& d = m_conn->dialect();
-    const QVariant id = currentRow()[idIndex()];
+    const QVariant id = value(idIndex());
     QSqlQuery q = m_conn->exec(
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
         {id});
@@ -627,11 +755,13 @@ void TableObject::staleRow() {
     }
     q.finish();
     // What this station holds is out of date: show the record as it is now.
+    const int src = m_workSource >= 0 ? m_workSource : currentSource();
     m_saved.clear();
     m_pendingSource = -1;
+    clearWork();
     setState(DataState::Browse);
     if (exists) {
-        currentRow() = fresh;
+        storeRow(src, fresh);
         emit rowChanged(m_cur);
         emit currentChanged();
         throw RecordChangedError(RecordChangedError::Changed);
@@ -643,7 +773,7 @@ void TableObject::staleRow() {
 void TableObject::dropCurrentRow() {
     const int pos = m_cur;
     emit aboutToReset();
-    m_rows.removeAt(m_visible[pos]);
+    m_rows.removeRow(m_visible[pos]);
     applyFilter(-1);
     m_cur = m_visible.isEmpty() ? -1 : std::min(pos, int(m_visible.size()) - 1);
     emit reset();
@@ -657,7 +787,7 @@ void TableObject::post() {
     }
     if (beforePost)
         beforePost(*this);
-    QVector<QVariant>& row = currentRow();
+    QVector<QVariant>& row = workRow();
     // The row and the lines pending under it are one unit of work, the row first: a refused row
     // stores no lines, and a refused line undoes the row.
     const QVector<QVariant> before = row;
@@ -683,6 +813,9 @@ void TableObject::post() {
     m_pendingSource = -1;
     m_saved.clear();
     calc(row);
+    // The saved row is written into the loaded rows as it stands; the table is not read again.
+    storeRow(m_workSource, row);
+    clearWork();
     setState(DataState::Browse);
     emit rowChanged(m_cur);
     emit currentChanged();
@@ -692,14 +825,15 @@ void TableObject::post() {
 
 void TableObject::cancel() {
     if (m_state == DataState::Edit) {
-        currentRow() = m_saved;
+        clearWork();
         m_saved.clear();
         setState(DataState::Browse);
         emit rowChanged(m_cur);
         emit currentChanged();
     } else if (m_state == DataState::Insert) {
         emit aboutToReset();
-        m_rows.removeAt(m_pendingSource);
+        clearWork();
+        m_rows.removeRow(m_pendingSource);
         m_pendingSource = -1;
         m_visible.removeLast();
         m_cur = int(m_visible.size()) - 1;
@@ -718,13 +852,14 @@ void TableObject::remove() {
     requireWritable();
     if (m_state == DataState::Edit)
         cancel();
-    const QVector<QVariant>& row = currentRow();
+    if (currentSource() < 0)
+        throw DatabaseError(QStringLiteral("%1: no current record").arg(m_table));
     const Dialect& d = m_conn->dialect();
     QString where = d.quote(QStringLiteral("ID")) + QStringLiteral(" = ?");
-    QVariantList values{row[idIndex()]};
+    QVariantList values{value(idIndex())};
     if (const int rv = fieldIndex(kRowVersion); rv >= 0) {
         where += QStringLiteral(" AND %1 = ?").arg(d.quote(kRowVersion));
-        values << row[rv];
+        values << value(rv);
     }
     QSqlQuery q =
         m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.quote(m_table), where), values);
@@ -753,8 +888,8 @@ void TableObject::masterMoved() {
     const int i = fieldIndex(m_detailField);
     const QVariant masterValue = m_master->isActive() ? m_master->value(m_masterField) : QVariant();
     // Nothing to do while the lines already belong to the master's current code.
-    if (m_state == DataState::Browse && i >= 0 && !m_rows.isEmpty() &&
-        m_rows.first()[i].toString() == masterValue.toString())
+    if (m_state == DataState::Browse && i >= 0 && m_rows.rowCount() > 0 &&
+        m_rows.value(0, i).toString() == masterValue.toString())
         return;
     // The master saves or refuses pending lines before it moves (postDetails); what is still pending
     // here was cancelled with the master.

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Dialect.h"
+#include "RowStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -155,19 +156,25 @@ signals:
     void stateChanged(DataState state);
 
 private:
+    struct PreparedCondition;
     void load();
     void buildFields(const QStringList& engineNames, const QVector<int>& engineTypes);
     void applyFilter(int keepSourceRow);
-    bool rowPasses(const QVector<QVariant>& row, const QList<FilterCondition>& conditions) const;
+    QVector<PreparedCondition> prepare(const QList<FilterCondition>& conditions) const;
+    bool rowPasses(int sourceRow, const QVector<PreparedCondition>& conditions) const;
     void sortVisible();
     void rebuildVisible();
     void calc(QVector<QVariant>& row);
+    // Writes the values of a row that differ from what the store holds.
+    void storeRow(int sourceRow, const QVector<QVariant>& row);
+    QVariant cell(int sourceRow, int fieldIndex) const;
     void setState(DataState s);
     void ensureBrowse() const;
     void requireWritable() const;
     void setCurrent(int row);
-    QVector<QVariant>& currentRow();
-    const QVector<QVariant>* currentRowPtr() const;
+    int currentSource() const;
+    QVector<QVariant>& workRow();
+    void clearWork();
     int idIndex() const;
     void insertRow(QVector<QVariant>& row);
     void updateRow(QVector<QVariant>& row);
@@ -186,7 +193,10 @@ private:
     QVector<FieldInfo> m_extraFields; // calculated fields, added after the stored ones
     QHash<QString, int> m_index;      // lower-case name -> field index
     QHash<QString, bool> m_readOnly;
-    QVector<QVector<QVariant>> m_rows;
+    RowStore m_rows;
+    // The current row's values while it is inserted or edited; the store keeps the saved ones.
+    QVector<QVariant> m_work;
+    int m_workSource = -1;
     QVector<int> m_visible; // indexes into m_rows
     int m_cur = -1;         // index into m_visible
     bool m_bof = true;
