@@ -296,6 +296,23 @@ int RowStore::appendRow() {
     return m_rows++;
 }
 
+void RowStore::setText(int row, int column, QStringView text) {
+    Column& c = *m_columns[column];
+    c.ids[row] = c.pool.add(text) + 1;
+}
+
+void RowStore::setInteger(int row, int column, qint64 value) {
+    Column& c = *m_columns[column];
+    c.ints[row] = value;
+    c.nulls[row] = 0;
+}
+
+void RowStore::setNumber(int row, int column, double value) {
+    Column& c = *m_columns[column];
+    c.numbers[row] = value;
+    c.nulls[row] = 0;
+}
+
 void RowStore::removeRow(int row) {
     for (auto& c : m_columns)
         c->remove(row);

@@ -39,6 +39,11 @@ public:
     QVector<QVariant> row(int row) const;
     void setRow(int row, const QVector<QVariant>& values);
     int appendRow(); // a row of nulls; returns its number
+    // Typed setters for loading, without making a value: texts, integers (booleans as 0 and 1, dates
+    // as date keys) and numbers, each into a column of that storage.
+    void setText(int row, int column, QStringView text);
+    void setInteger(int row, int column, qint64 value);
+    void setNumber(int row, int column, double value);
     void removeRow(int row);
 
     // Typed access for sorting and filtering without making values.

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "DbConnection.h"
 #include "Schema.h"
+#include "SqliteRowReader.h"
 #include "TransactionGuard.h"
 
 #include <QSqlError>
@@ -136,8 +137,32 @@ void TableObject::load() {
         if (Schema::table(m_table))
             sql += QStringLiteral(" ORDER BY ") + d.quote(QStringLiteral("ID"));
     }
-    QSqlQuery q = m_conn->exec(sql, positional, m_params);
+    auto calcRow = [this](int r) {
+        QVector<QVariant> row = m_rows.row(r);
+        calc(row);
+        storeRow(r, row);
+    };
+    auto resetStore = [this] {
+        QVector<RowStore::Storage> storage;
+        for (const FieldInfo& f : std::as_const(m_fields))
+            storage << (f.calculated ? RowStore::Storage::Variant : RowStore::storageOf(f.kind));
+        clearWork();
+        m_rows.reset(storage);
+    };
+    // A table's rows on the embedded file are read straight into the store. Anything it cannot do
+    // falls back to the driver, which also reports the error.
+    if (m_sql.isEmpty() && Schema::table(m_table)) {
+        SqliteRowReader reader(*m_conn, sql, positional);
+        if (reader.usable()) {
+            const QStringList names = reader.columnNames();
+            buildFields(names, QVector<int>(names.size(), QMetaType::QString));
+            resetStore();
+            if (reader.readAll(m_rows, onCalcFields ? std::function<void(int)>(calcRow) : nullptr))
+                return;
+        }
+    }
 
+    QSqlQuery q = m_conn->exec(sql, positional, m_params);
     const QSqlRecord rec = q.record();
     QStringList names;
     QVector<int> types;
@@ -146,22 +171,14 @@ void TableObject::load() {
         types << rec.field(i).metaType().id();
     }
     buildFields(names, types);
-
+    resetStore();
     const int stored = rec.count();
-    QVector<RowStore::Storage> storage;
-    for (const FieldInfo& f : std::as_const(m_fields))
-        storage << (f.calculated ? RowStore::Storage::Variant : RowStore::storageOf(f.kind));
-    clearWork();
-    m_rows.reset(storage);
     while (q.next()) {
         const int r = m_rows.appendRow();
         for (int i = 0; i < stored; ++i)
             m_rows.setValue(r, i, q.value(i));
-        if (onCalcFields) {
-            QVector<QVariant> row = m_rows.row(r);
-            calc(row);
-            storeRow(r, row);
-        }
+        if (onCalcFields)
+            calcRow(r);
     }
 }
 
