@@ -130,10 +130,18 @@ void TableObject::load() {
     if (sql.isEmpty()) {
         const Dialect& d = m_conn->dialect();
         sql = QStringLiteral("SELECT * FROM ") + d.quote(m_table);
+        QStringList where;
         if (m_master) {
-            sql += QStringLiteral(" WHERE ") + d.quote(m_detailField) + QStringLiteral(" = ?");
+            where << d.quote(m_detailField) + QStringLiteral(" = ?");
             positional << m_master->value(m_masterField).toString();
         }
+        if (m_filterInDatabase) {
+            const QString condition = databaseCondition(positional);
+            if (!condition.isEmpty())
+                where << condition;
+        }
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         if (Schema::table(m_table))
             sql += QStringLiteral(" ORDER BY ") + d.quote(QStringLiteral("ID"));
     }
@@ -541,6 +549,11 @@ void TableObject::sortBy(const QString& field, Qt::SortOrder order) {
 void TableObject::setFilter(const QList<FilterCondition>& conditions) {
     ensureBrowse();
     m_filter = conditions;
+    if (m_filterInDatabase) {
+        m_filterInDatabase = false;
+        reload();
+        return;
+    }
     if (!isActive() || !m_filtered)
         return;
     emit aboutToReset();
@@ -552,7 +565,69 @@ void TableObject::setFilter(const QList<FilterCondition>& conditions) {
 void TableObject::setFiltered(bool on) {
     ensureBrowse();
     m_filtered = on;
+    if (!on && m_filterInDatabase) {
+        m_filterInDatabase = false;
+        reload();
+        return;
+    }
     rebuildVisible();
+}
+
+void TableObject::selectInDatabase(const QList<FilterCondition>& conditions) {
+    ensureBrowse();
+    m_filter = conditions;
+    m_filtered = true;
+    m_filterInDatabase = true;
+    if (isActive())
+        reload();
+    else
+        open();
+}
+
+void TableObject::reload() {
+    if (!isActive())
+        return;
+    emit aboutToReset();
+    try {
+        load();
+    } catch (...) {
+        m_rows.clear();
+        m_visible.clear();
+        m_cur = -1;
+        m_bof = m_eof = true;
+        emit reset();
+        emit currentChanged();
+        throw;
+    }
+    applyFilter(-1);
+    emit reset();
+    emit currentChanged();
+}
+
+QString TableObject::databaseCondition(QVariantList& values) const {
+    using Op = FilterCondition::Op;
+    const Dialect& d = m_conn->dialect();
+    QStringList parts;
+    for (const FilterCondition& c : m_filter) {
+        const int i = fieldIndex(c.field);
+        const ColumnKind kind = i >= 0 ? m_fields[i].kind : ColumnKind::Text;
+        if ((c.op != Op::Contains && c.op != Op::StartsWith) ||
+            (kind != ColumnKind::Text && kind != ColumnKind::Memo))
+            continue; // left to the filter on the rows read
+        const QString text = c.value.toString();
+        // The engine's LIKE folds only Latin letters of ASCII: a text with other cased letters is
+        // matched on the rows read, so that no row the filter keeps is left unread.
+        const bool asciiCase = std::all_of(text.begin(), text.end(), [](QChar ch) {
+            return ch.unicode() < 128 || ch.toLower() == ch.toUpper();
+        });
+        if (!asciiCase)
+            continue;
+        const QString name = i >= 0 ? m_fields[i].name : c.field;
+        parts << QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(d.quote(name), d.likeOperator());
+        values << (c.op == Op::Contains ? QStringLiteral("%") : QString()) + Dialect::likeLiteral(text) +
+                      QStringLiteral("%");
+    }
+    return parts.join(QStringLiteral(" AND "));
 }
 
 void TableObject::ensureBrowse() const {

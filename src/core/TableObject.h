@@ -131,6 +131,10 @@ public:
     QList<FilterCondition> filter() const { return m_filter; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // The same as setFilter and setFiltered(true), but the database selects the rows: what it can
+    // of the conditions becomes a bound WHERE of the table's statement and only those rows are read.
+    // The filter holds as well, so the rows are the same; turning it off reads the whole table.
+    void selectInDatabase(const QList<FilterCondition>& conditions);
     // A grid's own filter (its filter row), always in force and combined with the filter above.
     void setColumnFilter(const QList<FilterCondition>& conditions);
     QList<FilterCondition> columnFilter() const { return m_columnFilter; }
@@ -160,6 +164,9 @@ private:
     void load();
     void buildFields(const QStringList& engineNames, const QVector<int>& engineTypes);
     void applyFilter(int keepSourceRow);
+    // The WHERE text of the conditions the database can select by, with their values appended.
+    QString databaseCondition(QVariantList& values) const;
+    void reload();
     QVector<PreparedCondition> prepare(const QList<FilterCondition>& conditions) const;
     bool rowPasses(int sourceRow, const QVector<PreparedCondition>& conditions) const;
     void sortVisible();
@@ -207,6 +214,7 @@ private:
     int m_pendingSource = -1; // the appended row not yet posted
     QList<FilterCondition> m_filter;
     bool m_filtered = false;
+    bool m_filterInDatabase = false; // the filter also selects the rows read
     QList<FilterCondition> m_columnFilter;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

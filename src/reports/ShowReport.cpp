@@ -11,6 +11,8 @@
 ReportData DataModuleSources() {
     ReportData data;
     TfrmDM* dm = frmDM();
+    // The documents are read on first use; the other sources show what their screens opened.
+    dm->use(dm->tblT_Bill);
     for (const ReportDataset* ds :
          {&dm->frxDsBill, &dm->frxDsBillDetail, &dm->frxDsGoods, &dm->frxDsCout, &dm->frxDsCompany})
         data.addSource(ds->name, ds->source->dataSet());

@@ -86,6 +86,12 @@ TfrmDM::~TfrmDM() {
         g_dm = nullptr;
 }
 
+TableObject* TfrmDM::use(TableObject* table) {
+    if (!table->isActive())
+        table->open();
+    return table;
+}
+
 TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
     conQ->close();
     OpenError.clear();
@@ -136,7 +142,6 @@ TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
     try {
         tblCompany->open();
         tblAppInfo->open();
-        tblT_Bill->open();
     } catch (const DatabaseError& e) {
         return failed(cannotOpen, server ? DatabaseProblem::serverOpenFailed(settings, e.message())
                                          : DatabaseProblem::fileOpenFailed(DataPath, e.message()));

@@ -28,13 +28,17 @@ public:
     // ConnectionFailed: the server could not be used; FileFailed: the embedded file could not.
     enum class OpenResult { Opened, ConnectionFailed, FileFailed, Refused };
     // Opens the database in the mode of config.ini, brings an older schema up to date, and opens the
-    // three tables every start needs. On failure shows an error box that names what is wrong (the
+    // two small tables every start needs (the firm and the program's data); the others open on first
+    // use. On failure shows an error box that names what is wrong (the
     // file and its fault, or the server and why it could not be used): the program then ends, after
     // the connection dialog. A database newer than the program, or one whose upgrade failed (and was
     // rolled back), is refused. A read-only file is opened read-only, after a warning.
     OpenResult DataModuleCreate();
 
     DbConnection* conQ;
+
+    // The table, opened if this is its first use (a database error is thrown).
+    TableObject* use(TableObject* table);
 
     TableObject* qryAll;
     TableObject* qryTmp;

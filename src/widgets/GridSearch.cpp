@@ -69,10 +69,8 @@ void SearchGrid(QComboBox* fields, DataGrid* grid, DbConnection& conn, QLineEdit
         t->setFiltered(false);
         return;
     }
-    t->setFilter({*filter});
-    t->setFiltered(true);
-    t->close();
-    t->open();
+    // The database selects the rows: a large table is not read whole to show a few.
+    t->selectInDatabase({*filter});
     if (t->recordCount() == 0) {
         ShowInformation(grid, QStringLiteral("没有符合条件的结果"),
                         QStringLiteral("数据库中不包含您要查询的内容！请重新设置查询条件。"));

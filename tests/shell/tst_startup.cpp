@@ -86,9 +86,12 @@ private slots:
         QVERIFY(m_seams->messages.isEmpty());
         QCOMPARE(frmDM()->DataPath, QDir::cleanPath(m_dbFile));
         QCOMPARE(frmDM()->conQ->settings().mode, ConnectionSettings::Mode::Embedded);
-        for (TableObject* t : {frmDM()->tblCompany, frmDM()->tblAppInfo, frmDM()->tblT_Bill})
+        for (TableObject* t : {frmDM()->tblCompany, frmDM()->tblAppInfo})
             QVERIFY(t->isActive());
+        // The documents are read when first used, not at every start.
         QVERIFY(!frmDM()->tblT_Goods->isActive());
+        QVERIFY(!frmDM()->tblT_Bill->isActive());
+        QVERIFY(frmDM()->use(frmDM()->tblT_Bill)->isActive());
         QCOMPARE(frmDM()->tblAppInfo->recordCount(), 1);
         // The login window comes last and shows itself; the main window waits for a login.
         QVERIFY(frmLogin()->isVisible());
@@ -234,7 +237,7 @@ private slots:
         QVERIFY(m_seams->messages[0].text.contains(m_dbFile));
         QVERIFY(m_seams->messages[0].text.contains("只读"));
         QVERIFY(frmLogin()->isVisible());
-        QVERIFY(frmDM()->tblT_Bill->isActive());
+        QVERIFY(frmDM()->use(frmDM()->tblT_Bill)->isActive());
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError,
             frmDM()->conQ->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('x', 'KX')"));
@@ -280,7 +283,7 @@ private slots:
         QVERIFY(program);
         QVERIFY(m_seams->messages.isEmpty());
         QCOMPARE(SchemaUpgrade::storedVersion(*frmDM()->conQ), SchemaUpgrade::currentVersion());
-        QVERIFY(frmDM()->tblT_Bill->locate({"BillCode"}, {"KX-old"}));
+        QVERIFY(frmDM()->use(frmDM()->tblT_Bill)->locate({"BillCode"}, {"KX-old"}));
     }
 
     void refusesANewerDatabase() {
@@ -341,7 +344,7 @@ private slots:
         QVERIFY(m_seams->messages[0].text.startsWith("装载程序图片时出错，但不影响系统的正常运行。\r\n\r\n"));
         QVERIFY(m_seams->messages[0].text.endsWith("4、直接忽略此提示信息，系统依然能正常运作；"));
         QVERIFY(frmLogin()->isVisible());
-        QVERIFY(frmDM()->tblT_Bill->isActive());
+        QVERIFY(frmDM()->use(frmDM()->tblT_Bill)->isActive());
     }
 };
 

@@ -350,6 +350,37 @@ private slots:
         QCOMPARE(column("Code"), (QStringList{"A01", "A03", "A09"}));
     }
 
+    // The database selects the rows: only matches are read, wildcards and other cased letters
+    // match as typed, and turning the filter off reads the whole table again.
+    void searchReadsOnlyTheMatchesThroughTheDatabase() {
+        buildGrid();
+        addGoods("C01", "01", "50%_off", 1, 1);
+        addGoods("C02", "01", "500 off", 1, 1);
+        addGoods("C03", "01", "ÄRGER", 1, 1);
+        m_conn->exec("UPDATE T_Goods SET Spec = Name"); // the search's "名称" is the Spec column
+        TableObject* t = m_grid->dataSource()->dataSet();
+        t->close();
+        t->open();
+        const int code = t->fieldIndex("Code");
+        QComboBox fields;
+        fields.setEditable(true);
+        fields.setEditText("名称");
+        QLineEdit key("ALPHA");
+        SearchGrid(&fields, m_grid.get(), *m_conn, &key, "TestGoods");
+        QCOMPARE(column("Code"), (QStringList{"A01", "A03"}));
+        QCOMPARE(t->loadedValues(code).size(), 2);
+        key.setText("0%_");
+        SearchGrid(&fields, m_grid.get(), *m_conn, &key, "TestGoods");
+        QCOMPARE(column("Code"), QStringList{"C01"});
+        key.setText("ärger");
+        SearchGrid(&fields, m_grid.get(), *m_conn, &key, "TestGoods");
+        QCOMPARE(column("Code"), QStringList{"C03"});
+        t->setFiltered(false);
+        QCOMPARE(column("Code").size(), 7);
+        QCOMPARE(t->loadedValues(code).size(), 7);
+        QVERIFY(m_seams->messages.isEmpty());
+    }
+
     void treeNodeFilterAndRecordCount() {
         buildGrid();
         QTreeWidget tree;
