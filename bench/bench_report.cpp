@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -23,6 +24,7 @@ struct Quotation {
     ReportTemplate layout;
 };
 Quotation* g_q = nullptr;
+int g_lines = 2000;
 
 bool setUp(const QString& rows, const QString& templateFile) {
     g_q = new Quotation;
@@ -33,7 +35,7 @@ bool setUp(const QString& rows, const QString& templateFile) {
         g_q->conn.exec(
             "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
             "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
-        for (int i = 1; i <= 2000; ++i)
+        for (int i = 1; i <= g_lines; ++i)
             g_q->conn.exec(
                 "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
                 "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
@@ -55,7 +57,7 @@ bool setUp(const QString& rows, const QString& templateFile) {
     g_q->data.addSource("Cout", g_q->cout.get());
     g_q->data.addSource("Company", g_q->company.get());
     g_q->layout = LoadReportTemplate(templateFile);
-    return g_q->detail->recordCount() == 2000 && !g_q->layout.isEmpty();
+    return g_q->detail->recordCount() == g_lines && !g_q->layout.isEmpty();
 }
 
 void BM_Prepare(benchmark::State& state) {
@@ -86,6 +88,12 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]\n");
         return 2;
+    }
+    if (argc > 3 && argv[3][0] != '-') { // the line count, taken out of the benchmark flags
+        g_lines = std::atoi(argv[3]);
+        for (int i = 3; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
     }
     if (!setUp(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "bench_report: could not set up the quotation\n");

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
+#include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
 #include "reportcore/ReportExport.h"
 #include "reportcore/ScriptWatchdog.h"
@@ -344,7 +345,7 @@ private slots:
     void failedExportKeepsTheOldFile() {
         QFETCH(int, writer);
         QFETCH(QString, extension);
-        using Writer = bool (*)(const PreparedReport&, const QString&, QString*);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
         const Writer write =
             std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
         QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
@@ -358,14 +359,38 @@ private slots:
         bool written;
         {
             FileSizeLimit full(256);
-            written = write(report, file, &error);
+            written = write(report, file, &error, nullptr);
         }
         QVERIFY(!written);
         QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
         QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
-        QVERIFY2(write(report, file, &error), qPrintable(error));
+        QVERIFY2(write(report, file, &error, nullptr), qPrintable(error));
         QVERIFY(TestDb::readBytes(file).size() > 256);
+    }
+
+    // An export cancelled half way stops with TaskCancelled and leaves the file written before as it
+    // was, with no part file beside it.
+    void cancelledExportKeepsTheOldFile_data() { failedExportKeepsTheOldFile_data(); }
+    void cancelledExportKeepsTheOldFile() {
+        QFETCH(int, writer);
+        QFETCH(QString, extension);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
+        const Writer write =
+            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        const QDir dir(QDir(m_dir.path()).filePath("cancel-" + extension));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath("报价单." + extension);
+        TestDb::writeBytes(file, "old");
+        TaskProgress progress;
+        progress.cancelled = true;
+        QString error;
+        QVERIFY_THROWS_EXCEPTION(TaskCancelled, write(report, file, &error, &progress));
+        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
     }
 
     void moneyFunctionIsRegistered() {
