@@ -1,14 +1,19 @@
-// A quotation of 2,000 lines rendered from Rpt_01.fr3 to PDF: preparing the pages, and preparing
-// and writing the file.
-//   bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]
+// A quotation of 2,000 lines (or LINES) rendered from Rpt_01.fr3 to PDF: preparing the pages,
+// preparing and writing the file, and the same as the program does it (rows copied on the window
+// thread, pages laid out and written on a worker behind the progress box) with the window thread's
+// longest stall meanwhile, measured by a 10 ms timer on it (counter stall_ms).
+//   bench_report SHIPPED_ROWS TEMPLATE [LINES] [benchmark flags]
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
 #include "reportcore/ReportEngine.h"
+#include "widgets/BackgroundTask.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +84,29 @@ void BM_PrepareAndWritePdf(benchmark::State& state) {
     state.counters["bytes"] = double(QFile(g_q->dir.filePath("q.pdf")).size());
 }
 BENCHMARK(BM_PrepareAndWritePdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OffTheWindowThread(benchmark::State& state) {
+    QString error;
+    qint64 stall = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { stall = std::max(stall, gap.restart()); });
+        tick.start(10);
+        const ReportSnapshot rows = TakeReportSnapshot(g_q->layout, g_q->data);
+        bool written = false;
+        RunInBackground(nullptr, QStringLiteral("正在生成报表……"), [&](TaskProgress& progress) {
+            const PreparedReport r = PrepareReport(g_q->layout, rows, {}, {}, &progress);
+            written = ExportReportPdf(r, g_q->dir.filePath("q.pdf"), &error, &progress);
+        });
+        stall = std::max(stall, gap.elapsed());
+        if (!written)
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["stall_ms"] = double(stall);
+}
+BENCHMARK(BM_OffTheWindowThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -255,7 +255,7 @@ private:
         Kind kind = None;
         QString source; // lower-case
         QString field;
-        QString text; // the variable's name or the format
+        QString text;                     // the variable's name or the format
         const ReportRows* rows = nullptr; // the rows the field index below was looked up in
         int index = -1;
     };
@@ -270,8 +270,9 @@ private:
         static const QRegularExpression field(QStringLiteral("^\\s*%1\\s*$").arg(ref));
         static const QRegularExpression variable(QStringLiteral("^\\s*(Line|Page|Date|TotalPages)\\s*$"));
         static const QRegularExpression format(
-            QStringLiteral("^\\s*(FormatFloat|FormatDateTime)\\s*\\(\\s*(?:'([^'\\\\]*)'|\"([^\"\\\\]*)\")\\s*,\\s*%1"
-                           "\\s*\\)\\s*$")
+            QStringLiteral(
+                "^\\s*(FormatFloat|FormatDateTime)\\s*\\(\\s*(?:'([^'\\\\]*)'|\"([^\"\\\\]*)\")\\s*,\\s*%1"
+                "\\s*\\)\\s*$")
                 .arg(ref));
         static const QRegularExpression money(
             QStringLiteral("^\\s*FloatToCnMoney\\s*\\(\\s*%1\\s*\\)\\s*$").arg(ref));
@@ -618,9 +619,9 @@ private:
     QList<QList<int>> m_aggregatesOf;
     QList<Aggregate> m_aggregates;
     QHash<int, QJSValue> m_aggValues;
-    QList<Direct> m_direct;                // per expression
-    QHash<QString, Current> m_current;     // lower-case source -> the row its expressions read
-    QHash<QString, QJSValue> m_variables;  // Line, Page and the like, as the scripts see them
+    QList<Direct> m_direct;               // per expression
+    QHash<QString, Current> m_current;    // lower-case source -> the row its expressions read
+    QHash<QString, QJSValue> m_variables; // Line, Page and the like, as the scripts see them
 };
 
 // Lays the bands out page by page.
@@ -644,8 +645,8 @@ public:
         if (m_progress) {
             int rows = 0;
             for (const ReportBand& band : layout.bands)
-                if (const ReportRows* t = band.kind == ReportBand::Kind::MasterData ? data.source(band.source)
-                                                                                    : nullptr)
+                if (const ReportRows* t =
+                        band.kind == ReportBand::Kind::MasterData ? data.source(band.source) : nullptr)
                     rows += t->rowCount();
             m_progress->total = rows;
         }
@@ -657,7 +658,8 @@ public:
         m_out = &out;
         for (const QString& s : m_data.names)
             restore(s);
-        m_expr.setVariable(QStringLiteral("Date"), QJSValue(m_data.today.toString(QStringLiteral("yyyy-MM-dd"))));
+        m_expr.setVariable(QStringLiteral("Date"),
+                           QJSValue(m_data.today.toString(QStringLiteral("yyyy-MM-dd"))));
         m_expr.setVariable(QStringLiteral("TotalPages"), QJSValue(kTotalPages));
         m_expr.setVariable(QStringLiteral("Line"), QJSValue(0));
         newPage(true);
@@ -813,11 +815,11 @@ private:
 
     void countRow() {
         ThrowIfCancelled(m_progress);
-        if (m_progress)
-            m_progress->done.store(m_rows, std::memory_order_relaxed);
         if (++m_rows > m_limits.maxRows)
             throw ReportError(
                 QStringLiteral("报表的数据超过 %1 行，已停止。请缩小数据范围。").arg(m_limits.maxRows));
+        if (m_progress)
+            m_progress->done.store(m_rows, std::memory_order_relaxed);
     }
     void newPage(bool first) {
         if (m_out->pages.size() >= m_limits.maxPages)
@@ -918,8 +920,8 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& dat
     return PrepareReport(layout, TakeReportSnapshot(layout, data), programDir, limits);
 }
 
-PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot& data, const QString& programDir,
-                             const ReportLimits& limits, TaskProgress* progress) {
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot& data,
+                             const QString& programDir, const ReportLimits& limits, TaskProgress* progress) {
     auto shared = std::make_shared<const ReportTemplate>(layout);
     try {
         Renderer renderer(*shared, data, programDir, limits, progress);
@@ -934,63 +936,96 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot&
     }
 }
 
-void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
-    if (page < 0 || page >= report.pages.size())
-        return;
-    QPaintDevice* device = painter.device();
-    const double dpm = device->logicalDpiX() / 25.4 * scale;
-    auto px = [dpm](const QRectF& mm) {
-        return QRectF(mm.left() * dpm, mm.top() * dpm, mm.width() * dpm, mm.height() * dpm);
-    };
-    for (const PlacedItem& p : report.pages[page].items) {
-        const ReportItem& item = *p.item;
-        QPen pen(item.color);
-        pen.setWidthF(std::max(0.5, item.lineWidthMm * dpm));
-        const QRectF r = px(p.mm);
-        switch (item.kind) {
-        case ReportItem::Kind::Line:
-            painter.setPen(pen);
-            painter.drawLine(r.topLeft(), r.bottomRight());
-            break;
-        case ReportItem::Kind::Rect:
-            if (item.fill.isValid())
-                painter.fillRect(r, item.fill);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r);
-            break;
-        case ReportItem::Kind::Picture:
-            if (!p.image.isNull())
-                painter.drawImage(r, p.image);
-            break;
-        case ReportItem::Kind::Text: {
-            if (item.fill.isValid())
-                painter.fillRect(r, item.fill);
-            if (item.frame) {
+namespace {
+
+// The font an item's text is set in at a zoom.
+QFont itemFont(const ReportItem& item, double scale) {
+    QFont f = item.font;
+    f.setPointSizeF(item.font.pointSizeF() * scale);
+    // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
+    // after letters and read some ideographs as radicals. A Latin font for letters and digits and
+    // a CJK font without shared glyphs keep the text as it was.
+    if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
+    return f;
+}
+
+// Paints pages, keeping each item's font from page to page: a font made afresh for every text is
+// looked up in the font database again, which cost more than drawing the text.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const PreparedReport& report, double scale)
+        : m_painter(painter), m_report(report), m_scale(scale),
+          m_dpm(painter.device()->logicalDpiX() / 25.4 * scale) {}
+
+    void paint(int page) {
+        if (page < 0 || page >= m_report.pages.size())
+            return;
+        QPainter& painter = m_painter;
+        for (const PlacedItem& p : m_report.pages[page].items) {
+            const ReportItem& item = *p.item;
+            // One pen for the lines and the text of an item: the text takes only its colour, and
+            // fewer changes of pen keep the PDF's page streams short.
+            QPen pen(item.color);
+            pen.setWidthF(std::max(0.5, item.lineWidthMm * m_dpm));
+            const QRectF r = px(p.mm);
+            switch (item.kind) {
+            case ReportItem::Kind::Line:
+                painter.setPen(pen);
+                painter.drawLine(r.topLeft(), r.bottomRight());
+                break;
+            case ReportItem::Kind::Rect:
+                if (item.fill.isValid())
+                    painter.fillRect(r, item.fill);
                 painter.setPen(pen);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
+                break;
+            case ReportItem::Kind::Picture:
+                if (!p.image.isNull())
+                    painter.drawImage(r, p.image);
+                break;
+            case ReportItem::Kind::Text: {
+                if (item.fill.isValid())
+                    painter.fillRect(r, item.fill);
+                painter.setPen(pen);
+                if (item.frame) {
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(r);
+                }
+                auto font = m_fonts.constFind(&item);
+                if (font == m_fonts.constEnd())
+                    font = m_fonts.insert(&item, itemFont(item, m_scale));
+                painter.setFont(font.value());
+                const double pad = 0.6 * m_dpm;
+                painter.drawText(r.adjusted(pad, 0, -pad, 0),
+                                 int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
+                break;
             }
-            QFont f = item.font;
-            f.setPointSizeF(item.font.pointSizeF() * scale);
-            // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
-            // after letters and read some ideographs as radicals. A Latin font for letters and digits and
-            // a CJK font without shared glyphs keep the text as it was.
-            if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
-                f.setFamilies(
-                    {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
-            painter.setFont(f);
-            painter.setPen(item.color);
-            const double pad = 0.6 * dpm;
-            painter.drawText(r.adjusted(pad, 0, -pad, 0),
-                             int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
-            break;
-        }
+            }
         }
     }
+
+private:
+    QRectF px(const QRectF& mm) const {
+        return QRectF(mm.left() * m_dpm, mm.top() * m_dpm, mm.width() * m_dpm, mm.height() * m_dpm);
+    }
+
+    QPainter& m_painter;
+    const PreparedReport& m_report;
+    double m_scale;
+    double m_dpm;
+    QHash<const ReportItem*, QFont> m_fonts;
+};
+
+} // namespace
+
+void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
+    PagePainter(painter, report, scale).paint(page);
 }
 
-bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error, TaskProgress* progress) {
+bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error,
+                     TaskProgress* progress) {
     // Made in memory and written as a whole, so a failing disk leaves the previous file as it was:
     // the PDF writer ignores failed writes.
     QBuffer pdf;
@@ -1006,6 +1041,7 @@ bool ExportReportPdf(const PreparedReport& report, const QString& file, QString*
             *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
             return false;
         }
+        PagePainter pagePainter(painter, report, 1.0);
         const int pages = int(std::max<qsizetype>(1, report.pages.size()));
         if (progress)
             progress->total = pages;
@@ -1013,7 +1049,7 @@ bool ExportReportPdf(const PreparedReport& report, const QString& file, QString*
             ThrowIfCancelled(progress);
             if (p > 0)
                 writer.newPage();
-            PaintReportPage(painter, report, p);
+            pagePainter.paint(p);
             if (progress)
                 progress->done = p + 1;
         }

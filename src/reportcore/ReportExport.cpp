@@ -29,7 +29,8 @@ QMap<int, QMap<int, QString>> linesOf(const PreparedPage& page) {
 
 } // namespace
 
-bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString* error, TaskProgress* progress) {
+bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString* error,
+                      TaskProgress* progress) {
     if (progress)
         progress->total = int(report.pages.size());
     QMap<int, int> columnOf; // left edge -> column
@@ -81,7 +82,8 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
         error);
 }
 
-bool ExportReportRtf(const PreparedReport& report, const QString& file, QString* error, TaskProgress* progress) {
+bool ExportReportRtf(const PreparedReport& report, const QString& file, QString* error,
+                     TaskProgress* progress) {
     if (progress)
         progress->total = int(report.pages.size());
     QString out =

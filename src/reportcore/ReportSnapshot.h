@@ -20,7 +20,7 @@ public:
     int current() const { return m_current; } // the calling window's current row; -1 for none
     QVariant value(int row, int field) const {
         return row >= 0 && row < m_rowCount && field >= 0 && field < m_columns.size() ? m_columns[field][row]
-                                                                                       : QVariant();
+                                                                                      : QVariant();
     }
 
     void setRows(int count, int current) {

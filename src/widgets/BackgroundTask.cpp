@@ -1,9 +1,9 @@
 #include "BackgroundTask.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QProgressDialog>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -41,7 +41,8 @@ bool RunInBackground(QWidget* parent, const QString& label, const std::function<
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&context, [&finished] { finished = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&finished] { finished = true; }, Qt::QueuedConnection);
     });
     // Input goes nowhere until the modal box is up: the windows must not change under the work.
     while (!finished)

@@ -129,6 +129,32 @@ private slots:
             }
         const QString text = pdfText(report);
         QVERIFY(text.contains("宁波德沃贸易有限公司") || text.contains("QUOTATION"));
+        // Fields, variables and formatted fields are read without the script engine; in brackets
+        // the same expressions go through it, and every text must come out the same.
+        ReportTemplate scripted = t;
+        for (ReportBand& band : scripted.bands)
+            for (ReportItem& item : band.items)
+                item.text.replace("[", "[(").replace("]", ")]");
+        const PreparedReport byScript = PrepareReport(scripted, m_data);
+        QCOMPARE(byScript.pages.size(), report.pages.size());
+        for (int p = 0; p < report.pages.size(); ++p)
+            for (int i = 0; i < report.pages[p].items.size(); ++i)
+                QCOMPARE(report.pages[p].items[i].text, byScript.pages[p].items[i].text);
+    }
+
+    // Preparing stops at the first row once the progress is cancelled.
+    void cancelledPreparationStops() {
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const ReportTemplate layout = ParseReportTemplate(f.readAll(), "Rpt_01");
+        TaskProgress progress;
+        const PreparedReport whole =
+            PrepareReport(layout, TakeReportSnapshot(layout, m_data), {}, {}, &progress);
+        QCOMPARE(progress.done.load(), progress.total.load());
+        QVERIFY(progress.total > 0);
+        progress.cancelled = true;
+        QVERIFY_THROWS_EXCEPTION(
+            TaskCancelled, PrepareReport(layout, TakeReportSnapshot(layout, m_data), {}, {}, &progress));
     }
 
     void expressionsAndFunctions_data() {
