@@ -1,16 +1,22 @@
-// A quotation of 2,000 lines rendered from Rpt_01.fr3 to PDF: preparing the pages, and preparing
-// and writing the file.
-//   bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]
+// A quotation of 2,000 lines (or LINES) rendered from Rpt_01.fr3 to PDF: preparing the pages,
+// preparing and writing the file, and the same as the program does it (rows copied on the window
+// thread, pages laid out and written on a worker behind the progress box) with the window thread's
+// longest stall meanwhile, measured by a 10 ms timer on it (counter stall_ms).
+//   bench_report SHIPPED_ROWS TEMPLATE [LINES] [benchmark flags]
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
 #include "reportcore/ReportEngine.h"
+#include "widgets/BackgroundTask.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -23,6 +29,7 @@ struct Quotation {
     ReportTemplate layout;
 };
 Quotation* g_q = nullptr;
+int g_lines = 2000;
 
 bool setUp(const QString& rows, const QString& templateFile) {
     g_q = new Quotation;
@@ -33,7 +40,7 @@ bool setUp(const QString& rows, const QString& templateFile) {
         g_q->conn.exec(
             "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
             "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
-        for (int i = 1; i <= 2000; ++i)
+        for (int i = 1; i <= g_lines; ++i)
             g_q->conn.exec(
                 "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
                 "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
@@ -55,7 +62,7 @@ bool setUp(const QString& rows, const QString& templateFile) {
     g_q->data.addSource("Cout", g_q->cout.get());
     g_q->data.addSource("Company", g_q->company.get());
     g_q->layout = LoadReportTemplate(templateFile);
-    return g_q->detail->recordCount() == 2000 && !g_q->layout.isEmpty();
+    return g_q->detail->recordCount() == g_lines && !g_q->layout.isEmpty();
 }
 
 void BM_Prepare(benchmark::State& state) {
@@ -78,6 +85,29 @@ void BM_PrepareAndWritePdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareAndWritePdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_OffTheWindowThread(benchmark::State& state) {
+    QString error;
+    qint64 stall = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { stall = std::max(stall, gap.restart()); });
+        tick.start(10);
+        const ReportSnapshot rows = TakeReportSnapshot(g_q->layout, g_q->data);
+        bool written = false;
+        RunInBackground(nullptr, QStringLiteral("正在生成报表……"), [&](TaskProgress& progress) {
+            const PreparedReport r = PrepareReport(g_q->layout, rows, {}, {}, &progress);
+            written = ExportReportPdf(r, g_q->dir.filePath("q.pdf"), &error, &progress);
+        });
+        stall = std::max(stall, gap.elapsed());
+        if (!written)
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["stall_ms"] = double(stall);
+}
+BENCHMARK(BM_OffTheWindowThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +116,12 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_report SHIPPED_ROWS TEMPLATE [benchmark flags]\n");
         return 2;
+    }
+    if (argc > 3 && argv[3][0] != '-') { // the line count, taken out of the benchmark flags
+        g_lines = std::atoi(argv[3]);
+        for (int i = 3; i + 1 < argc; ++i)
+            argv[i] = argv[i + 1];
+        --argc;
     }
     if (!setUp(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "bench_report: could not set up the quotation\n");

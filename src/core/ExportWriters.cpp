@@ -77,12 +77,19 @@ namespace {
 
 bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
     const QByteArray path = QFile::encodeName(file);
-    lxw_workbook* book = workbook_new(path.constData());
+    // A large list is written row by row through a temporary file, with its texts inline, instead of
+    // holding every cell and a table of shared texts in memory until the end.
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = table.rowCount >= kXlsxStreamingRows ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
     if (!book) {
         *error = QStringLiteral("无法创建工作簿");
         return false;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    // The streaming mode takes cells in row order only: captions first, then the rows in turn.
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
     lxw_format* twoDecimals = workbook_add_format(book);

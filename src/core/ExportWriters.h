@@ -32,6 +32,10 @@ QString ExportExtension(ExportFormat format);
 // case; only the last characters count, so "reportxlsx" stays as it is for the workbook).
 QString ExportFileName(const QString& chosen, ExportFormat format);
 
+// From this many rows on, the workbook is written in the writer's constant-memory mode: each row
+// goes to disk as it is written and texts are stored in their cells rather than shared.
+constexpr int kXlsxStreamingRows = 20000;
+
 // Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
 // target only when complete. On failure returns false with the reason.
 bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error);

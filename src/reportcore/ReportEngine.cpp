@@ -3,9 +3,9 @@
 #include "ScriptWatchdog.h"
 #include "core/Clock.h"
 #include "core/CnMoney.h"
-#include "core/DbConnection.h"
 #include "core/ExportWriters.h"
 #include "core/TableObject.h"
+#include "core/TaskProgress.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +15,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <numeric>
 
@@ -107,7 +105,7 @@ public:
 // Expressions of one report: compiled once, run per row.
 class Expressions {
 public:
-    Expressions(const ReportData& data, const QString& programDir, std::chrono::milliseconds timeLimit)
+    Expressions(const ReportSnapshot& data, const QString& programDir, std::chrono::milliseconds timeLimit)
         : m_data(data), m_programDir(programDir), m_watchdog(m_engine, timeLimit) {
         QJSEngine::setObjectOwnership(&m_functions, QJSEngine::CppOwnership);
         m_engine.globalObject().setProperty(QStringLiteral("__fn"), m_engine.newQObject(&m_functions));
@@ -115,7 +113,7 @@ public:
             QStringLiteral("function FloatToCnMoney(v) { return __fn.floatToCnMoney(v); }\n"
                            "function FormatFloat(f, v) { return __fn.formatFloat(f, v); }\n"
                            "function FormatDateTime(f, v) { return __fn.formatDateTime(f, v); }\n"));
-        for (const QString& name : data.names()) {
+        for (const QString& name : data.names) {
             QJSValue object = m_engine.newObject();
             m_engine.globalObject().setProperty(name, object);
             m_objects.insert(name.toLower(), object);
@@ -189,21 +187,23 @@ public:
         m_programs.append(fn);
         m_sources.append(source);
         m_aggregatesOf.append(aggregatesIn(js));
+        m_direct.append(m_aggregatesOf.last().isEmpty() ? directForm(js) : Direct{});
         return int(m_programs.size() - 1);
     }
 
     // Runs an expression; aggregates read the rows `rows` gives them.
     QJSValue run(int expression, RowAccess& rows) {
-        for (int a : m_aggregatesOf[expression])
-            m_aggValues[a] = aggregate(a, rows);
-        QJSValue list = m_engine.newArray(uint(m_aggValues.size()));
-        for (auto it = m_aggValues.constBegin(); it != m_aggValues.constEnd(); ++it)
-            list.setProperty(quint32(it.key()), it.value());
-        m_engine.globalObject().setProperty(QStringLiteral("__agg"), list);
-        QJSValue result = m_programs[expression].call();
-        if (result.isError())
-            fail(m_sources[expression], result);
-        return result;
+        if (m_direct[expression].kind != Direct::None)
+            return directValue(m_direct[expression]);
+        if (!m_aggregatesOf[expression].isEmpty()) {
+            for (int a : m_aggregatesOf[expression])
+                m_aggValues[a] = aggregate(a, rows);
+            QJSValue list = m_engine.newArray(uint(m_aggValues.size()));
+            for (auto it = m_aggValues.constBegin(); it != m_aggValues.constEnd(); ++it)
+                list.setProperty(quint32(it.key()), it.value());
+            m_engine.globalObject().setProperty(QStringLiteral("__agg"), list);
+        }
+        return call(expression);
     }
 
     QString text(const QList<Part>& parts, RowAccess& rows) {
@@ -218,22 +218,19 @@ public:
 
     void setVariable(const QString& name, const QJSValue& value) {
         m_engine.globalObject().setProperty(name, value);
+        m_variables.insert(name, value);
     }
 
-    // Puts a row of a table into the source's object: only the fields the template reads.
-    void setRow(const QString& source, TableObject* table, int row) {
-        QJSValue object = m_objects.value(source.toLower());
-        for (const QString& field : m_fields.value(source.toLower())) {
-            const int f = table->fieldIndex(field);
-            object.setProperty(field, row < 0 ? QJSValue(QJSValue::NullValue) : toJs(table->valueAt(row, f)));
+    // Makes a row of the source the one its expressions read (-1: none, every field null). The
+    // script engine's object is filled only when a script runs: most expressions are read directly.
+    void setRow(const QString& source, const ReportRows* rows, int row) {
+        Current& c = m_current[source.toLower()];
+        if (c.rows != rows || c.row != row) {
+            c.rows = rows;
+            c.row = row;
+            c.stale = true;
         }
     }
-    void setRecord(const QString& source, const QSqlRecord& record) {
-        QJSValue object = m_objects.value(source.toLower());
-        for (const QString& field : m_fields.value(source.toLower()))
-            object.setProperty(field, toJs(record.value(field)));
-    }
-    QStringList fieldsOf(const QString& source) const { return m_fields.value(source.toLower()); }
 
     QString display(const QJSValue& v) const {
         if (v.isNull() || v.isUndefined())
@@ -251,6 +248,102 @@ public:
     }
 
 private:
+    // An expression that only reads a field or a variable, or formats a field with one of the
+    // program's functions, is worked out without the script engine, giving the same value.
+    struct Direct {
+        enum Kind { None, Field, Variable, FormatFloat, FormatDateTime, CnMoney };
+        Kind kind = None;
+        QString source; // lower-case
+        QString field;
+        QString text;                     // the variable's name or the format
+        const ReportRows* rows = nullptr; // the rows the field index below was looked up in
+        int index = -1;
+    };
+    struct Current {
+        const ReportRows* rows = nullptr;
+        int row = -1;
+        bool stale = true;
+    };
+
+    Direct directForm(const QString& js) const {
+        static const QString ref = QStringLiteral("([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)");
+        static const QRegularExpression field(QStringLiteral("^\\s*%1\\s*$").arg(ref));
+        static const QRegularExpression variable(QStringLiteral("^\\s*(Line|Page|Date|TotalPages)\\s*$"));
+        static const QRegularExpression format(
+            QStringLiteral(
+                "^\\s*(FormatFloat|FormatDateTime)\\s*\\(\\s*(?:'([^'\\\\]*)'|\"([^\"\\\\]*)\")\\s*,\\s*%1"
+                "\\s*\\)\\s*$")
+                .arg(ref));
+        static const QRegularExpression money(
+            QStringLiteral("^\\s*FloatToCnMoney\\s*\\(\\s*%1\\s*\\)\\s*$").arg(ref));
+        Direct d;
+        QRegularExpressionMatch m;
+        if ((m = field.match(js)).hasMatch()) {
+            d = {Direct::Field, m.captured(1).toLower(), m.captured(2), {}};
+        } else if ((m = variable.match(js)).hasMatch()) {
+            d = {Direct::Variable, {}, {}, m.captured(1)};
+        } else if ((m = format.match(js)).hasMatch()) {
+            d = {m.captured(1) == QLatin1String("FormatFloat") ? Direct::FormatFloat : Direct::FormatDateTime,
+                 m.captured(4).toLower(), m.captured(5), m.captured(2) + m.captured(3)};
+        } else if ((m = money.match(js)).hasMatch()) {
+            d = {Direct::CnMoney, m.captured(1).toLower(), m.captured(2), {}};
+        }
+        if (d.kind != Direct::None && d.kind != Direct::Variable && !m_data.source(d.source))
+            return {}; // a member of something else: left to the script
+        return d;
+    }
+
+    // The value the script would see for Source.Field.
+    QJSValue fieldValue(Direct& d) {
+        const Current c = m_current.value(d.source);
+        if (!c.rows || c.row < 0)
+            return QJSValue(QJSValue::NullValue);
+        if (d.rows != c.rows) {
+            d.rows = c.rows;
+            d.index = c.rows->fieldIndex(d.field);
+        }
+        return toJs(c.rows->value(c.row, d.index));
+    }
+
+    QJSValue directValue(Direct& d) {
+        switch (d.kind) {
+        case Direct::Field:
+            return fieldValue(d);
+        case Direct::Variable:
+            return m_variables.value(d.text);
+        case Direct::FormatFloat:
+            return QJSValue(m_functions.formatFloat(d.text, fieldValue(d)));
+        case Direct::FormatDateTime:
+            return QJSValue(m_functions.formatDateTime(d.text, fieldValue(d)));
+        case Direct::CnMoney:
+            return QJSValue(m_functions.floatToCnMoney(fieldValue(d)));
+        case Direct::None:
+            break;
+        }
+        return {};
+    }
+
+    // Runs an expression's script, the rows it reads put into the sources' objects first.
+    QJSValue call(int expression) {
+        if (m_direct[expression].kind != Direct::None)
+            return directValue(m_direct[expression]);
+        for (auto it = m_current.begin(); it != m_current.end(); ++it) {
+            Current& c = it.value();
+            if (!c.stale)
+                continue;
+            c.stale = false;
+            QJSValue object = m_objects.value(it.key());
+            for (const QString& field : m_fields.value(it.key()))
+                object.setProperty(field, !c.rows || c.row < 0
+                                              ? QJSValue(QJSValue::NullValue)
+                                              : toJs(c.rows->value(c.row, c.rows->fieldIndex(field))));
+        }
+        QJSValue result = m_programs[expression].call();
+        if (result.isError())
+            fail(m_sources[expression], result);
+        return result;
+    }
+
     QJSValue toJs(const QVariant& v) {
         if (v.isNull())
             return QJSValue(QJSValue::NullValue);
@@ -304,7 +397,7 @@ private:
                                         QRegularExpression::CaseInsensitiveOption);
             js.replace(re, f.name + QStringLiteral("("));
         }
-        for (const QString& s : m_data.names()) {
+        for (const QString& s : m_data.names) {
             const QRegularExpression re(QStringLiteral("\\b%1\\.").arg(s),
                                         QRegularExpression::CaseInsensitiveOption);
             js.replace(re, s + u'.');
@@ -339,7 +432,7 @@ private:
         return out;
     }
     QString sourceIn(const QString& inner) const {
-        for (const QString& s : m_data.names())
+        for (const QString& s : m_data.names)
             if (inner.compare(s, Qt::CaseInsensitive) == 0 ||
                 inner.contains(QRegularExpression(QStringLiteral("\\b%1\\.").arg(s),
                                                   QRegularExpression::CaseInsensitiveOption)))
@@ -354,12 +447,12 @@ private:
         return out;
     }
     void requireField(const QString& source, const QString& field) {
-        TableObject* t = m_data.source(source);
+        const ReportRows* t = m_data.source(source);
         const int f = t->fieldIndex(field);
         if (f < 0)
             throw ReportError(QStringLiteral("数据源 %1 没有字段 %2").arg(source, field));
         QStringList& fields = m_fields[source.toLower()];
-        const QString name = t->field(f).name;
+        const QString name = t->fieldName(f);
         if (!fields.contains(name)) {
             fields << name;
             if (name != field)
@@ -376,10 +469,7 @@ private:
         int count = 0;
         for (int r : rows) {
             access.visitRow(a.source, r);
-            const QJSValue result = m_programs[a.inner].call();
-            if (result.isError())
-                fail(m_sources[a.inner], result);
-            const double v = result.toNumber();
+            const double v = call(a.inner).toNumber();
             if (std::isnan(v))
                 continue;
             sum += v;
@@ -517,7 +607,7 @@ private:
         }
     }
 
-    const ReportData& m_data;
+    const ReportSnapshot& m_data;
     QString m_programDir;
     QJSEngine m_engine;
     ScriptWatchdog m_watchdog; // after the engine: stops before it goes
@@ -529,14 +619,17 @@ private:
     QList<QList<int>> m_aggregatesOf;
     QList<Aggregate> m_aggregates;
     QHash<int, QJSValue> m_aggValues;
+    QList<Direct> m_direct;               // per expression
+    QHash<QString, Current> m_current;    // lower-case source -> the row its expressions read
+    QHash<QString, QJSValue> m_variables; // Line, Page and the like, as the scripts see them
 };
 
 // Lays the bands out page by page.
 class Renderer : private RowAccess {
 public:
-    Renderer(const ReportTemplate& layout, const ReportData& data, const QString& programDir,
-             const ReportLimits& limits)
-        : m_layout(layout), m_data(data), m_programDir(programDir), m_limits(limits),
+    Renderer(const ReportTemplate& layout, const ReportSnapshot& data, const QString& programDir,
+             const ReportLimits& limits, TaskProgress* progress)
+        : m_layout(layout), m_data(data), m_programDir(programDir), m_limits(limits), m_progress(progress),
           m_expr(data, programDir, std::chrono::milliseconds(limits.timeLimitMs)) {
         for (const ReportBand& band : layout.bands) {
             QList<QList<Expressions::Part>> items;
@@ -549,16 +642,24 @@ public:
         for (const ReportBand& band : layout.bands)
             if (band.kind == ReportBand::Kind::PageFooter)
                 m_footerHeight += band.heightMm;
+        if (m_progress) {
+            int rows = 0;
+            for (const ReportBand& band : layout.bands)
+                if (const ReportRows* t =
+                        band.kind == ReportBand::Kind::MasterData ? data.source(band.source) : nullptr)
+                    rows += t->rowCount();
+            m_progress->total = rows;
+        }
     }
 
     PreparedReport run() {
         PreparedReport out;
         out.pageMm = m_layout.pageMm;
         m_out = &out;
-        for (const QString& s : m_data.names())
+        for (const QString& s : m_data.names)
             restore(s);
         m_expr.setVariable(QStringLiteral("Date"),
-                           QJSValue(appClock().now().date().toString(QStringLiteral("yyyy-MM-dd"))));
+                           QJSValue(m_data.today.toString(QStringLiteral("yyyy-MM-dd"))));
         m_expr.setVariable(QStringLiteral("TotalPages"), QJSValue(kTotalPages));
         m_expr.setVariable(QStringLiteral("Line"), QJSValue(0));
         newPage(true);
@@ -599,10 +700,10 @@ private:
             ++i;
         }
         const QString source = bands[master].source;
-        TableObject* table = m_data.source(source);
+        const ReportRows* table = m_data.source(source);
         if (!table)
             throw ReportError(QStringLiteral("没有名为 %1 的数据源").arg(source));
-        const int rows = table->isActive() ? table->recordCount() : 0;
+        const int rows = table->rowCount();
         QVector<int> all(rows);
         std::iota(all.begin(), all.end(), 0);
         m_scope[source.toLower()] = all;
@@ -657,32 +758,22 @@ private:
         }
     }
 
-    void detailRows(int band, TableObject* master, int masterRow) {
+    void detailRows(int band, const ReportRows* master, int masterRow) {
         const ReportBand& b = m_layout.bands[band];
-        TableObject* table = m_data.source(b.source);
-        if (!table)
+        if (!m_data.source(b.source))
             throw ReportError(QStringLiteral("没有名为 %1 的数据源").arg(b.source));
-        const int key = master->fieldIndex(QStringLiteral("BillCode"));
-        if (key < 0)
+        if (master->fieldIndex(QStringLiteral("BillCode")) < 0)
             throw ReportError(QStringLiteral("数据源 %1 没有 BillCode，不能作主表").arg(b.master));
-        const QVariant code = master->valueAt(masterRow, key);
-        DbConnection* conn = table->connection();
-        const Dialect& d = conn->dialect();
-        QSqlQuery q = conn->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
-                                     .arg(d.quote(table->tableName()), d.quote(QStringLiteral("BillCode")),
-                                          d.quote(QStringLiteral("ID"))),
-                                 {code});
-        QList<QSqlRecord> records;
-        while (q.next())
-            records << q.record();
-        const QString key2 = b.source.toLower();
-        m_detailRecords[key2] = records;
-        QVector<int> all(records.size());
+        // The snapshot read the rows under each master row from the database.
+        const ReportRows* records = &m_data.details.constFind(band).value().at(masterRow);
+        const QString key = b.source.toLower();
+        m_detailRows[key] = records;
+        QVector<int> all(records->rowCount());
         std::iota(all.begin(), all.end(), 0);
-        m_scope[key2] = all;
-        for (int r = 0; r < records.size(); ++r) {
+        m_scope[key] = all;
+        for (int r = 0; r < records->rowCount(); ++r) {
             countRow();
-            m_expr.setRecord(b.source, records[r]);
+            m_expr.setRow(b.source, records, r);
             m_expr.setVariable(QStringLiteral("Line"), QJSValue(r + 1));
             emitBand(band);
         }
@@ -694,38 +785,41 @@ private:
         const auto it = m_scope.constFind(source.toLower());
         if (it != m_scope.constEnd())
             return it.value();
-        TableObject* t = m_data.source(source);
-        QVector<int> all(t && t->isActive() ? t->recordCount() : 0);
+        const ReportRows* t = m_data.source(source);
+        QVector<int> all(t ? t->rowCount() : 0);
         std::iota(all.begin(), all.end(), 0);
         return all;
     }
 
     void setRow(const QString& source, int row, bool remember = true) {
-        const auto detail = m_detailRecords.constFind(source.toLower());
-        if (detail != m_detailRecords.constEnd()) {
-            if (row >= 0 && row < detail.value().size())
-                m_expr.setRecord(source, detail.value()[row]);
+        const auto detail = m_detailRows.constFind(source.toLower());
+        if (detail != m_detailRows.constEnd()) {
+            if (row >= 0 && row < detail.value()->rowCount())
+                m_expr.setRow(source, detail.value(), row);
             return;
         }
-        TableObject* t = m_data.source(source);
-        m_expr.setRow(source, t, t && t->isActive() && row < t->recordCount() ? row : -1);
+        const ReportRows* t = m_data.source(source);
+        m_expr.setRow(source, t, t && row < t->rowCount() ? row : -1);
         if (remember)
             m_current[source.toLower()] = row;
     }
     // Back to the row the calling window left current.
     void restore(const QString& source) {
-        TableObject* t = m_data.source(source);
+        const ReportRows* t = m_data.source(source);
         if (!t)
             return;
-        m_detailRecords.remove(source.toLower());
+        m_detailRows.remove(source.toLower());
         m_scope.remove(source.toLower());
-        setRow(source, t->isActive() ? t->recNo() : -1);
+        setRow(source, t->current());
     }
 
     void countRow() {
+        ThrowIfCancelled(m_progress);
         if (++m_rows > m_limits.maxRows)
             throw ReportError(
                 QStringLiteral("报表的数据超过 %1 行，已停止。请缩小数据范围。").arg(m_limits.maxRows));
+        if (m_progress)
+            m_progress->done.store(m_rows, std::memory_order_relaxed);
     }
     void newPage(bool first) {
         if (m_out->pages.size() >= m_limits.maxPages)
@@ -777,7 +871,7 @@ private:
     void visitRow(const QString& source, int row) override { setRow(source, row, false); }
     void restoreRow(const QString& source) override {
         const auto it = m_current.constFind(source.toLower());
-        if (m_detailRecords.contains(source.toLower()))
+        if (m_detailRows.contains(source.toLower()))
             return;
         setRow(source, it != m_current.constEnd() ? it.value() : -1);
     }
@@ -785,14 +879,14 @@ private:
         if (!item.file.isEmpty())
             return QImage(QDir(m_programDir).filePath(item.file));
         const qsizetype dot = item.field.indexOf(u'.');
-        TableObject* t = m_data.source(item.field.left(dot));
+        const ReportRows* t = m_data.source(item.field.left(dot));
         if (!t || dot < 0)
             throw ReportError(QStringLiteral("图片字段无效：%1").arg(item.field));
         const int f = t->fieldIndex(item.field.mid(dot + 1));
         if (f < 0)
             throw ReportError(QStringLiteral("数据源没有字段 %1").arg(item.field));
-        const int row = m_current.value(item.field.left(dot).toLower(), t->recNo());
-        const QVariant v = row >= 0 && row < t->recordCount() ? t->valueAt(row, f) : QVariant();
+        const int row = m_current.value(item.field.left(dot).toLower(), t->current());
+        const QVariant v = t->value(row, f);
         QImage img;
         if (v.typeId() == QMetaType::QByteArray)
             img.loadFromData(v.toByteArray());
@@ -802,9 +896,10 @@ private:
     }
 
     const ReportTemplate& m_layout;
-    const ReportData& m_data;
+    const ReportSnapshot& m_data;
     QString m_programDir;
     ReportLimits m_limits;
+    TaskProgress* m_progress;
     Expressions m_expr;
     QList<QList<QList<Expressions::Part>>> m_compiled; // band -> item -> parts
     QList<int> m_conditions;
@@ -815,16 +910,21 @@ private:
     int m_rows = 0;
     QHash<QString, QVector<int>> m_scope;
     QHash<QString, int> m_current;
-    QHash<QString, QList<QSqlRecord>> m_detailRecords;
+    QHash<QString, const ReportRows*> m_detailRows; // lower-case source -> the detail rows it is on
 };
 
 } // namespace
 
 PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data, const QString& programDir,
                              const ReportLimits& limits) {
+    return PrepareReport(layout, TakeReportSnapshot(layout, data), programDir, limits);
+}
+
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot& data,
+                             const QString& programDir, const ReportLimits& limits, TaskProgress* progress) {
     auto shared = std::make_shared<const ReportTemplate>(layout);
     try {
-        Renderer renderer(*shared, data, programDir, limits);
+        Renderer renderer(*shared, data, programDir, limits, progress);
         PreparedReport out = renderer.run();
         out.layout = shared;
         return out;
@@ -836,63 +936,96 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& dat
     }
 }
 
-void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
-    if (page < 0 || page >= report.pages.size())
-        return;
-    QPaintDevice* device = painter.device();
-    const double dpm = device->logicalDpiX() / 25.4 * scale;
-    auto px = [dpm](const QRectF& mm) {
-        return QRectF(mm.left() * dpm, mm.top() * dpm, mm.width() * dpm, mm.height() * dpm);
-    };
-    for (const PlacedItem& p : report.pages[page].items) {
-        const ReportItem& item = *p.item;
-        QPen pen(item.color);
-        pen.setWidthF(std::max(0.5, item.lineWidthMm * dpm));
-        const QRectF r = px(p.mm);
-        switch (item.kind) {
-        case ReportItem::Kind::Line:
-            painter.setPen(pen);
-            painter.drawLine(r.topLeft(), r.bottomRight());
-            break;
-        case ReportItem::Kind::Rect:
-            if (item.fill.isValid())
-                painter.fillRect(r, item.fill);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r);
-            break;
-        case ReportItem::Kind::Picture:
-            if (!p.image.isNull())
-                painter.drawImage(r, p.image);
-            break;
-        case ReportItem::Kind::Text: {
-            if (item.fill.isValid())
-                painter.fillRect(r, item.fill);
-            if (item.frame) {
+namespace {
+
+// The font an item's text is set in at a zoom.
+QFont itemFont(const ReportItem& item, double scale) {
+    QFont f = item.font;
+    f.setPointSizeF(item.font.pointSizeF() * scale);
+    // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
+    // after letters and read some ideographs as radicals. A Latin font for letters and digits and
+    // a CJK font without shared glyphs keep the text as it was.
+    if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
+    return f;
+}
+
+// Paints pages, keeping each item's font from page to page: a font made afresh for every text is
+// looked up in the font database again, which cost more than drawing the text.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, const PreparedReport& report, double scale)
+        : m_painter(painter), m_report(report), m_scale(scale),
+          m_dpm(painter.device()->logicalDpiX() / 25.4 * scale) {}
+
+    void paint(int page) {
+        if (page < 0 || page >= m_report.pages.size())
+            return;
+        QPainter& painter = m_painter;
+        for (const PlacedItem& p : m_report.pages[page].items) {
+            const ReportItem& item = *p.item;
+            // One pen for the lines and the text of an item: the text takes only its colour, and
+            // fewer changes of pen keep the PDF's page streams short.
+            QPen pen(item.color);
+            pen.setWidthF(std::max(0.5, item.lineWidthMm * m_dpm));
+            const QRectF r = px(p.mm);
+            switch (item.kind) {
+            case ReportItem::Kind::Line:
+                painter.setPen(pen);
+                painter.drawLine(r.topLeft(), r.bottomRight());
+                break;
+            case ReportItem::Kind::Rect:
+                if (item.fill.isValid())
+                    painter.fillRect(r, item.fill);
                 painter.setPen(pen);
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
+                break;
+            case ReportItem::Kind::Picture:
+                if (!p.image.isNull())
+                    painter.drawImage(r, p.image);
+                break;
+            case ReportItem::Kind::Text: {
+                if (item.fill.isValid())
+                    painter.fillRect(r, item.fill);
+                painter.setPen(pen);
+                if (item.frame) {
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(r);
+                }
+                auto font = m_fonts.constFind(&item);
+                if (font == m_fonts.constEnd())
+                    font = m_fonts.insert(&item, itemFont(item, m_scale));
+                painter.setFont(font.value());
+                const double pad = 0.6 * m_dpm;
+                painter.drawText(r.adjusted(pad, 0, -pad, 0),
+                                 int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
+                break;
             }
-            QFont f = item.font;
-            f.setPointSizeF(item.font.pointSizeF() * scale);
-            // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
-            // after letters and read some ideographs as radicals. A Latin font for letters and digits and
-            // a CJK font without shared glyphs keep the text as it was.
-            if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
-                f.setFamilies(
-                    {QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
-            painter.setFont(f);
-            painter.setPen(item.color);
-            const double pad = 0.6 * dpm;
-            painter.drawText(r.adjusted(pad, 0, -pad, 0),
-                             int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
-            break;
-        }
+            }
         }
     }
+
+private:
+    QRectF px(const QRectF& mm) const {
+        return QRectF(mm.left() * m_dpm, mm.top() * m_dpm, mm.width() * m_dpm, mm.height() * m_dpm);
+    }
+
+    QPainter& m_painter;
+    const PreparedReport& m_report;
+    double m_scale;
+    double m_dpm;
+    QHash<const ReportItem*, QFont> m_fonts;
+};
+
+} // namespace
+
+void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale) {
+    PagePainter(painter, report, scale).paint(page);
 }
 
-bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error) {
+bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error,
+                     TaskProgress* progress) {
     // Made in memory and written as a whole, so a failing disk leaves the previous file as it was:
     // the PDF writer ignores failed writes.
     QBuffer pdf;
@@ -908,10 +1041,17 @@ bool ExportReportPdf(const PreparedReport& report, const QString& file, QString*
             *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));
             return false;
         }
-        for (int p = 0; p < std::max<qsizetype>(1, report.pages.size()); ++p) {
+        PagePainter pagePainter(painter, report, 1.0);
+        const int pages = int(std::max<qsizetype>(1, report.pages.size()));
+        if (progress)
+            progress->total = pages;
+        for (int p = 0; p < pages; ++p) {
+            ThrowIfCancelled(progress);
             if (p > 0)
                 writer.newPage();
-            PaintReportPage(painter, report, p);
+            pagePainter.paint(p);
+            if (progress)
+                progress->done = p + 1;
         }
         if (!painter.end()) {
             *error = QStringLiteral("无法生成 PDF 文件 %1").arg(QDir::toNativeSeparators(file));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportSnapshot.h"
 #include "ReportTemplate.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 class DbConnection;
 class QPainter;
 class TableObject;
+struct TaskProgress;
 
 // The named data sources a report reads ("Bill", "BillDetail", "Goods", "Cout", "Company"): each a
 // table object as the calling window left it. Single values come from its current record, a data
@@ -72,8 +74,16 @@ struct ReportLimits {
 // offered, or a report beyond the limits.
 PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data,
                              const QString& programDir = {}, const ReportLimits& limits = {});
+// The same over rows already copied, so it may run on a worker thread. With `progress`, it counts
+// the data rows done and throws TaskCancelled once the progress is cancelled.
+PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot& data,
+                             const QString& programDir = {}, const ReportLimits& limits = {},
+                             TaskProgress* progress = nullptr);
 
 // Paints one page at the painter's device resolution; `scale` zooms (1 = the paper size).
 void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale = 1.0);
-// Writes every page into a PDF file with the fonts embedded; false with the reason on failure.
-bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error);
+// Writes every page into a PDF file with the fonts embedded; false with the reason on failure. With
+// `progress`, it counts the pages done and throws TaskCancelled, leaving the file as it was, once the
+// progress is cancelled.
+bool ExportReportPdf(const PreparedReport& report, const QString& file, QString* error,
+                     TaskProgress* progress = nullptr);

@@ -1,6 +1,7 @@
 #include "ReportExport.h"
 
 #include "core/ExportWriters.h"
+#include "core/TaskProgress.h"
 
 #include <QFile>
 #include <QMap>
@@ -28,7 +29,10 @@ QMap<int, QMap<int, QString>> linesOf(const PreparedPage& page) {
 
 } // namespace
 
-bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString* error) {
+bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString* error,
+                      TaskProgress* progress) {
+    if (progress)
+        progress->total = int(report.pages.size());
     QMap<int, int> columnOf; // left edge -> column
     for (const PreparedPage& p : report.pages)
         for (const auto& line : linesOf(p))
@@ -54,6 +58,10 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
             }
             lxw_row_t row = 0;
             for (const PreparedPage& p : report.pages) {
+                if (progress && progress->cancelled) {
+                    workbook_close(book);
+                    throw TaskCancelled(); // the temporary file goes with it
+                }
                 for (const auto& line : linesOf(p)) {
                     for (auto it = line.constBegin(); it != line.constEnd(); ++it)
                         worksheet_write_string(sheet, row, lxw_col_t(columnOf.value(it.key())),
@@ -61,6 +69,8 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
                     ++row;
                 }
                 ++row; // a blank row between pages
+                if (progress)
+                    ++progress->done;
             }
             const lxw_error result = workbook_close(book);
             if (result != LXW_NO_ERROR) {
@@ -72,11 +82,17 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
         error);
 }
 
-bool ExportReportRtf(const PreparedReport& report, const QString& file, QString* error) {
+bool ExportReportRtf(const PreparedReport& report, const QString& file, QString* error,
+                     TaskProgress* progress) {
+    if (progress)
+        progress->total = int(report.pages.size());
     QString out =
         QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
                        "\\uc1\\f0\\fs20\n");
     for (int p = 0; p < report.pages.size(); ++p) {
+        ThrowIfCancelled(progress);
+        if (progress)
+            progress->done = p;
         if (p > 0)
             out += QStringLiteral("\\page\n");
         for (const auto& line : linesOf(report.pages[p])) {

@@ -1,6 +1,7 @@
 #include "PreviewFrm.h"
 
 #include "reportcore/ReportExport.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
@@ -161,14 +162,19 @@ void TfrmPreview::print() {
 }
 
 void TfrmPreview::exportAs(const QString& caption, const QString& filter, const QString& extension,
-                           bool (*write)(const PreparedReport&, const QString&, QString*)) {
+                           bool (*write)(const PreparedReport&, const QString&, QString*, TaskProgress*)) {
     QString file = seams().saveFileName(this, caption, QDir::current().path(), filter, nullptr);
     if (file.isEmpty())
         return;
     if (!file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
     QString error;
-    if (!write(m_report, file, &error))
+    bool written = false;
+    // The pages are only read meanwhile: the preview paints from them as well.
+    if (!RunInBackground(this, QStringLiteral("正在导出报表……"),
+                         [&](TaskProgress& progress) { written = write(m_report, file, &error, &progress); }))
+        return; // cancelled: the file is as it was
+    if (!written)
         ShowError(this, error);
 }
 

@@ -28,9 +28,10 @@ public:
 
 private:
     void updateStatus();
-    // Asks for a file of the type and writes it; the extension is added when missing.
+    // Asks for a file of the type and writes it on a worker thread behind a progress box that can
+    // cancel; the extension is added when missing.
     void exportAs(const QString& caption, const QString& filter, const QString& extension,
-                  bool (*write)(const PreparedReport&, const QString&, QString*));
+                  bool (*write)(const PreparedReport&, const QString&, QString*, TaskProgress*));
 
     PreparedReport m_report;
     int m_page = 0;

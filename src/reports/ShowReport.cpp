@@ -2,6 +2,7 @@
 
 #include "PreviewFrm.h"
 #include "core/AppPaths.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/DMFrm.h"
 #include "widgets/MainWindowBase.h"
 #include "widgets/Seams.h"
@@ -24,10 +25,17 @@ void ShowReport(const QString& relativePath) {
     relative.replace(u'\\', u'/');
     while (relative.startsWith(u'/'))
         relative.remove(0, 1);
-    const QString file = QDir(AppPaths::programDir()).filePath(relative);
+    const QString programDir = AppPaths::programDir();
+    const QString file = QDir(programDir).filePath(relative);
     PreparedReport report;
     try {
-        report = PrepareReport(LoadReportTemplate(file), DataModuleSources(), AppPaths::programDir());
+        const ReportTemplate layout = LoadReportTemplate(file);
+        // The table objects are read here, on their own thread; the pages are laid out on a worker.
+        const ReportSnapshot rows = TakeReportSnapshot(layout, DataModuleSources());
+        if (!RunInBackground(mainWindow(), QStringLiteral("正在生成报表……"), [&](TaskProgress& progress) {
+                report = PrepareReport(layout, rows, programDir, {}, &progress);
+            }))
+            return; // cancelled
     } catch (const ReportError& e) {
         ShowError(mainWindow(), e.message());
         return;

@@ -8,6 +8,8 @@
 ReportData DataModuleSources();
 
 // Every print entry goes through here: the template at the path under the program folder (such as
-// "\Reports\Rpt_01.fr3"), run over the data module's sources and shown in the modal preview. A
-// missing template shows an empty page; a broken one reaches the error box and shows nothing.
+// "\Reports\Rpt_01.fr3"), run over the data module's sources and shown in the modal preview. The
+// sources are copied first; the pages are laid out on a worker thread behind a progress box whose
+// Cancel shows nothing. A missing template shows an empty page; a broken one reaches the error box
+// and shows nothing.
 void ShowReport(const QString& relativePath);

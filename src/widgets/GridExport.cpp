@@ -4,13 +4,11 @@
 #include "FieldBinder.h"
 #include "TableModel.h"
 #include "core/TableObject.h"
+#include "widgets/BackgroundTask.h"
 #include "widgets/Seams.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QHeaderView>
-#include <QProgressDialog>
-#include <thread>
 
 ExportTable GridSnapshot(DataGrid* grid) {
     ExportTable out;
@@ -68,21 +66,13 @@ namespace {
 
 // A workbook of 100,000 rows takes about a second to write: the writing runs on a worker thread
 // behind a modal progress box, so the windows keep painting. Nothing can change the rows meanwhile,
-// because the box takes all input.
+// because input waits until the box is up and the box then takes it all.
 bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error) {
-    QProgressDialog progress(QStringLiteral("正在导出数据，请稍候……"), QString(), 0, 0, grid);
-    progress.setWindowTitle(QStringLiteral("导出"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    QEventLoop loop;
     bool ok = false;
     const ExportTable table = GridSnapshot(grid);
-    std::thread worker([&] {
-        ok = WriteExport(table, format, file, error);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    RunInBackground(
+        grid, QStringLiteral("正在导出数据，请稍候……"),
+        [&](TaskProgress&) { ok = WriteExport(table, format, file, error); }, false);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
+#include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
 #include "reportcore/ReportExport.h"
 #include "reportcore/ScriptWatchdog.h"
@@ -128,6 +129,32 @@ private slots:
             }
         const QString text = pdfText(report);
         QVERIFY(text.contains("宁波德沃贸易有限公司") || text.contains("QUOTATION"));
+        // Fields, variables and formatted fields are read without the script engine; in brackets
+        // the same expressions go through it, and every text must come out the same.
+        ReportTemplate scripted = t;
+        for (ReportBand& band : scripted.bands)
+            for (ReportItem& item : band.items)
+                item.text.replace("[", "[(").replace("]", ")]");
+        const PreparedReport byScript = PrepareReport(scripted, m_data);
+        QCOMPARE(byScript.pages.size(), report.pages.size());
+        for (int p = 0; p < report.pages.size(); ++p)
+            for (int i = 0; i < report.pages[p].items.size(); ++i)
+                QCOMPARE(report.pages[p].items[i].text, byScript.pages[p].items[i].text);
+    }
+
+    // Preparing stops at the first row once the progress is cancelled.
+    void cancelledPreparationStops() {
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const ReportTemplate layout = ParseReportTemplate(f.readAll(), "Rpt_01");
+        TaskProgress progress;
+        const PreparedReport whole =
+            PrepareReport(layout, TakeReportSnapshot(layout, m_data), {}, {}, &progress);
+        QCOMPARE(progress.done.load(), progress.total.load());
+        QVERIFY(progress.total > 0);
+        progress.cancelled = true;
+        QVERIFY_THROWS_EXCEPTION(
+            TaskCancelled, PrepareReport(layout, TakeReportSnapshot(layout, m_data), {}, {}, &progress));
     }
 
     void expressionsAndFunctions_data() {
@@ -344,7 +371,7 @@ private slots:
     void failedExportKeepsTheOldFile() {
         QFETCH(int, writer);
         QFETCH(QString, extension);
-        using Writer = bool (*)(const PreparedReport&, const QString&, QString*);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
         const Writer write =
             std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
         QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
@@ -358,14 +385,38 @@ private slots:
         bool written;
         {
             FileSizeLimit full(256);
-            written = write(report, file, &error);
+            written = write(report, file, &error, nullptr);
         }
         QVERIFY(!written);
         QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
         QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
         QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
-        QVERIFY2(write(report, file, &error), qPrintable(error));
+        QVERIFY2(write(report, file, &error, nullptr), qPrintable(error));
         QVERIFY(TestDb::readBytes(file).size() > 256);
+    }
+
+    // An export cancelled half way stops with TaskCancelled and leaves the file written before as it
+    // was, with no part file beside it.
+    void cancelledExportKeepsTheOldFile_data() { failedExportKeepsTheOldFile_data(); }
+    void cancelledExportKeepsTheOldFile() {
+        QFETCH(int, writer);
+        QFETCH(QString, extension);
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
+        const Writer write =
+            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        const QDir dir(QDir(m_dir.path()).filePath("cancel-" + extension));
+        QVERIFY(dir.mkpath("."));
+        const QString file = dir.filePath("报价单." + extension);
+        TestDb::writeBytes(file, "old");
+        TaskProgress progress;
+        progress.cancelled = true;
+        QString error;
+        QVERIFY_THROWS_EXCEPTION(TaskCancelled, write(report, file, &error, &progress));
+        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
     }
 
     void moneyFunctionIsRegistered() {

@@ -6,11 +6,15 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // Printing from the program: the template under the program folder, the data module's sources and
 // the modal preview.
@@ -90,6 +94,49 @@ private slots:
         QCOMPARE(rtf.count("\\page"), 2);                              // three pages
         QVERIFY(rtf.contains("\\u25253?\\u20215?\\u21333?\\u21495?")); // 报价单号
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // A long report is written off the window thread: the window keeps serving its timers while the
+    // progress box shows, and the box's Cancel stops the export with no file and no part file left.
+    void longExportRunsOffTheWindowThreadAndCancels() {
+        frmDM()->conQ->exec(
+            "WITH RECURSIVE n(i) AS (SELECT 61 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
+            "SELECT 'BJ20261212-001', 'G' || i, '样品货物' || i, '个', i, 2.5, 2.5 * i FROM n");
+        frmDM()->tblT_BillDetail->close();
+        frmDM()->tblT_BillDetail->open();
+        QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 20000);
+        const QDir cwd(m_fx.workDir);
+        int ticksWhileShown = 0;
+        bool clicked = false;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QProgressDialog*>(w);
+                if (!box || box->objectName() != "dlgProgress" || !box->isVisible())
+                    continue;
+                if (++ticksWhileShown == 3) {
+                    QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+                    clicked = true;
+                }
+            }
+        });
+        bool previewShown = false;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            previewShown = true;
+            m_fx.seams->nextFileName = cwd.filePath("long.pdf");
+            tick.start(10);
+            d->findChild<QAction*>("btnPdf")->trigger();
+            tick.stop();
+            return 1;
+        };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        QVERIFY(previewShown);
+        QVERIFY(clicked);
+        QVERIFY(ticksWhileShown >= 3);
+        QVERIFY(m_fx.seams->messages.isEmpty());
+        QVERIFY(!QFile::exists(cwd.filePath("long.pdf")));
+        QVERIFY(cwd.entryList({"long*", ".long*", "*.pdf"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void missingTemplateShowsAnEmptyPage() {

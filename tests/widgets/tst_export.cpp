@@ -86,6 +86,29 @@ private slots:
         QVERIFY(QDir(m_dir.path()).entryList({".export-*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
+    // A long list is streamed: the texts are written into their cells, rows in order, numbers as
+    // numbers, and the workbook reads as the short one does.
+    void longWorkbookIsStreamed() {
+        const int rows = kXlsxStreamingRows;
+        const ExportTable table{{"编号", "售价"}, rows, [](int r) {
+                                    return QVector<ExportCell>{{QStringLiteral("货物%1").arg(r)},
+                                                               {QString::number(r), true, double(r), false}};
+                                }};
+        QString error;
+        QVERIFY2(WriteExport(table, ExportFormat::Excel, path("long.xlsx"), &error), qPrintable(error));
+        QVERIFY(ReadZipEntry(path("long.xlsx"), "xl/sharedStrings.xml").isEmpty());
+        const QString sheet = QString::fromUtf8(ReadZipEntry(path("long.xlsx"), "xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"A1\"[^>]*t=\"inlineStr\"[^>]*><is><t>编号</t>")));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"A2\"[^>]*><is><t>货物0</t>")));
+        const QString last = QString::number(rows + 1);
+        QVERIFY(sheet.contains(
+            QRegularExpression(QStringLiteral("r=\"A%1\"[^>]*><is><t>货物%2</t>").arg(last).arg(rows - 1))));
+        QVERIFY(sheet.contains(
+            QRegularExpression(QStringLiteral("r=\"B%1\"[^>]*><v>%2</v>").arg(last).arg(rows - 1))));
+        QVERIFY(sheet.indexOf("r=\"A2\"") < sheet.indexOf("r=\"A3\""));
+        QVERIFY(QDir(m_dir.path()).entryList({".export-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void csvReadsBack() {
         const QByteArray bytes = ExportCsv(sample());
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
