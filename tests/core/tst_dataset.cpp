@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "core/DatabaseError.h"
+#include "core/Schema.h"
 #include "core/TableObject.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/TableModel.h"
@@ -7,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <ctime>
 #include <memory>
 
 // Every case runs on the embedded SQLite file and on the PostgreSQL server.
@@ -77,6 +81,148 @@ private slots:
         QVERIFY(again->value("AuditOrNot").toBool());
         QCOMPARE(again->value("Cass").toDouble(), 0.13);
         QVERIFY(again->value("ValidityDate").isNull());
+    }
+
+    // Dates are kept as the wall clock: a station in a zone with summer time sorts, filters and shows
+    // the hours around the change as stored, and a station in another zone shows the same texts.
+    void datesAcrossATimeZoneChange() {
+        const QByteArray oldTz = qgetenv("TZ");
+        auto restore = qScopeGuard([&] {
+            oldTz.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldTz);
+            tzset();
+        });
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3"); // summer time ends 2026-10-25 03:00 -> 02:00
+        tzset();
+        const QStringList stored{"2026-10-25 03:30:00", "2026-10-25 01:59:00", "2026-10-25 02:30:00",
+                                 "2026-03-29 01:30:00", "2026-10-24 23:00:00"};
+        auto bills = table("T_Bill");
+        for (int i = 0; i < stored.size(); ++i) {
+            bills->append();
+            bills->setValue("BillCode", QString::number(i));
+            bills->setValue("addDate", QDateTime::fromString(stored[i], "yyyy-MM-dd HH:mm:ss"));
+            bills->post();
+        }
+        auto texts = [](TableObject& t) {
+            QStringList out;
+            for (int r = 0; r < t.recordCount(); ++r)
+                out << t.valueAt(r, t.fieldIndex("addDate")).toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+            return out;
+        };
+        qputenv("TZ", "UTC0"); // the other station
+        tzset();
+        auto again = table("T_Bill");
+        QCOMPARE(texts(*again), stored);
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+        again->sortBy("addDate");
+        QCOMPARE(texts(*again), (QStringList{stored[3], stored[4], stored[1], stored[2], stored[0]}));
+        again->setFilter(
+            {{"addDate", FilterCondition::Op::GreaterEqual, "2026-10-25 02:00:00"},
+             {"addDate", FilterCondition::Op::Less, QDateTime(QDate(2026, 10, 25), QTime(3, 0))}});
+        again->setFiltered(true);
+        QCOMPARE(texts(*again), QStringList{stored[2]});
+        // A row saved again keeps its date as stored.
+        again->edit();
+        again->setValue("Tmemo", "改");
+        again->post();
+        QCOMPARE(m_conn
+                     ->exec("SELECT COUNT(*) FROM T_Bill WHERE addDate = ?",
+                            {m_conn->dialect().dateParam(QDateTime(QDate(2026, 10, 25), QTime(2, 30)))})
+                     .next(),
+                 true);
+        QCOMPARE(table("T_Bill")->recordCount(), stored.size());
+    }
+
+    // Nulls of every kind stay null through reading, filtering, sorting and saving another field;
+    // an empty text is not a null.
+    void nullsOfEveryKind() {
+        auto bills = table("T_Bill");
+        addBill(*bills, "N1");
+        bills->append();
+        bills->setValue("BillCode", "N2");
+        bills->setValue("Tmemo", "");
+        bills->setValue("Cass", 0);
+        bills->setValue("AuditOrNot", false);
+        bills->setValue("addDate", QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+        bills->post();
+
+        auto again = table("T_Bill");
+        again->sortBy("Cass");
+        QCOMPARE(again->value("BillCode").toString(), QString("N1")); // nulls first
+        for (const char* field : {"Tmemo", "Cass", "AuditOrNot", "addDate", "ValidityDate"})
+            QVERIFY2(again->value(field).isNull(), field);
+        again->next();
+        QCOMPARE(again->value("Tmemo").toString(), QString(""));
+        QVERIFY(!again->value("Tmemo").isNull());
+        QVERIFY(!again->value("Cass").isNull() && !again->value("AuditOrNot").isNull());
+        again->setFilter({{"Cass", FilterCondition::Op::Equal, QVariant()}});
+        again->setFiltered(true);
+        QCOMPARE(again->recordCount(), 1);
+        again->setFilter({{"Tmemo", FilterCondition::Op::IsEmpty, {}}});
+        QCOMPARE(again->recordCount(), 2);
+        again->setFiltered(false);
+        again->first();
+        again->edit();
+        again->setValue("Maker", "张三");
+        again->post();
+        QSqlQuery q = m_conn->exec(
+            "SELECT COUNT(*) FROM T_Bill WHERE BillCode = 'N1' AND Tmemo IS NULL AND Cass IS NULL "
+            "AND AuditOrNot IS NULL AND addDate IS NULL");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // Long texts and texts that repeat in some rows and not in others come back as stored, also after
+    // thousands of rows and after edits.
+    void longAndRepeatedTexts() {
+        QString longText;
+        for (int i = 0; i < 20000; ++i)
+            longText += QStringLiteral("长文本'\"%1;").arg(i);
+        m_conn->inTransaction([&] {
+            for (int i = 0; i < 6000; ++i)
+                m_conn->exec("INSERT INTO T_Goods (Code, Name, Units, TMemo) VALUES (?, ?, ?, ?)",
+                             {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')),
+                              i % 3 == 0 ? QString("同名") : QStringLiteral("货物%1").arg(i),
+                              i % 2 ? QString("支") : QString("个"), i == 4320 ? longText : QVariant()});
+        });
+        auto goods = table("T_Goods");
+        QCOMPARE(goods->recordCount(), 6000);
+        QVERIFY(goods->locate({"Code"}, {"G04320"}));
+        QCOMPARE(goods->value("TMemo").toString(), longText);
+        QCOMPARE(goods->value("Name").toString(), QString("同名"));
+        QCOMPARE(goods->value("Units").toString(), QString("个"));
+        goods->edit();
+        goods->setValue("Units", "支");
+        goods->setValue("TMemo", longText + "尾");
+        goods->post();
+        QVERIFY(goods->locate({"Code"}, {"G05999"}));
+        QCOMPARE(goods->value("Name").toString(), QString("货物5999"));
+        QCOMPARE(goods->value("Units").toString(), QString("支"));
+        auto again = table("T_Goods");
+        QVERIFY(again->locate({"Code"}, {"G04320"}));
+        QCOMPARE(again->value("TMemo").toString(), longText + "尾");
+        QCOMPARE(again->value("Units").toString(), QString("支"));
+    }
+
+    // A saved row is written into the loaded rows: the table is not read again, so a row another
+    // station added meanwhile is not there yet, and the saved row keeps its place and new version.
+    void savedRowIsUpdatedInPlace() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        addGoods(*goods, "B", "乙", 2);
+        goods->first();
+        m_conn->exec("INSERT INTO T_Goods (Code, Name) VALUES ('C', '丙')"); // another station's row
+        goods->edit();
+        goods->setValue("Name", "甲改");
+        goods->post();
+        QCOMPARE(goods->recordCount(), 2);
+        QCOMPARE(goods->recNo(), 0);
+        QCOMPARE(goods->value("Name").toString(), QString("甲改"));
+        QCOMPARE(goods->value(kRowVersion).toLongLong(), 2);
+        goods->edit(); // the version in memory is the stored one: a second save is not refused
+        goods->setValue("OutPrice", 5);
+        goods->post();
+        QCOMPARE(table("T_Goods")->recordCount(), 3);
     }
 
     void localFiltersCombineAndKeepTheText() {
