@@ -222,6 +222,9 @@ void TableObject::clearWork() {
 void TableObject::open() {
     if (isActive())
         return;
+    // Lines follow their header's current row, so the header is read first.
+    if (m_master && !m_master->isActive())
+        m_master->open();
     emit aboutToReset();
     try {
         load();

@@ -294,6 +294,15 @@ private slots:
         QCOMPARE(lines.recordCount(), 1);
         bills->last();
         QCOMPARE(lines.recordCount(), 3);
+
+        // Lines opened before their header read the header first and follow its first row.
+        TableObject header(m_conn, "T_Bill");
+        TableObject detail(m_conn, "T_BillDetail");
+        detail.setMasterLink(&header, "BillCode", "BillCode");
+        detail.open();
+        QVERIFY(header.isActive());
+        QCOMPARE(detail.recordCount(), 1);
+        QCOMPARE(detail.value("Price").toDouble(), 1.0);
     }
 
     void calculatedColumnFromTheHook() {
