@@ -31,4 +31,4 @@ delivered() { quiet "$bench" "$work/delivered"; }
 read -r a b < <(interleave "$runs" big delivered)
 header "start-up to the login window, median of $runs" "delivered"
 row "$bills documents, $lines lines" "$a" "$b"
-echo "peak memory: $(peak_mib "$bench" "$work/big") MiB ($bills documents), $(peak_mib "$bench" "$work/delivered") MiB (delivered)"
+echo "peak memory: $(quiet peak_mib "$bench" "$work/big") MiB ($bills documents), $(quiet peak_mib "$bench" "$work/delivered") MiB (delivered)"
