@@ -115,7 +115,10 @@ void BM_KeywordSearch(benchmark::State& state) {
     for (auto _ : state) {
         SearchGrid(&fields, g.grid.get(), g.conn, &keyword, "T_Goods");
         if (g.goods->recordCount() != g_expected.keyword || g_seams->boxes > 0)
-            state.SkipWithError("the search did not find its rows");
+            state.SkipWithError(qPrintable(QStringLiteral("the search showed %1 rows, not %2, and %3 boxes")
+                                               .arg(g.goods->recordCount())
+                                               .arg(g_expected.keyword)
+                                               .arg(g_seams->boxes)));
         QApplication::processEvents();
     }
 }
@@ -163,7 +166,8 @@ int main(int argc, char** argv) {
         if (!conn.open(ConnectionSettings::embedded(QString::fromLocal8Bit(argv[1]))))
             return 1;
         auto count = [&](const char* where) {
-            QSqlQuery q = conn.exec(QStringLiteral("SELECT count(*) FROM T_Goods ") + QLatin1String(where));
+            QSqlQuery q =
+                conn.exec(QStringLiteral("SELECT count(*) FROM T_Goods ") + QString::fromUtf8(where));
             return q.next() ? q.value(0).toInt() : -1;
         };
         g_expected = {count(""), count("WHERE Type = '03'"), count("WHERE Name LIKE '%99 号%'")};

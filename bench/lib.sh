@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the bench scripts: whole-process timing, interleaved runs, medians, ratios, peak memory.
 # Scripts run from the top of the source tree with `set -euo pipefail`.
 
@@ -45,8 +46,13 @@ interleave() {
     echo "${out[*]}"
 }
 
-# Milliseconds per iteration a Google Benchmark reported for one benchmark on its console output.
-bench_ms() { awk -v name="$1" 'index($1, name "/") == 1 || $1 == name {print $2; exit}' "$2"; }
+# Milliseconds per iteration a Google Benchmark reported for one benchmark on its console output; a
+# benchmark that reported an error ends the script with it.
+bench_ms() {
+    awk -v name="$1" 'index($1, name "/") == 1 || $1 == name {
+        if ($2 == "ERROR") { print > "/dev/stderr"; exit 1 }
+        print $2; exit }' "$2"
+}
 
 # One line of the report: what, ours, the reference, the ratio.
 row() { printf '%-44s %10s %12s %7s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")"; }

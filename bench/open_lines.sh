@@ -17,7 +17,7 @@ build/bench/bench_open_lines --make-db "$db" "$rows"
 fresh() { build/bench/bench_open_lines --open-once "$db"; }
 tool() { sqlite3 "$db" "select * from T_BillDetail"; }
 warm() {
-    build/bench/bench_open_lines "$db" --benchmark_min_warmup_time=0.001 --benchmark_min_time=1 >"$work/bench.txt"
+    build/bench/bench_open_lines "$db" --benchmark_min_warmup_time=0.001 --benchmark_min_time=1 >"$work/bench.txt" 2>"$work/bench.err"
     bench_ms BM_OpenLines "$work/bench.txt"
 }
 read -r a b c < <(interleave "$runs" fresh tool =warm)

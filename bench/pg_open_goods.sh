@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 . bench/lib.sh
 rows=${1:-100000}
 runs=${2:-7}
-: "${QUOTATION_TEST_PGHOST:?set the QUOTATION_TEST_PG* variables (the server's address)}"
+: "${QUOTATION_TEST_PGHOST:?set the QUOTATION_TEST_PG* variables to the server address}"
 cmake --build build --target bench_open_goods >/dev/null
 export PGHOST=$QUOTATION_TEST_PGHOST PGPORT=${QUOTATION_TEST_PGPORT:-5432} PGUSER=$QUOTATION_TEST_PGUSER
 export PGPASSWORD=$QUOTATION_TEST_PGPASSWORD
@@ -23,7 +23,7 @@ fresh() { build/bench/bench_open_goods --open-once "pg:$name"; }
 tool() { psql -d "$name" -At -c "select * from T_Goods"; }
 warm() {
     build/bench/bench_open_goods "pg:$name" --benchmark_min_warmup_time=0.001 --benchmark_min_time=1 \
-        >"$work/bench.txt"
+        >"$work/bench.txt" 2>"$work/bench.err"
     bench_ms BM_OpenGoods "$work/bench.txt"
 }
 read -r a b c < <(interleave "$runs" fresh tool =warm)

@@ -78,6 +78,7 @@ void BulkInsert::commit() {
     if (m_state != State::Open)
         throw DatabaseError(QStringLiteral("the bulk insert is no longer open"));
     m_query.finish();
+    m_state = State::Failed; // until the commit succeeds: a refused commit rolls back at destruction
     m_work.commit();
     m_state = State::Committed;
 }
