@@ -1,41 +1,78 @@
 #include "GoodsDb.h"
 
-#include "core/DbConnection.h"
+#include "core/BulkInsert.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 void AddBenchGoods(DbConnection& conn, int count) {
-    conn.inTransaction([&] {
-        QStringList cols{"Code",  "Name",    "Type",    "Model",    "Spec",
-                         "Units", "Product", "InPrice", "OutPrice", "TMemo"};
-        for (int i = 1; i <= 17; ++i)
-            cols << QStringLiteral("Text%1").arg(i, 2, 10, QChar(u'0'));
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << "?";
-        const QString sql =
-            QStringLiteral("INSERT INTO T_Goods (%1) VALUES (%2)").arg(cols.join(','), marks.join(','));
-        for (int n = 0; n < count; ++n) {
-            // Names in a scrambled order, so that sorting has work to do.
-            const int k = int((n * 7919LL) % count);
-            QVariantList v{QStringLiteral("01%1").arg(n, 7, 10, QChar(u'0')),
-                           QStringLiteral("无缝钢管 %1 号").arg(k),
-                           QStringLiteral("0%1").arg(1 + n % 9),
-                           QStringLiteral("M-%1").arg(n % 500),
-                           QStringLiteral("Φ%1×%2").arg(20 + n % 300).arg(2 + n % 12),
-                           QStringLiteral("支"),
-                           QStringLiteral("示例钢厂"),
-                           10.0 + n % 1000 * 0.25,
-                           12.0 + n % 1000 * 0.3,
-                           QStringLiteral("备注 %1").arg(n)};
-            for (int i = 1; i <= 17; ++i)
-                v << QStringLiteral("属性%1-%2").arg(i).arg(n % 97);
-            conn.exec(sql, v);
-        }
-    });
+    QStringList cols{"Code",  "Name",    "Type",    "Model",    "Spec",
+                     "Units", "Product", "InPrice", "OutPrice", "TMemo"};
+    for (int i = 1; i <= 17; ++i)
+        cols << QStringLiteral("Text%1").arg(i, 2, 10, QChar(u'0'));
+    BulkInsert bulk(conn, "T_Goods", cols);
+    for (int n = 0; n < count; ++n)
+        bulk.append(BenchGoodsRow(n, count));
+    bulk.commit();
+}
+
+QVariantList BenchGoodsRow(int n, int count) {
+    // Names in a scrambled order, so that sorting has work to do.
+    const int k = int((n * 7919LL) % count);
+    QVariantList v{QStringLiteral("01%1").arg(n, 7, 10, QChar(u'0')),
+                   QStringLiteral("无缝钢管 %1 号").arg(k),
+                   QStringLiteral("0%1").arg(1 + n % 9),
+                   QStringLiteral("M-%1").arg(n % 500),
+                   QStringLiteral("Φ%1×%2").arg(20 + n % 300).arg(2 + n % 12),
+                   QStringLiteral("支"),
+                   QStringLiteral("示例钢厂"),
+                   10.0 + n % 1000 * 0.25,
+                   12.0 + n % 1000 * 0.3,
+                   QStringLiteral("备注 %1").arg(n)};
+    for (int i = 1; i <= 17; ++i)
+        v << QStringLiteral("属性%1-%2").arg(i).arg(n % 97);
+    return v;
+}
+
+namespace {
+
+QString billCode(int n) {
+    static const char* const kinds[] = {"KX", "BJ", "XG", "GB"};
+    const QDate day = QDate(2020, 1, 1).addDays(n / 40);
+    return QStringLiteral("%1-%2-%3")
+        .arg(QLatin1String(kinds[n % 4]), day.toString(QStringLiteral("yyyy-MM-dd")))
+        .arg(n / 4 % 10 + 1, 4, 10, QChar(u'0'));
+}
+
+} // namespace
+
+void AddBenchBills(DbConnection& conn, int count) {
+    BulkInsert bulk(conn, "T_Bill",
+                    {"BillCode", "Identifier", "CoutName", "OurName", "Coin", "Maker", "addDate",
+                     "ValidityDate", "AuditOrNot", "Tmemo"});
+    for (int n = 0; n < count; ++n) {
+        const QDateTime added(QDate(2020, 1, 1).addDays(n / 40), QTime(9, n % 60));
+        bulk.append({billCode(n), billCode(n).left(2), QStringLiteral("客户 %1").arg(n % 3000),
+                     QStringLiteral("示例贸易公司"), QStringLiteral("人民币"), QStringLiteral("admin"), added,
+                     added.addDays(30), n % 3 == 0, QStringLiteral("备注 %1").arg(n)});
+    }
+    bulk.commit();
+}
+
+void AddBenchLines(DbConnection& conn, int count) {
+    BulkInsert bulk(conn, "T_BillDetail",
+                    {"BillCode", "GoodsName", "GoodsModel", "AddDate", "ValidityDate", "SendDate", "Price",
+                     "TNumber", "TMoney"});
+    for (int i = 0; i < count; ++i) {
+        const QDateTime added(QDate(2020, 1, 1).addDays(i / 20 / 40), QTime(9, i % 60));
+        bulk.append({billCode(i / 20), QStringLiteral("货物 %1").arg(i),
+                     QStringLiteral("型号-%1").arg(i % 97), added, added.addDays(30), added.addDays(8),
+                     i * 1.5, i % 17, i * 1.5 * (i % 17)});
+    }
+    bulk.commit();
 }
 
 int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage) {

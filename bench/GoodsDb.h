@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class DbConnection;
 
@@ -8,5 +9,16 @@ class DbConnection;
 // the benchmark library's flags); prints the usage and returns 2 without one.
 int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage);
 
-// Adds 100,000 goods rows of varied text and prices, in one transaction.
+// The rows the benchmarks fill their databases with.
+
+// Adds goods rows of varied text and prices (100,000 unless told), in one unit of work.
 void AddBenchGoods(DbConnection& conn, int count = 100000);
+// Row n of count, in the order of the columns AddBenchGoods fills: Code, Name, Type, Model, Spec,
+// Units, Product, InPrice, OutPrice, TMemo, Text01 ... Text17.
+QVariantList BenchGoodsRow(int n, int count);
+
+// Adds documents (T_Bill) of the four kinds, numbered as the program numbers them, in one unit of work.
+void AddBenchBills(DbConnection& conn, int count);
+// Adds document lines (T_BillDetail, three date columns), 20 to each of the documents AddBenchBills
+// adds, in one unit of work.
+void AddBenchLines(DbConnection& conn, int count);

@@ -1,7 +1,8 @@
-// The goods grid over 100,000 rows of the embedded database: building its layout and showing it,
+// The goods grid over the goods of the embedded database: building its layout and showing it,
 // sorting by a text column, a filter-row value, a keyword search and an export to .xlsx.
-//   bench_grid --make-db FILE SHIPPED_ROWS   builds FILE with the shipped rows and 100,000 goods
+//   bench_grid --make-db FILE SHIPPED_ROWS ROWS   builds FILE with the shipped rows and ROWS goods
 //   bench_grid FILE [benchmark flags]
+#include "BenchSeams.h"
 #include "GoodsDb.h"
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -26,28 +28,12 @@ namespace {
 
 QString g_file;
 
-// No dialog may wait for an answer during a benchmark: every box is counted and answered at once.
-class BenchSeams : public Seams {
-public:
-    int boxes = 0;
-    QMessageBox::StandardButton messageBox(QWidget*, const QString&, const QString&, Icon,
-                                           QMessageBox::StandardButtons,
-                                           QMessageBox::StandardButton def) override {
-        ++boxes;
-        return def;
-    }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
-        return {};
-    }
-    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-    QColor color(QWidget*, const QColor&, const QString&) override { return {}; }
-    int execModal(QDialog*) override { return 0; }
-    bool launchProgram(const QString&) override { return true; }
-    bool openDocument(const QString&) override { return true; }
-    void endProgram(int) override {}
-    QDateTime now() override { return QDateTime::currentDateTime(); }
+// The rows each step must show, counted by the database.
+struct Expected {
+    int all = 0, type03 = 0, keyword = 0;
 };
+Expected g_expected;
+
 BenchSeams* g_seams = nullptr;
 
 // One grid over the goods, built as the list browser builds it.
@@ -69,7 +55,7 @@ struct GoodsGrid {
         LoadGridLayout(conn, grid.get(), "T_Goods", source.get(), true);
         grid->show();
         QApplication::processEvents();
-        return goods->recordCount() == 100000;
+        return goods->recordCount() == g_expected.all;
     }
     int column(const char* field) const {
         for (int i = 0; i < grid->columns().size(); ++i)
@@ -85,7 +71,7 @@ void BM_LayoutAndShow(benchmark::State& state) {
         if (!g.build())
             state.SkipWithError("the goods did not load");
 }
-BENCHMARK(BM_LayoutAndShow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LayoutAndShow)->Unit(benchmark::kMillisecond);
 
 void BM_SortByName(benchmark::State& state) {
     GoodsGrid g;
@@ -97,7 +83,7 @@ void BM_SortByName(benchmark::State& state) {
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond);
 
 void BM_FilterRowValue(benchmark::State& state) {
     GoodsGrid g;
@@ -108,7 +94,7 @@ void BM_FilterRowValue(benchmark::State& state) {
         // What the user does: drop the list down, pick a value; then clear it again.
         benchmark::DoNotOptimize(g.grid->filterValues(type));
         g.grid->setFilterText(type, "03");
-        if (g.goods->recordCount() != 11111)
+        if (g.goods->recordCount() != g_expected.type03)
             state.SkipWithError("the filter row did not filter");
         QApplication::processEvents();
         state.PauseTiming();
@@ -116,7 +102,7 @@ void BM_FilterRowValue(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FilterRowValue)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FilterRowValue)->Unit(benchmark::kMillisecond);
 
 void BM_KeywordSearch(benchmark::State& state) {
     GoodsGrid g;
@@ -128,12 +114,15 @@ void BM_KeywordSearch(benchmark::State& state) {
     QLineEdit keyword(QStringLiteral("99 号"));
     for (auto _ : state) {
         SearchGrid(&fields, g.grid.get(), g.conn, &keyword, "T_Goods");
-        if (g.goods->recordCount() != 1000 || g_seams->boxes > 0)
-            state.SkipWithError("the search did not find its rows");
+        if (g.goods->recordCount() != g_expected.keyword || g_seams->boxes > 0)
+            state.SkipWithError(qPrintable(QStringLiteral("the search showed %1 rows, not %2, and %3 boxes")
+                                               .arg(g.goods->recordCount())
+                                               .arg(g_expected.keyword)
+                                               .arg(g_seams->boxes)));
         QApplication::processEvents();
     }
 }
-BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_KeywordSearch)->Unit(benchmark::kMillisecond);
 
 void BM_ExportXlsx(benchmark::State& state) {
     GoodsGrid g;
@@ -157,22 +146,33 @@ void BM_Snapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--make-db") == 0) {
+    if (argc == 5 && std::strcmp(argv[1], "--make-db") == 0) {
         DbConnection conn;
         if (!conn.openNewFile(QString::fromLocal8Bit(argv[2])))
             return 1;
         DatabaseBuilder::build(conn, QString::fromLocal8Bit(argv[3]));
-        AddBenchGoods(conn);
+        AddBenchGoods(conn, std::atoi(argv[4]));
         return 0;
+    }
+    if (argc >= 2) {
+        DbConnection conn;
+        if (!conn.open(ConnectionSettings::embedded(QString::fromLocal8Bit(argv[1]))))
+            return 1;
+        auto count = [&](const char* where) {
+            QSqlQuery q =
+                conn.exec(QStringLiteral("SELECT count(*) FROM T_Goods ") + QString::fromUtf8(where));
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        g_expected = {count(""), count("WHERE Type = '03'"), count("WHERE Name LIKE '%99 号%'")};
     }
     g_seams = new BenchSeams;
     setSeams(g_seams);
-    return RunBenchmarksOnFile(argc, argv, g_file, "bench_grid FILE | --make-db FILE SHIPPED_ROWS");
+    return RunBenchmarksOnFile(argc, argv, g_file, "bench_grid FILE | --make-db FILE SHIPPED_ROWS ROWS");
 }

@@ -1,61 +1,96 @@
-// Opening the goods table object over 100,000 rows of the embedded database.
-//   bench_open_goods --make-db FILE   builds FILE with the schema and 100,000 goods rows
-//   bench_open_goods --open-once FILE opens the table object once (for peak-memory measurement)
-//   bench_open_goods FILE [benchmark flags]
+// Opening the goods table object on the embedded file or on the server.
+//   bench_open_goods --make-db FILE ROWS       builds FILE with the schema and ROWS goods
+//   bench_open_goods --make-server-db NAME ROWS fills the server database NAME the same way
+//   bench_open_goods --open-once FILE|pg:NAME  opens the table object once (whole-process timing)
+//   bench_open_goods FILE|pg:NAME [benchmark flags]  the warm open, repeated on one connection
+// The server's address comes from the QUOTATION_TEST_PG* variables.
 #include "GoodsDb.h"
+#include "core/Clock.h"
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-QString g_file;
+ConnectionSettings g_settings;
 
-void makeDatabase(const QString& file) {
+ConnectionSettings settingsFor(const QString& where) {
+    if (!where.startsWith(QLatin1String("pg:")))
+        return ConnectionSettings::embedded(where);
+    const QString host = qEnvironmentVariable("QUOTATION_TEST_PGHOST");
+    const QString port = qEnvironmentVariable("QUOTATION_TEST_PGPORT", QStringLiteral("5432"));
+    return ConnectionSettings::server(host + u':' + port, where.mid(3),
+                                      qEnvironmentVariable("QUOTATION_TEST_PGUSER"),
+                                      qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD"));
+}
+
+bool open(DbConnection& conn, const ConnectionSettings& settings) {
+    QString error;
+    if (conn.open(settings, &error))
+        return true;
+    std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
+    return false;
+}
+
+int makeDatabase(const ConnectionSettings& settings, int rows, bool newFile) {
     DbConnection conn;
-    if (!conn.openNewFile(file))
-        throw std::runtime_error("cannot open the benchmark database");
+    if (newFile ? !conn.openNewFile(settings.filePath) : !open(conn, settings))
+        return 1;
     DatabaseBuilder::createSchema(conn);
-    AddBenchGoods(conn);
+    AddBenchGoods(conn, rows);
+    return 0;
+}
+
+int openOnce(const ConnectionSettings& settings) {
+    DbConnection conn;
+    if (!open(conn, settings))
+        return 1;
+    TableObject goods(&conn, "T_Goods");
+    goods.open();
+    std::printf("%d rows\n", goods.recordCount());
+    return 0;
 }
 
 void BM_OpenGoods(benchmark::State& state) {
     DbConnection conn;
-    if (!conn.open(ConnectionSettings::embedded(g_file))) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
+    if (!open(conn, g_settings))
+        return state.SkipWithError("cannot open the database");
     for (auto _ : state) {
         TableObject goods(&conn, "T_Goods");
         goods.open();
         benchmark::DoNotOptimize(goods.recordCount());
     }
 }
-BENCHMARK(BM_OpenGoods)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenGoods)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    CacheLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--make-db") == 0) {
-        makeDatabase(QString::fromLocal8Bit(argv[2]));
-        return 0;
+    auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
+    if (argc == 4 && std::strcmp(argv[1], "--make-db") == 0)
+        return makeDatabase(ConnectionSettings::embedded(arg(2)), std::atoi(argv[3]), true);
+    if (argc == 4 && std::strcmp(argv[1], "--make-server-db") == 0)
+        return makeDatabase(settingsFor("pg:" + arg(2)), std::atoi(argv[3]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
+        return openOnce(settingsFor(arg(2)));
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: bench_open_goods --make-db FILE ROWS | --make-server-db NAME ROWS | "
+                             "--open-once FILE|pg:NAME | FILE|pg:NAME [benchmark flags]\n");
+        return 2;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0) {
-        DbConnection conn;
-        if (!conn.open(ConnectionSettings::embedded(QString::fromLocal8Bit(argv[2]))))
-            return 1;
-        TableObject goods(&conn, "T_Goods");
-        goods.open();
-        std::printf("%d rows\n", goods.recordCount());
-        return 0;
-    }
-    return RunBenchmarksOnFile(argc, argv, g_file,
-                               "bench_open_goods FILE | --make-db FILE | --open-once FILE");
+    g_settings = settingsFor(arg(1));
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Opening T_Goods with 100,000 rows: the table object against the sqlite3 tool on the same file,
-# and the table object's peak memory.
+# Opening T_Goods with ROWS rows on the embedded file: the first open in a fresh process (whole process
+# timed) and the warm open on an open connection (Google Benchmark), interleaved with the sqlite3
+# tool's select * on the same file; medians of RUNS rounds and the peak memory of one fresh open.
+# Usage: bench/open_goods.sh [ROWS] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
+rows=${1:-100000}
+runs=${2:-$((rows >= 1000000 ? 3 : 7))}
 cmake --build build --target bench_open_goods >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 db="$work/Quotation.db"
-build/bench/bench_open_goods --make-db "$db"
+build/bench/bench_open_goods --make-db "$db" "$rows"
 
-build/bench/bench_open_goods "$db" --benchmark_format=console | tee "$work/bench.txt"
-ours=$(awk '/^BM_OpenGoods/ {print $2}' "$work/bench.txt")
-
-runs=10
-start=$(date +%s%N)
-for _ in $(seq $runs); do sqlite3 "$db" "select * from T_Goods" >/dev/null; done
-tool=$(( ($(date +%s%N) - start) / runs / 1000000 ))
-
-peak=$(/usr/bin/time -f '%M' build/bench/bench_open_goods --open-once "$db" 2>&1 >/dev/null | tail -1)
-echo "table object open: ${ours} ms; sqlite3 select *: ${tool} ms; ratio $(awk "BEGIN {printf \"%.2f\", $ours/$tool}")"
-echo "peak memory of one open: $((peak / 1024)) MiB"
+fresh() { build/bench/bench_open_goods --open-once "$db"; }
+tool() { sqlite3 "$db" "select * from T_Goods"; }
+warm() {
+    build/bench/bench_open_goods "$db" --benchmark_min_warmup_time=0.001 --benchmark_min_time=1 >"$work/bench.txt" 2>"$work/bench.err"
+    bench_ms BM_OpenGoods "$work/bench.txt"
+}
+read -r a b c < <(interleave "$runs" fresh tool =warm)
+header "T_Goods, $rows rows, median of $runs" "sqlite3"
+row "first open, fresh process" "$a" "$b"
+row "warm open" "$c" "$b"
+echo "peak memory of a fresh open: $(peak_mib build/bench/bench_open_goods --open-once "$db") MiB"

@@ -17,6 +17,8 @@ public:
     QString message() const {
         return m_detail.isEmpty() ? m_message : m_message + QStringLiteral("\n\n详细信息：") + m_detail;
     }
+    // What the user reads, without the engine's detail.
+    QString summary() const { return m_message; }
     // The engine's own text, empty for errors of the program itself.
     QString detail() const { return m_detail; }
     Kind kind() const { return m_kind; }

@@ -194,19 +194,44 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& positional,
         if (run(q, sql, positional, named))
             return q;
         error = q.lastError();
-        if (!connectionLost(error)) {
-            // Until it is rolled back to a savepoint made before this statement, the unit of work
-            // cannot commit (on the server the transaction is aborted; the file is held to the same).
-            if (m_depth > 0 && (m_abortedAt == 0 || m_depth < m_abortedAt))
-                m_abortedAt = m_depth;
-            throw statementError(error);
-        }
+        if (!connectionLost(error))
+            throw refused(error);
         // A read is run again on the new connection; a write is not, since it may have been done
         // before the connection broke: the caller keeps what it meant to save and may save again.
         if (attempt > 0 || !isRead(sql) || m_depth > 0 || !tryReconnect())
             break;
     }
     throw lostError(errorText(error));
+}
+
+QSqlQuery DbConnection::prepare(const QString& sql) const {
+    if (m_lost)
+        reconnect();
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (q.prepare(sql))
+        return q;
+    if (connectionLost(q.lastError()))
+        throw lostError(errorText(q.lastError()));
+    throw refused(q.lastError());
+}
+
+void DbConnection::execPrepared(QSqlQuery& query) const {
+    if (m_lost)
+        throw lostError(QString()); // the statement was prepared on the connection that is gone
+    if (query.exec())
+        return;
+    if (connectionLost(query.lastError()))
+        throw lostError(errorText(query.lastError()));
+    throw refused(query.lastError());
+}
+
+DatabaseError DbConnection::refused(const QSqlError& error) const {
+    // Until it is rolled back to a savepoint made before this statement, the unit of work cannot
+    // commit (on the server the transaction is aborted; the file is held to the same).
+    if (m_depth > 0 && (m_abortedAt == 0 || m_depth < m_abortedAt))
+        m_abortedAt = m_depth;
+    return statementError(error);
 }
 
 bool DbConnection::run(QSqlQuery& q, const QString& sql, const QVariantList& positional,

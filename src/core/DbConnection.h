@@ -53,6 +53,12 @@ public:
     // The same with values bound by name as well (":name").
     QSqlQuery exec(const QString& sql, const QVariantList& positional,
                    const QVector<std::pair<QString, QVariant>>& named) const;
+    // A statement prepared once, for running many times with execPrepared(); throws DatabaseError when
+    // the engine refuses it.
+    QSqlQuery prepare(const QString& sql) const;
+    // Runs a statement made by prepare() with the values now bound to it; fails as exec() does, but is
+    // never run again after a lost connection, since it may be a write.
+    void execPrepared(QSqlQuery& query) const;
     // Runs the function as one unit of work (a TransactionGuard): committed when it returns, rolled
     // back when it throws. Inside another unit of work it runs at a savepoint.
     template <typename F> void inTransaction(F&& f) {
@@ -68,6 +74,8 @@ private:
     static bool run(QSqlQuery& q, const QString& sql, const QVariantList& positional,
                     const QVector<std::pair<QString, QVariant>>& named);
     bool connectionLost(const QSqlError& error) const;
+    // The error for a statement the engine refused; marks the open unit of work as failed.
+    DatabaseError refused(const QSqlError& error) const;
     bool tryReconnect() const;
     void reconnect() const;
     DatabaseError lostError(const QString& detail) const;
