@@ -1,5 +1,6 @@
 #include "TableObject.h"
 
+#include "BulkInsert.h"
 #include "DatabaseError.h"
 #include "DbConnection.h"
 #include "Schema.h"
@@ -726,6 +727,21 @@ void TableObject::requireWritable() const {
 
 int TableObject::idIndex() const {
     return fieldIndex(QStringLiteral("ID"));
+}
+
+int TableObject::appendRows(const QStringList& fields, const std::function<bool(QVariantList&)>& next) {
+    requireWritable();
+    post();
+    BulkInsert bulk(*m_conn, m_table, fields);
+    QVariantList row;
+    while (next(row)) {
+        bulk.append(row);
+        row.clear();
+    }
+    bulk.commit();
+    // The rows are read once, with the numbers the database gave them.
+    refresh();
+    return bulk.count();
 }
 
 void TableObject::append() {

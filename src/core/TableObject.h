@@ -121,6 +121,12 @@ public:
     void moveTo(int row);
     bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
 
+    // Appends many rows at once (an import, a copy, a clearing): one unit of work with one prepared
+    // statement, and the views see the rows once all are stored (one reset, the current row kept). A
+    // refused row stores none of them. next() fills the values of the next row in the order of the
+    // fields and returns false after the last. Returns the number of rows stored.
+    int appendRows(const QStringList& fields, const std::function<bool(QVariantList& row)>& next);
+
     void append();
     void edit();
     void post();

@@ -225,6 +225,46 @@ private slots:
         QCOMPARE(table("T_Goods")->recordCount(), 3);
     }
 
+    // Many rows go in as one unit: the views are reset once at the end with the current row kept, and
+    // a refused row stores none and leaves the view as it was.
+    void appendRowsInOneUnit() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        TableModel model(goods.get());
+        int resets = 0, changes = 0;
+        connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        int n = 0;
+        const int stored = goods->appendRows({"Code", "Name", "OutPrice"}, [&](QVariantList& row) {
+            if (n == 500)
+                return false;
+            row << QStringLiteral("B%1").arg(n) << QStringLiteral("批量'%1").arg(n) << n * 0.5;
+            ++n;
+            return true;
+        });
+        QCOMPARE(stored, 500);
+        QCOMPARE(resets, 1);
+        QCOMPARE(changes, 0);
+        QCOMPARE(model.rowCount(), 501);
+        QCOMPARE(goods->value("Code").toString(), QString("A"));
+        QVERIFY(goods->locate({"Code"}, {"B499"}));
+        QCOMPARE(goods->value("OutPrice").toDouble(), 249.5);
+        QCOMPARE(goods->value(kRowVersion).toLongLong(), 1);
+
+        n = 0;
+        resets = 0;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->appendRows({"Code", "Name"}, [&](QVariantList& row) {
+            if (n == 3)
+                return false;
+            row << (n == 2 ? QString("A") : QStringLiteral("C%1").arg(n)) << "新";
+            ++n;
+            return true;
+        }));
+        QCOMPARE(resets, 0);
+        QCOMPARE(model.rowCount(), 501);
+        QCOMPARE(table("T_Goods")->recordCount(), 501);
+    }
+
     void localFiltersCombineAndKeepTheText() {
         auto goods = table("T_Goods");
         addGoods(*goods, "0100001", "钢管", 10);
