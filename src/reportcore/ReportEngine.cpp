@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "LineText.h"
+
 #include "ScriptWatchdog.h"
 #include "core/Clock.h"
 #include "core/CnMoney.h"
@@ -16,7 +18,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <unordered_map>
 
 void ReportData::addSource(const QString& name, TableObject* table) {
     m_sources.insert(name.toLower(), table);
@@ -993,13 +997,16 @@ public:
                     painter.setBrush(Qt::NoBrush);
                     painter.drawRect(r);
                 }
-                auto font = m_fonts.constFind(&item);
-                if (font == m_fonts.constEnd())
-                    font = m_fonts.insert(&item, itemFont(item, m_scale));
-                painter.setFont(font.value());
+                auto font = m_fonts.find(&item);
+                if (font == m_fonts.end())
+                    font = m_fonts
+                               .emplace(&item,
+                                        std::make_unique<ItemFont>(itemFont(item, m_scale), painter.device()))
+                               .first;
+                painter.setFont(font->second->font);
                 const double pad = 0.6 * m_dpm;
-                painter.drawText(r.adjusted(pad, 0, -pad, 0),
-                                 int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
+                font->second->text.draw(painter, r.adjusted(pad, 0, -pad, 0),
+                                        int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
                 break;
             }
             }
@@ -1015,7 +1022,12 @@ private:
     const PreparedReport& m_report;
     double m_scale;
     double m_dpm;
-    QHash<const ReportItem*, QFont> m_fonts;
+    struct ItemFont {
+        ItemFont(const QFont& f, QPaintDevice* device) : font(f), text(f, device) {}
+        QFont font;
+        LineText text;
+    };
+    std::unordered_map<const ReportItem*, std::unique_ptr<ItemFont>> m_fonts;
 };
 
 } // namespace
