@@ -251,7 +251,12 @@ QVariant RowStore::value(int row, int column) const {
     switch (c.storage) {
     case Storage::Text: {
         const quint32 id = c.ids[row];
-        return id == 0 ? QVariant() : QVariant(c.pool.at(id - 1).toString());
+        if (id == 0)
+            return {};
+        // An empty text is still a text: a view of a column that holds no characters yet has no
+        // buffer, and would give a null string, which the drivers store as a null.
+        const QStringView text = c.pool.at(id - 1);
+        return QVariant(text.isEmpty() ? QStringLiteral("") : text.toString());
     }
     case Storage::Variant:
         return c.variants[row];

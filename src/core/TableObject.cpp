@@ -11,6 +11,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -162,8 +164,12 @@ void TableObject::load() {
     // falls back to the driver, which also reports the error.
     if (m_sql.isEmpty() && Schema::table(m_table)) {
         SqliteRowReader reader(*m_conn, sql, positional);
-        if (reader.usable()) {
-            const QStringList names = reader.columnNames();
+        const QStringList names = reader.usable() ? reader.columnNames() : QStringList();
+        // Only columns the program knows get their kind from it; the driver types any other one.
+        const TableDef* def = Schema::table(m_table);
+        const bool known = std::all_of(names.begin(), names.end(),
+                                       [def](const QString& n) { return def->column(n) != nullptr; });
+        if (reader.usable() && known) {
             buildFields(names, QVector<int>(names.size(), QMetaType::QString));
             resetStore();
             if (reader.readAll(m_rows, onCalcFields ? std::function<void(int)>(calcRow) : nullptr))
@@ -275,10 +281,15 @@ void TableObject::refresh() {
     applyFilter(-1);
     int target = -1;
     if (!id.isNull()) {
+        // A query may give its ID as another type than an integer.
+        const bool integers = m_rows.storage(idCol) == RowStore::Storage::Integer;
         const qint64 want = id.toLongLong();
-        for (int i = 0; i < m_visible.size() && target < 0; ++i)
-            if (!m_rows.isNull(m_visible[i], idCol) && m_rows.integer(m_visible[i], idCol) == want)
+        for (int i = 0; i < m_visible.size() && target < 0; ++i) {
+            const int src = m_visible[i];
+            if (!m_rows.isNull(src, idCol) &&
+                (integers ? m_rows.integer(src, idCol) == want : m_rows.value(src, idCol) == id))
                 target = i;
+        }
     }
     if (target < 0 && !m_visible.isEmpty())
         target = std::clamp(oldPos, 0, int(m_visible.size()) - 1);
@@ -331,7 +342,11 @@ void TableObject::setValue(int i, const QVariant& v) {
         throw DatabaseError(
             QStringLiteral("%1: field '%2' cannot be modified").arg(m_table, m_fields[i].name));
     QVector<QVariant>& row = workRow();
-    row[i] = Dialect::fromEngine(m_fields[i].kind, v);
+    const QVariant value = Dialect::fromEngine(m_fields[i].kind, v);
+    // The embedded file would keep not-a-number as a null and the server as "NaN": neither is a price.
+    if (m_fields[i].kind == ColumnKind::Number && !value.isNull() && !std::isfinite(value.toDouble()))
+        throw DatabaseError(QStringLiteral("“%1”不是有效的数值。").arg(v.toString()));
+    row[i] = value;
     m_modified[i] = true;
     calc(row);
     emit rowChanged(m_cur);
@@ -611,12 +626,12 @@ void TableObject::reload() {
 QString TableObject::databaseCondition(QVariantList& values) const {
     using Op = FilterCondition::Op;
     const Dialect& d = m_conn->dialect();
+    // The stored column, known before the table was first read; a calculated field has none.
+    const TableDef* def = Schema::table(m_table);
     QStringList parts;
     for (const FilterCondition& c : m_filter) {
-        const int i = fieldIndex(c.field);
-        const ColumnKind kind = i >= 0 ? m_fields[i].kind : ColumnKind::Text;
-        if ((c.op != Op::Contains && c.op != Op::StartsWith) ||
-            (kind != ColumnKind::Text && kind != ColumnKind::Memo))
+        const ColumnDef* column = def ? def->column(c.field) : nullptr;
+        if ((c.op != Op::Contains && c.op != Op::StartsWith) || !column || !isTextKind(column->kind))
             continue; // left to the filter on the rows read
         const QString text = c.value.toString();
         // The engine's LIKE folds only Latin letters of ASCII: a text with other cased letters is
@@ -626,8 +641,7 @@ QString TableObject::databaseCondition(QVariantList& values) const {
         });
         if (!asciiCase)
             continue;
-        const QString name = i >= 0 ? m_fields[i].name : c.field;
-        parts << QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(d.quote(name), d.likeOperator());
+        parts << QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(d.quote(column->name), d.likeOperator());
         values << (c.op == Op::Contains ? QStringLiteral("%") : QString()) + Dialect::likeLiteral(text) +
                       QStringLiteral("%");
     }

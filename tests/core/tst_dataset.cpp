@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <ctime>
 #include <memory>
 
@@ -45,6 +46,35 @@ private:
         m_conn->exec(
             QStringLiteral("INSERT INTO T_BillDetail (BillCode, Price, TNumber, TMoney) VALUES (?, ?, ?, 1)"),
             {billCode, price, number});
+    }
+
+    // Every loaded row equals the stored row as the driver reads it, value and type, field by field.
+    void compareWithDatabase(TableObject& t) {
+        QSqlQuery q = m_conn->exec(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                .arg(m_conn->dialect().quote(t.tableName()), m_conn->dialect().quote(QStringLiteral("ID"))));
+        const int stored = q.record().count();
+        QList<QVariantList> loaded;
+        for (int i = 0; i < stored; ++i)
+            loaded << t.loadedValues(i);
+        int r = 0;
+        for (; q.next(); ++r) {
+            QVERIFY2(r < loaded[0].size(), "a stored row is missing");
+            for (int i = 0; i < stored; ++i) {
+                const QVariant want = Dialect::fromEngine(t.field(i).kind, q.value(i));
+                const QVariant got = loaded[i][r];
+                const bool bothNan = want.typeId() == QMetaType::Double &&
+                                     got.typeId() == QMetaType::Double && qIsNaN(want.toDouble()) &&
+                                     qIsNaN(got.toDouble());
+                const QString where = QStringLiteral("row %1 %2: %3 / %4")
+                                          .arg(r)
+                                          .arg(t.field(i).name, got.toString(), want.toString());
+                QVERIFY2(bothNan || (got.isNull() == want.isNull() && got == want &&
+                                     (want.isNull() || got.typeId() == want.typeId())),
+                         qPrintable(where));
+            }
+        }
+        QCOMPARE(r, loaded[0].size());
     }
 
 private slots:
@@ -470,6 +500,215 @@ private slots:
         goods->post();
         QCOMPARE(table("T_Goods")->value("Name").toString(), QString("戊"));
         QVERIFY(!(model.flags(model.index(0, goods->fieldIndex("ID"))) & Qt::ItemIsEditable));
+    }
+
+    // A text column whose every text is empty: the empty text read back is still a text, so copying
+    // it stores an empty text and not a null.
+    void emptyTextIsCopiedAsEmpty() {
+        m_conn->exec("INSERT INTO T_Goods (Code, Name) VALUES ('A', '')");
+        auto goods = table("T_Goods");
+        const QVariant name = goods->value("Name"), memo = goods->value("TMemo");
+        QVERIFY(!name.toString().isNull());
+        goods->append();
+        goods->setValue("Code", "B");
+        goods->setValue("Name", name);
+        goods->setValue("TMemo", memo);
+        goods->post();
+        QSqlQuery q = m_conn->exec("SELECT COUNT(*) FROM T_Goods WHERE Name = '' AND TMemo IS NULL");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+
+    // A search the database cannot run (a number field, a calculated text) is matched on the rows
+    // read, also on a table that was never opened.
+    void databaseSearchOnFieldsThatAreNoStoredTexts() {
+        using Op = FilterCondition::Op;
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A1", "甲", 12.5);
+        addGoods(*goods, "B2", "乙", 3);
+        TableObject closed(m_conn, "T_Goods");
+        closed.selectInDatabase({{"OutPrice", Op::Contains, "12"}});
+        QCOMPARE(closed.recordCount(), 1);
+        QCOMPARE(closed.value("Code").toString(), QString("A1"));
+        for (bool openFirst : {true, false}) {
+            TableObject labelled(m_conn, "T_Goods");
+            labelled.addCalculatedField("Label", ColumnKind::Text);
+            labelled.onCalcFields = [](RecordView& r) {
+                r.setValue("Label", r.value("Code").toString() + r.value("Name").toString());
+            };
+            if (openFirst)
+                labelled.open();
+            labelled.selectInDatabase({{"Label", Op::Contains, "b2乙"}});
+            QCOMPARE(labelled.recordCount(), 1);
+            QCOMPARE(labelled.value("Code").toString(), QString("B2"));
+        }
+    }
+
+    // A query whose ID is not an integer column stays on its row when read again.
+    void refreshOfAQueryWithATextId() {
+        auto goods = table("T_Goods");
+        for (const char* code : {"A", "B", "C"})
+            addGoods(*goods, code, code, 1);
+        TableObject query(m_conn, "T_Goods");
+        query.setSql("SELECT CAST(ID AS TEXT) AS ID, Code FROM T_Goods ORDER BY Code");
+        query.open();
+        query.moveTo(1);
+        query.refresh();
+        QCOMPARE(query.recNo(), 1);
+        QCOMPARE(query.value("Code").toString(), QString("B"));
+    }
+
+    // A column the program does not know (added to the database by hand) is read as the driver
+    // types it, on both engines.
+    void unknownColumnKeepsItsType() {
+        m_conn->exec("ALTER TABLE T_Goods ADD COLUMN Extra INTEGER");
+        m_conn->exec("INSERT INTO T_Goods (Code, Extra) VALUES ('A', 10), ('B', 9)");
+        auto goods = table("T_Goods");
+        const int extra = goods->fieldIndex("Extra");
+        QCOMPARE(goods->field(extra).kind, ColumnKind::Integer);
+        goods->sortBy(goods->field(extra).name);
+        goods->first();
+        QCOMPARE(goods->value("Code").toString(), QString("B"));
+        compareWithDatabase(*goods);
+    }
+
+    // Not-a-number and infinity are refused: the embedded file would store a null, the server "NaN".
+    void numbersThatAreNoNumbersAreRefused() {
+        auto goods = table("T_Goods");
+        addGoods(*goods, "A", "甲", 1);
+        goods->edit();
+        for (const QVariant& v : {QVariant("nan"), QVariant("-inf"), QVariant(qQNaN()), QVariant(qInf())})
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, goods->setValue("OutPrice", v));
+        QCOMPARE(goods->value("OutPrice").toDouble(), 1.0);
+        goods->setValue("OutPrice", -1.5e300);
+        goods->setValue("InPrice", 1e-300);
+        goods->post();
+        compareWithDatabase(*table("T_Goods"));
+        compareWithDatabase(*goods);
+    }
+
+    // Values of another type stored by hand in the embedded file read as the driver reads them.
+    void handStoredValuesReadAsTheDriverReadsThem() {
+        if (m_conn->dialect().name() != QStringLiteral("SQLite"))
+            QSKIP("only the embedded file keeps a value of another type than its column's");
+        const QStringList values{"NULL",
+                                 "''",
+                                 "'abc'",
+                                 "'2026-02-30 10:00:00'",
+                                 "'2026-01-02'",
+                                 "'2026-01-02 10:00:00.123'",
+                                 "'2026-01-02T10:00:00'",
+                                 "'0099-01-01 00:00:00'",
+                                 "'10000-01-01 00:00:00'",
+                                 "'t'",
+                                 "'yes'",
+                                 "'1'",
+                                 "' 12 '",
+                                 "'nan'",
+                                 "'1e400'",
+                                 "20260102",
+                                 "-9223372036854775808",
+                                 "2461000.5",
+                                 "1e308",
+                                 "X'E794B2'"};
+        for (int i = 0; i < values.size(); ++i) {
+            m_conn->exec(QStringLiteral("INSERT INTO T_Bill (BillCode, addDate, Cass, AuditOrNot, Tmemo) "
+                                        "VALUES ('%1', %2, %2, %2, %2)")
+                             .arg(i)
+                             .arg(values[i]));
+            m_conn->exec(
+                QStringLiteral("INSERT INTO FieldShow (TableName, ShowID, width) VALUES ('%1', %2, %2)")
+                    .arg(i)
+                    .arg(values[i]));
+        }
+        compareWithDatabase(*table("T_Bill"));
+        compareWithDatabase(*table("FieldShow"));
+    }
+
+    // Thousands of rows whose texts first repeat and then do not, edited, removed from the middle,
+    // filtered and sorted; an insert cancelled in that view; the rows stay the stored ones.
+    void manyRowsEditedRemovedFilteredAndSorted() {
+        using Op = FilterCondition::Op;
+        m_conn->inTransaction([&] {
+            for (int i = 0; i < 6000; ++i)
+                m_conn->exec("INSERT INTO T_Goods (Code, Name, OutPrice) VALUES (?, ?, ?)",
+                             {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')),
+                              i < 4096 ? QString("同") : QStringLiteral("名%1").arg(i), 6000 - i});
+        });
+        auto goods = table("T_Goods");
+        const QList<std::pair<const char*, const char*>> edits{
+            {"G00010", "改10"}, {"G05000", "同"}, {"G05001", "名5002"}};
+        for (const auto& [code, name] : edits) {
+            QVERIFY(goods->locate({"Code"}, {code}));
+            goods->edit();
+            goods->setValue("Name", name);
+            goods->post();
+        }
+        for (const char* code : {"G03000", "G04500"}) {
+            QVERIFY(goods->locate({"Code"}, {code}));
+            goods->remove();
+        }
+        QCOMPARE(goods->recordCount(), 5998);
+        goods->setFilter({{"Name", Op::Equal, "同"}});
+        goods->setFiltered(true);
+        QCOMPARE(goods->recordCount(), 4095);
+        goods->sortBy("OutPrice");
+        goods->first();
+        QCOMPARE(goods->value("Code").toString(), QString("G05000"));
+        QVERIFY(goods->locate({"Code"}, {"G00001"}));
+        QCOMPARE(goods->recNo(), 4093);
+        QCOMPARE(goods->value("OutPrice").toDouble(), 5999.0);
+        goods->append();
+        goods->setValue("Code", "NEW");
+        goods->cancel();
+        QCOMPARE(goods->recordCount(), 4095);
+        goods->last();
+        QCOMPARE(goods->value("Code").toString(), QString("G00000"));
+        goods->setFilter({{"Name", Op::StartsWith, "名500"}});
+        QCOMPARE(goods->recordCount(), 9);
+        compareWithDatabase(*goods);
+        goods->refresh();
+        compareWithDatabase(*goods);
+    }
+
+    // Calls in an unusual order: a search before the table is open, turning the filter off twice,
+    // a search while a row is edited (refused, the row kept), rows appended while a row is edited
+    // (the row is saved first), and closing a table that was searched.
+    void callsOutOfOrder() {
+        using Op = FilterCondition::Op;
+        TableObject goods(m_conn, "T_Goods");
+        goods.setFiltered(false);
+        goods.selectInDatabase({{"Code", Op::Contains, "a"}});
+        QVERIFY(goods.isActive());
+        QCOMPARE(goods.recordCount(), 0);
+        addGoods(goods, "A1", "甲", 1);
+        addGoods(goods, "B1", "乙", 2);
+        goods.setFiltered(false);
+        goods.setFiltered(false);
+        QCOMPARE(goods.recordCount(), 2);
+        goods.edit();
+        goods.setValue("Name", "改");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, goods.selectInDatabase({{"Code", Op::Contains, "b"}}));
+        QCOMPARE(goods.state(), DataState::Edit);
+        QVERIFY(!goods.filtered());
+        QCOMPARE(goods.value("Name").toString(), QString("改"));
+        int n = 0;
+        QCOMPARE(goods.appendRows({"Code"},
+                                  [&](QVariantList& row) {
+                                      if (n == 2)
+                                          return false;
+                                      row << QStringLiteral("C%1").arg(n++);
+                                      return true;
+                                  }),
+                 2);
+        compareWithDatabase(goods);
+        goods.selectInDatabase({{"Code", Op::StartsWith, "c"}});
+        QCOMPARE(goods.recordCount(), 2);
+        goods.close();
+        goods.open();
+        QCOMPARE(goods.recordCount(), 2);
+        goods.setFiltered(false);
+        QCOMPARE(goods.recordCount(), 4);
     }
 };
 

@@ -20,6 +20,22 @@ private:
         QSqlQuery q = m_conn->exec(sql);
         return q.next() ? q.value(0) : QVariant();
     }
+    // The codes and names a station shows, and those stored for the same codes.
+    static QStringList shown(const TableObject& t) {
+        QStringList out;
+        for (int r = 0; r < t.recordCount(); ++r)
+            out << t.valueAt(r, t.fieldIndex("Code")).toString() + u'=' +
+                       t.valueAt(r, t.fieldIndex("Name")).toString();
+        return out;
+    }
+    QStringList storedLike(const QString& codePattern) {
+        QStringList out;
+        QSqlQuery q =
+            m_conn->exec("SELECT Code, Name FROM T_Goods WHERE Code LIKE ? ORDER BY ID", {codePattern});
+        while (q.next())
+            out << q.value(0).toString() + u'=' + q.value(1).toString();
+        return out;
+    }
     void openBoth(TableObject& a, TableObject& b) {
         QVERIFY(m_other.open(m_conn->settings()));
         a.open();
@@ -223,6 +239,59 @@ private slots:
         bills.next();
         QCOMPARE(bills.value("BillCode").toString(), QString("B2"));
         QCOMPARE(stored("SELECT Price FROM T_BillDetail WHERE GoodsName = 'line'").toDouble(), 5.0);
+    }
+
+    // A station that searched through the database sees what another station stored meanwhile when
+    // it searches again; a change or delete by the other station refuses its save and shows what is
+    // stored; a batch that clashes with the other station's row stores nothing.
+    void searchedStationBesideAnotherOne() {
+        using Op = FilterCondition::Op;
+        TableObject a(m_conn, "T_Goods"), b(&m_other, "T_Goods");
+        openBoth(a, b);
+        a.selectInDatabase({{"Code", Op::StartsWith, "g"}});
+        b.append();
+        b.setValue("Code", "G3");
+        b.setValue("Name", "from B");
+        b.post();
+        a.selectInDatabase({{"Code", Op::StartsWith, "g"}});
+        QCOMPARE(shown(a), storedLike("G%"));
+        QCOMPARE(a.recordCount(), 3);
+
+        QVERIFY(b.locate({"Code"}, {"G1"}));
+        b.edit();
+        b.setValue("Name", "B's name");
+        b.post();
+        QVERIFY(a.locate({"Code"}, {"G1"}));
+        a.edit();
+        a.setValue("Name", "A's name");
+        QVERIFY_THROWS_EXCEPTION(RecordChangedError, a.post());
+        QCOMPARE(a.value("Name").toString(), QString("B's name"));
+        QCOMPARE(shown(a), storedLike("G%"));
+
+        QVERIFY(b.locate({"Code"}, {"G3"}));
+        b.remove();
+        QVERIFY(a.locate({"Code"}, {"G3"}));
+        a.edit();
+        a.setValue("Name", "ghost");
+        QVERIFY_THROWS_EXCEPTION(RecordChangedError, a.post());
+        QCOMPARE(shown(a), storedLike("G%"));
+
+        b.append();
+        b.setValue("Code", "G9");
+        b.post();
+        int n = 0;
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, a.appendRows({"Code", "Name"}, [&](QVariantList& row) {
+            if (n == 3)
+                return false;
+            row << QStringLiteral("G%1").arg(7 + n++) << "batch";
+            return true;
+        }));
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Name = 'batch'").toInt(), 0);
+        a.append();
+        a.setValue("Code", "G10");
+        a.cancel();
+        a.refresh();
+        QCOMPARE(shown(a), storedLike("G%"));
     }
 };
 
