@@ -5,6 +5,7 @@
 #include "RowStore.h"
 
 #include <QSqlDriver>
+#include <QStringDecoder>
 #include <sqlite3.h>
 
 namespace {
@@ -94,6 +95,20 @@ QStringList SqliteRowReader::columnNames() const {
 bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& eachRow) {
     using S = RowStore::Storage;
     const int columns = std::min(sqlite3_column_count(m_stmt), store.columnCount());
+    // Texts are taken as SQLite keeps them (UTF-8) and decoded into one reused buffer: SQLite's own
+    // UTF-16 conversion allocates for every cell.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    std::vector<QChar> buffer;
+    auto text = [&](int c) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        const qsizetype n = sqlite3_column_bytes(m_stmt, c);
+        if (!p || n == 0)
+            return QStringView(u"", 0);
+        if (buffer.size() < size_t(n) + 1)
+            buffer.resize(size_t(n) + 1);
+        const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(p, n));
+        return QStringView(buffer.data(), end - buffer.data());
+    };
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_DONE)
@@ -107,7 +122,7 @@ bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& e
                 continue;
             switch (store.storage(c)) {
             case S::Text:
-                store.setText(r, c, textOf(m_stmt, c));
+                store.setText(r, c, text(c));
                 continue;
             case S::Integer:
                 if (type == SQLITE_INTEGER) {
@@ -128,7 +143,7 @@ bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& e
                 }
                 break;
             case S::Date:
-                if (qint64 key; type == SQLITE_TEXT && DateKey::fromStoredText(textOf(m_stmt, c), &key)) {
+                if (qint64 key; type == SQLITE_TEXT && DateKey::fromStoredText(text(c), &key)) {
                     store.setInteger(r, c, key);
                     continue;
                 }
