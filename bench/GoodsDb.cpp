@@ -1,6 +1,8 @@
 #include "GoodsDb.h"
 
 #include "core/BulkInsert.h"
+#include "core/DatabaseBuilder.h"
+#include "core/DbConnection.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -75,7 +77,8 @@ void AddBenchLines(DbConnection& conn, int count) {
     bulk.commit();
 }
 
-int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage) {
+int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage,
+                        const std::function<void()>& before) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s\n", usage);
         return 2;
@@ -84,7 +87,18 @@ int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage)
     argv[1] = argv[0];
     --argc;
     ++argv;
+    if (before)
+        before();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
+
+int MakeBenchGoodsDatabase(const char* file, const char* shippedRows, int rows) {
+    DbConnection conn;
+    if (!conn.openNewFile(QString::fromLocal8Bit(file)))
+        return 1;
+    DatabaseBuilder::build(conn, QString::fromLocal8Bit(shippedRows));
+    AddBenchGoods(conn, rows);
     return 0;
 }

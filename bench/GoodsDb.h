@@ -2,15 +2,20 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class DbConnection;
 
 // Runs the registered benchmarks on the database file named by the first argument (the others are
 // the benchmark library's flags); prints the usage and returns 2 without one.
-int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage);
+// before, if given, runs once the file is known.
+int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage,
+                        const std::function<void()>& before = {});
 
 // The rows the benchmarks fill their databases with.
 
+// Makes FILE a database with the program's tables, the shipped rows and ROWS goods; 0 when done.
+int MakeBenchGoodsDatabase(const char* file, const char* shippedRows, int rows);
 // Adds goods rows of varied text and prices (100,000 unless told), in one unit of work.
 void AddBenchGoods(DbConnection& conn, int count = 100000);
 // Row n of count, in the order of the columns AddBenchGoods fills: Code, Name, Type, Model, Spec,

@@ -20,14 +20,8 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 5 && std::strcmp(argv[1], "--make-db") == 0) {
-        DbConnection conn;
-        if (!conn.openNewFile(QString::fromLocal8Bit(argv[2])))
-            return 1;
-        DatabaseBuilder::build(conn, QString::fromLocal8Bit(argv[3]));
-        AddBenchGoods(conn, std::atoi(argv[4]));
-        return 0;
-    }
+    if (argc == 5 && std::strcmp(argv[1], "--make-db") == 0)
+        return MakeBenchGoodsDatabase(argv[2], argv[3], std::atoi(argv[4]));
     if (argc != 3) {
         std::fprintf(stderr, "usage: bench_export_xlsx --make-db FILE SHIPPED_ROWS ROWS | FILE OUT.xlsx | "
                              "FILE --load-only\n");

@@ -81,16 +81,13 @@ int main(int argc, char** argv) {
         return makeDatabase(settingsFor("pg:" + arg(2)), std::atoi(argv[3]), false);
     if (argc == 3 && std::strcmp(argv[1], "--open-once") == 0)
         return openOnce(settingsFor(arg(2)));
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: bench_open_goods --make-db FILE ROWS | --make-server-db NAME ROWS | "
-                             "--open-once FILE|pg:NAME | FILE|pg:NAME [benchmark flags]\n");
-        return 2;
-    }
-    g_settings = settingsFor(arg(1));
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    if (argc >= 2 && argv[1][0] == '-')
+        argc = 1; // an option it does not know: the usage
+    QString target;
+    const int result =
+        RunBenchmarksOnFile(argc, argv, target,
+                            "bench_open_goods --make-db FILE ROWS | --make-server-db NAME ROWS | "
+                            "--open-once FILE|pg:NAME | FILE|pg:NAME [benchmark flags]",
+                            [&] { g_settings = settingsFor(target); });
+    return result;
 }

@@ -368,55 +368,62 @@ private slots:
         QTest::newRow("xlsx") << 1 << "xlsx";
         QTest::newRow("rtf") << 2 << "rtf";
     }
-    void failedExportKeepsTheOldFile() {
+private:
+    // The writer of a _data row, the quotation prepared for it and an old file "报价单.<ext>" in a
+    // folder of its own, for the cases where an export must leave that file as it was.
+    struct OldFileCase {
+        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
+        Writer write;
+        PreparedReport report;
+        QDir dir;
+        QString file;
+    };
+    OldFileCase oldFileCase(const QString& folder) {
         QFETCH(int, writer);
         QFETCH(QString, extension);
-        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
-        const Writer write =
-            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
         QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const PreparedReport report = run(f.readAll());
-        const QDir dir(QDir(m_dir.path()).filePath("full-" + extension));
-        QVERIFY(dir.mkpath("."));
-        const QString file = dir.filePath("报价单." + extension);
-        TestDb::writeBytes(file, "old");
+        f.open(QIODevice::ReadOnly);
+        OldFileCase c{
+            std::array<OldFileCase::Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer],
+            run(f.readAll()),
+            QDir(QDir(m_dir.path()).filePath(folder + "-" + extension)),
+            {}};
+        c.dir.mkpath(".");
+        c.file = c.dir.filePath("报价单." + extension);
+        TestDb::writeBytes(c.file, "old");
+        return c;
+    }
+
+private slots:
+    void failedExportKeepsTheOldFile() {
+        const OldFileCase c = oldFileCase("full");
+        QVERIFY(!c.report.pages.isEmpty() && !c.report.pages[0].items.isEmpty()); // the template was read
         QString error;
         bool written;
         {
             FileSizeLimit full(256);
-            written = write(report, file, &error, nullptr);
+            written = c.write(c.report, c.file, &error, nullptr);
         }
         QVERIFY(!written);
-        QVERIFY2(error.startsWith("无法写入文件 " + file), qPrintable(error));
-        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
-        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
-        QVERIFY2(write(report, file, &error, nullptr), qPrintable(error));
-        QVERIFY(TestDb::readBytes(file).size() > 256);
+        QVERIFY2(error.startsWith("无法写入文件 " + c.file), qPrintable(error));
+        QCOMPARE(TestDb::readBytes(c.file), QByteArray("old"));
+        QCOMPARE(c.dir.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(c.file).fileName()});
+        QVERIFY2(c.write(c.report, c.file, &error, nullptr), qPrintable(error));
+        QVERIFY(TestDb::readBytes(c.file).size() > 256);
     }
 
     // An export cancelled half way stops with TaskCancelled and leaves the file written before as it
     // was, with no part file beside it.
     void cancelledExportKeepsTheOldFile_data() { failedExportKeepsTheOldFile_data(); }
     void cancelledExportKeepsTheOldFile() {
-        QFETCH(int, writer);
-        QFETCH(QString, extension);
-        using Writer = bool (*)(const PreparedReport&, const QString&, QString*, TaskProgress*);
-        const Writer write =
-            std::array<Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer];
-        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const PreparedReport report = run(f.readAll());
-        const QDir dir(QDir(m_dir.path()).filePath("cancel-" + extension));
-        QVERIFY(dir.mkpath("."));
-        const QString file = dir.filePath("报价单." + extension);
-        TestDb::writeBytes(file, "old");
+        const OldFileCase c = oldFileCase("cancel");
+        QVERIFY(!c.report.pages.isEmpty() && !c.report.pages[0].items.isEmpty()); // the template was read
         TaskProgress progress;
         progress.cancelled = true;
         QString error;
-        QVERIFY_THROWS_EXCEPTION(TaskCancelled, write(report, file, &error, &progress));
-        QCOMPARE(TestDb::readBytes(file), QByteArray("old"));
-        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"报价单." + extension});
+        QVERIFY_THROWS_EXCEPTION(TaskCancelled, c.write(c.report, c.file, &error, &progress));
+        QCOMPARE(TestDb::readBytes(c.file), QByteArray("old"));
+        QCOMPARE(c.dir.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(c.file).fileName()});
     }
 
     void moneyFunctionIsRegistered() {
