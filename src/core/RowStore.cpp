@@ -33,6 +33,40 @@ public:
         }
         return store(s);
     }
+    // A text as the embedded file keeps it (UTF-8). While the column repeats itself, a text seen
+    // before is found by its bytes and not decoded again; decode turns bytes into the text.
+    template <typename Decode> quint32 addUtf8(QByteArrayView bytes, Decode&& decode) {
+        if (!m_dedupe8)
+            return add(decode(bytes));
+        ++m_adds8;
+        if (m_slots8.empty())
+            m_slots8.assign(64, 0);
+        const size_t mask = m_slots8.size() - 1;
+        for (size_t i = qHash(bytes) & mask;; i = (i + 1) & mask) {
+            const quint32 slot = m_slots8[i];
+            if (slot == 0)
+                break;
+            if (utf8At(slot - 1) == bytes)
+                return m_entry8[slot - 1];
+        }
+        const quint32 entry = add(decode(bytes));
+        m_start8.push_back(quint32(m_bytes.size()));
+        m_length8.push_back(quint32(bytes.size()));
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        m_entry8.push_back(entry);
+        insert8(quint32(m_entry8.size()));
+        if (m_entry8.size() * 2 > m_slots8.size())
+            grow8();
+        if (m_adds8 >= 4096 && (m_adds8 & (m_adds8 - 1)) == 0 && m_entry8.size() * 4 > m_adds8 * 3) {
+            m_dedupe8 = false; // the column hardly repeats itself: no more look-ups, and no bytes kept
+            std::vector<char>().swap(m_bytes);
+            std::vector<quint32>().swap(m_start8);
+            std::vector<quint32>().swap(m_length8);
+            std::vector<quint32>().swap(m_entry8);
+            std::vector<quint32>().swap(m_slots8);
+        }
+        return entry;
+    }
     QStringView at(quint32 entry) const {
         return QStringView(m_chars.data() + m_start[entry], qsizetype(m_length[entry]));
     }
@@ -61,6 +95,23 @@ private:
         }
         m_slots.swap(table);
     }
+    QByteArrayView utf8At(quint32 key) const {
+        return QByteArrayView(m_bytes.data() + m_start8[key], qsizetype(m_length8[key]));
+    }
+    void insert8(quint32 slot) {
+        const size_t mask = m_slots8.size() - 1;
+        size_t i = qHash(utf8At(slot - 1)) & mask;
+        while (m_slots8[i] != 0)
+            i = (i + 1) & mask;
+        m_slots8[i] = slot;
+    }
+    void grow8() {
+        std::vector<quint32> old(m_slots8.size() * 2, 0);
+        m_slots8.swap(old);
+        for (quint32 slot : old)
+            if (slot != 0)
+                insert8(slot);
+    }
     // Looked at now and then: a column whose texts hardly repeat is not worth the look-ups.
     void checkRepeats() {
         if (m_adds < 4096 || (m_adds & (m_adds - 1)) != 0)
@@ -77,6 +128,14 @@ private:
     std::vector<quint32> m_slots; // entry + 1; 0 is free
     size_t m_adds = 0;
     bool m_dedupe = true;
+    // The same for texts met as UTF-8: their bytes, and the entry each stands for.
+    std::vector<char> m_bytes;
+    std::vector<quint32> m_start8;
+    std::vector<quint32> m_length8;
+    std::vector<quint32> m_entry8;
+    std::vector<quint32> m_slots8; // key + 1; 0 is free
+    size_t m_adds8 = 0;
+    bool m_dedupe8 = true;
 };
 
 } // namespace
@@ -304,6 +363,12 @@ int RowStore::appendRow() {
 void RowStore::setText(int row, int column, QStringView text) {
     Column& c = *m_columns[column];
     c.ids[row] = c.pool.add(text) + 1;
+}
+
+void RowStore::setUtf8Text(int row, int column, QByteArrayView bytes,
+                           const std::function<QStringView(QByteArrayView)>& decode) {
+    Column& c = *m_columns[column];
+    c.ids[row] = c.pool.addUtf8(bytes, decode) + 1;
 }
 
 void RowStore::setInteger(int row, int column, qint64 value) {

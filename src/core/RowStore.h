@@ -3,9 +3,11 @@
 #include "DateKey.h"
 #include "Dialect.h"
 
+#include <QByteArrayView>
 #include <QStringView>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,9 @@ public:
     // Typed setters for loading, without making a value: texts, integers (booleans as 0 and 1, dates
     // as date keys) and numbers, each into a column of that storage.
     void setText(int row, int column, QStringView text);
+    // A text as UTF-8 bytes; decode is called only for bytes the column has not met before.
+    void setUtf8Text(int row, int column, QByteArrayView bytes,
+                     const std::function<QStringView(QByteArrayView)>& decode);
     void setInteger(int row, int column, qint64 value);
     void setNumber(int row, int column, double value);
     void removeRow(int row);

@@ -99,15 +99,18 @@ bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& e
     // UTF-16 conversion allocates for every cell.
     QStringDecoder decoder(QStringDecoder::Utf8);
     std::vector<QChar> buffer;
-    auto text = [&](int c) {
-        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-        const qsizetype n = sqlite3_column_bytes(m_stmt, c);
-        if (!p || n == 0)
+    auto decode = [&](QByteArrayView bytes) {
+        if (bytes.isEmpty())
             return QStringView(u"", 0);
-        if (buffer.size() < size_t(n) + 1)
-            buffer.resize(size_t(n) + 1);
-        const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(p, n));
+        if (buffer.size() < size_t(bytes.size()) + 1)
+            buffer.resize(size_t(bytes.size()) + 1);
+        const QChar* end = decoder.appendToBuffer(buffer.data(), bytes);
         return QStringView(buffer.data(), end - buffer.data());
+    };
+    const std::function<QStringView(QByteArrayView)> decodeFn = decode;
+    auto bytes = [&](int c) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, c)) : QByteArrayView("", 0);
     };
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
@@ -122,7 +125,7 @@ bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& e
                 continue;
             switch (store.storage(c)) {
             case S::Text:
-                store.setText(r, c, text(c));
+                store.setUtf8Text(r, c, bytes(c), decodeFn);
                 continue;
             case S::Integer:
                 if (type == SQLITE_INTEGER) {
@@ -143,7 +146,7 @@ bool SqliteRowReader::readAll(RowStore& store, const std::function<void(int)>& e
                 }
                 break;
             case S::Date:
-                if (qint64 key; type == SQLITE_TEXT && DateKey::fromStoredText(text(c), &key)) {
+                if (qint64 key; type == SQLITE_TEXT && DateKey::fromStoredText(decode(bytes(c)), &key)) {
                     store.setInteger(r, c, key);
                     continue;
                 }
