@@ -209,6 +209,7 @@ namespace {
 // A text as HTML that keeps its line breaks and its outer and repeated spaces, which HTML would fold.
 QString htmlText(const QString& s) {
     QString out;
+    out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c == u'\n') {
@@ -218,8 +219,16 @@ QString htmlText(const QString& s) {
         } else if (c == u' ') {
             const bool edge = i == 0 || i + 1 == s.size() || s.at(i - 1).isSpace() || s.at(i + 1).isSpace();
             out += edge ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+        } else if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'&') {
+            out += QStringLiteral("&amp;");
+        } else if (c == u'"') {
+            out += QStringLiteral("&quot;");
         } else {
-            out += QString(c).toHtmlEscaped();
+            out += c;
         }
     }
     return out;
