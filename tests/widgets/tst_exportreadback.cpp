@@ -230,6 +230,21 @@ private slots:
             failures += wrong.size();
         }
         QCOMPARE(failures, 0);
+
+        // Writer reads the RTF table with every cell, in order: its text export puts each cell on a
+        // line of its own (spaces are compared apart, since it may change their kind).
+        QString error;
+        QVERIFY2(WriteExport(table, ExportFormat::Rtf, path("r.rtf"), &error), qPrintable(error));
+        convert({}, {"r.rtf"}, "txt:Text (encoded):UTF8");
+        const QRegularExpression space("[\\s\\x{2006}\\x{feff}]");
+        QString want = table.captions.join(QString());
+        for (int r = 0; r < table.rowCount; ++r)
+            for (const ExportCell& c : table.row(r))
+                want += c.text;
+        const QString got = QString::fromUtf8(TestDb::readBytes(path("out/r.txt"))).remove(space);
+        want.remove(space);
+        QCOMPARE(got.size(), want.size());
+        QVERIFY(got == want);
     }
 
     // A list wider than a portrait page prints across a landscape one with every column, texts wrapped.
