@@ -112,9 +112,9 @@ QString cellLimited(const QString& text, bool* cut) {
 }
 
 lxw_datetime xlsxDate(const QDateTime& d) {
+    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
     const QTime t = d.time();
-    return {d.date().year(), d.date().month(), d.date().day(),
-            t.hour(),        t.minute(),       t.second() + t.msec() / 1000.0};
+    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
 }
 
 QString cutRowsWarning(const QVector<int>& rows) {
@@ -237,7 +237,7 @@ QString htmlText(const QString& s) {
 // Days since 1899-12-30 with the time as a fraction: the value a spreadsheet keeps for a date.
 double spreadsheetDay(const QDateTime& d) {
     const qint64 days = QDate(1899, 12, 30).daysTo(d.date());
-    return double(days) + d.time().msecsSinceStartOfDay() / 86400000.0;
+    return double(days) + (d.time().msecsSinceStartOfDay() / 1000) / 86400.0;
 }
 
 // Each cell carries its type twice: Excel reads mso-number-format, LibreOffice sdnum/sdval.

@@ -92,12 +92,13 @@ private slots:
     void workbookKeepsWhatTheGridShows() {
         const QString huge(kXlsxCellChars + 10, u'长');
         const ExportTable table = ExportTable::fromRows(
-            {"价", "日", "时", "注"}, {{{"-2.67", true, -2.675, true},
-                                        {"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime())},
-                                        {"2024-01-02 12:00:00", QDateTime(QDate(2024, 1, 2), QTime(12, 0))},
-                                        {huge}},
-                                       {{"1.00", true, 1.005, true}, {""}, {""}, {"短"}},
-                                       {{""}, {""}, {""}, {"😀" + huge}}});
+            {"价", "日", "时", "注"},
+            {{{"-2.67", true, -2.675, true},
+              {"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime())},
+              {"2024-01-02 12:00:00", QDateTime(QDate(2024, 1, 2), QTime(12, 0, 0, 600))},
+              {huge}},
+             {{"1.00", true, 1.005, true}, {""}, {""}, {"短"}},
+             {{""}, {""}, {""}, {"😀" + huge}}});
         QString error;
         QString warning;
         QVERIFY2(WriteExport(table, ExportFormat::Excel, path("types.xlsx"), &error, &warning),
