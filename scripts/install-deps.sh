@@ -17,8 +17,9 @@ packages=(
   libsodium-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libquazip1-qt6-dev
   # fonts that show Chinese on screen and in PDF files
   fonts-noto-cjk fonts-wqy-microhei fonts-dejavu-core
-  # tests and benchmarks
+  # tests and benchmarks; LibreOffice opens the exported files as a customer would
   libbenchmark-dev xvfb xauth poppler-utils time
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

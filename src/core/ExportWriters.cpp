@@ -1,5 +1,7 @@
 #include "ExportWriters.h"
 
+#include "NumberText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -41,13 +43,32 @@ QString csvText(const QString& s) {
     return !s.isEmpty() && formulaStart.contains(s.front()) ? u'\'' + s : s;
 }
 
-QString csvField(const QString& s) {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r') &&
-        s.trimmed() == s)
-        return s;
+QString quoted(const QString& s) {
     QString q = s;
     q.replace(u'"', QStringLiteral("\"\""));
     return u'"' + q + u'"';
+}
+
+// One field of a CSV or text file: texts quoted, numbers and dates bare so they stay numbers and dates.
+QString delimitedField(const ExportCell& c) {
+    if (c.numeric || c.date.isValid() || c.text.isEmpty())
+        return c.text;
+    return quoted(csvText(c.text));
+}
+
+QByteArray delimited(const ExportTable& table, QChar separator, const QString& lineEnd) {
+    QString out;
+    QStringList fields;
+    for (const QString& c : table.captions)
+        fields << quoted(csvText(c));
+    out += fields.join(separator) + lineEnd;
+    for (int r = 0; r < table.rowCount; ++r) {
+        fields.clear();
+        for (const ExportCell& c : table.row(r))
+            fields << delimitedField(c);
+        out += fields.join(separator) + lineEnd;
+    }
+    return out.toUtf8();
 }
 
 } // namespace
@@ -75,7 +96,40 @@ QString RtfEscape(const QString& s) {
 
 namespace {
 
-bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
+bool hasTime(const QDateTime& d) {
+    return d.time() != QTime(0, 0);
+}
+
+// A text cut to what a workbook cell holds, never inside a character of two UTF-16 units.
+QString cellLimited(const QString& text, bool* cut) {
+    *cut = text.size() > kXlsxCellChars;
+    if (!*cut)
+        return text;
+    qsizetype n = kXlsxCellChars;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+lxw_datetime xlsxDate(const QDateTime& d) {
+    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
+    const QTime t = d.time();
+    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
+}
+
+QString cutRowsWarning(const QVector<int>& rows) {
+    QStringList shown;
+    for (qsizetype i = 0; i < rows.size() && i < 20; ++i)
+        shown << QString::number(rows[i]);
+    QString list = shown.join(u'、');
+    if (rows.size() > shown.size())
+        list += QStringLiteral(" 等共 %1 行").arg(rows.size());
+    return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2 行")
+        .arg(kXlsxCellChars)
+        .arg(list);
+}
+
+bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QString* warning) {
     const QByteArray path = QFile::encodeName(file);
     // A large list is written row by row through a temporary file, with its texts inline, instead of
     // holding every cell and a table of shared texts in memory until the end.
@@ -94,87 +148,224 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error) {
     format_set_bold(bold);
     lxw_format* twoDecimals = workbook_add_format(book);
     format_set_num_format(twoDecimals, "0.00");
+    lxw_format* day = workbook_add_format(book);
+    format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format* moment = workbook_add_format(book);
+    format_set_num_format(moment, "yyyy-mm-dd hh:mm:ss");
+    lxw_error failed = LXW_NO_ERROR;
+    auto check = [&](lxw_error e) {
+        if (failed == LXW_NO_ERROR)
+            failed = e;
+    };
+    QVector<int> cutRows;
+    bool cut = false;
     for (int c = 0; c < table.captions.size(); ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.captions[c].toUtf8().constData(), bold);
-    for (int r = 0; r < table.rowCount; ++r) {
+        check(worksheet_write_string(sheet, 0, lxw_col_t(c),
+                                     cellLimited(table.captions[c], &cut).toUtf8().constData(), bold));
+    for (int r = 0; r < table.rowCount && failed == LXW_NO_ERROR; ++r) {
         const QVector<ExportCell> row = table.row(r);
+        bool rowCut = false;
+        const auto at = lxw_row_t(r + 1);
         for (int c = 0; c < row.size(); ++c) {
             const ExportCell& cell = row[c];
-            if (cell.numeric)
-                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.number,
-                                       cell.twoDecimals ? twoDecimals : nullptr);
-            else if (!cell.text.isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), cell.text.toUtf8().constData(),
-                                       nullptr);
+            if (cell.numeric) {
+                // Stored rounded the grid's way, so the workbook's format cannot round it otherwise.
+                check(cell.twoDecimals
+                          ? worksheet_write_number(sheet, at, lxw_col_t(c), RoundedAsShown(cell.number, 2),
+                                                   twoDecimals)
+                          : worksheet_write_number(sheet, at, lxw_col_t(c), cell.number, nullptr));
+            } else if (cell.date.isValid()) {
+                lxw_datetime d = xlsxDate(cell.date);
+                check(
+                    worksheet_write_datetime(sheet, at, lxw_col_t(c), &d, hasTime(cell.date) ? moment : day));
+            } else if (!cell.text.isEmpty()) {
+                check(worksheet_write_string(sheet, at, lxw_col_t(c),
+                                             cellLimited(cell.text, &cut).toUtf8().constData(), nullptr));
+                rowCut = rowCut || cut;
+            }
         }
+        if (rowCut)
+            cutRows << r + 1;
     }
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        *error = QString::fromUtf8(lxw_strerror(result));
+    if (failed != LXW_NO_ERROR || result != LXW_NO_ERROR) {
+        *error = QString::fromUtf8(lxw_strerror(failed != LXW_NO_ERROR ? failed : result));
         return false;
     }
+    if (warning && !cutRows.isEmpty())
+        *warning = cutRowsWarning(cutRows);
     return true;
 }
 
 } // namespace
 
 QByteArray ExportCsv(const ExportTable& table) {
-    QString out;
-    auto line = [&](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << csvField(f);
-        out += quoted.join(u',') + QStringLiteral("\r\n");
-    };
-    QStringList captions;
-    for (const QString& c : table.captions)
-        captions << csvText(c);
-    line(captions);
-    for (int r = 0; r < table.rowCount; ++r) {
-        QStringList fields;
-        for (const ExportCell& c : table.row(r))
-            fields << (c.numeric ? c.text : csvText(c.text));
-        line(fields);
-    }
     // The byte-order mark makes spreadsheet programs read the Chinese text as UTF-8.
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return QByteArray("\xEF\xBB\xBF") + delimited(table, u',', QStringLiteral("\r\n"));
 }
+
+namespace {
+
+// A text as HTML that keeps its line breaks and its outer and repeated spaces, which HTML would fold.
+QString htmlText(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'\n') {
+            out += QStringLiteral("<br>");
+        } else if (c == u'\r') {
+            continue;
+        } else if (c == u' ') {
+            const bool edge = i == 0 || i + 1 == s.size() || s.at(i - 1).isSpace() || s.at(i + 1).isSpace();
+            out += edge ? QStringLiteral("&nbsp;") : QStringLiteral(" ");
+        } else if (c == u'<') {
+            out += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            out += QStringLiteral("&gt;");
+        } else if (c == u'&') {
+            out += QStringLiteral("&amp;");
+        } else if (c == u'"') {
+            out += QStringLiteral("&quot;");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Days since 1899-12-30 with the time as a fraction: the value a spreadsheet keeps for a date.
+double spreadsheetDay(const QDateTime& d) {
+    const qint64 days = QDate(1899, 12, 30).daysTo(d.date());
+    return double(days) + (d.time().msecsSinceStartOfDay() / 1000) / 86400.0;
+}
+
+// Each cell carries its type twice: Excel reads mso-number-format, LibreOffice sdnum/sdval.
+QString htmlCell(const ExportCell& c) {
+    if (c.numeric) {
+        const double value = c.twoDecimals ? RoundedAsShown(c.number, 2) : c.number;
+        const QString format = c.twoDecimals ? QStringLiteral(" style=\"mso-number-format:'0\\.00'\" "
+                                                              "sdnum=\"1033;0;0.00\"")
+                                             : QString();
+        return QStringLiteral("<td class=\"n\" sdval=\"%1\"%2>%3</td>")
+            .arg(QString::number(value, 'g', 17), format, c.text.toHtmlEscaped());
+    }
+    if (c.date.isValid()) {
+        const bool time = hasTime(c.date);
+        return QStringLiteral("<td style=\"mso-number-format:'%1'\" sdval=\"%2\" sdnum=\"1033;0;%3\">%4</td>")
+            .arg(time ? QStringLiteral("yyyy\\-mm\\-dd hh:mm:ss") : QStringLiteral("yyyy\\-mm\\-dd"),
+                 QString::number(spreadsheetDay(c.date), 'g', 17),
+                 time ? QStringLiteral("YYYY-MM-DD HH:MM:SS") : QStringLiteral("YYYY-MM-DD"),
+                 c.text.toHtmlEscaped());
+    }
+    if (c.text.isEmpty())
+        return QStringLiteral("<td></td>");
+    return QStringLiteral("<td class=\"t\" style=\"mso-number-format:'\\@'\" sdnum=\"1033;0;@\">") +
+           htmlText(c.text) + QStringLiteral("</td>");
+}
+
+} // namespace
 
 QByteArray ExportHtml(const ExportTable& table, const QString& title) {
     QString out =
         QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%1</title>\n"
                        "<style>table{border-collapse:collapse}td,th{border:1px solid #999;"
-                       "padding:2px 6px}td.n{text-align:right}</style>\n</head>\n<body>\n<table>\n<tr>")
+                       "padding:2px 6px}td.n{text-align:right}td.t{white-space:pre-wrap}</style>\n</head>\n"
+                       "<body>\n<table>\n<tr>")
             .arg(title.toHtmlEscaped());
     for (const QString& c : table.captions)
-        out += QStringLiteral("<th>%1</th>").arg(c.toHtmlEscaped());
+        out += QStringLiteral("<th>%1</th>").arg(htmlText(c));
     out += QStringLiteral("</tr>\n");
     for (int r = 0; r < table.rowCount; ++r) {
         out += QStringLiteral("<tr>");
         for (const ExportCell& c : table.row(r))
-            out += (c.numeric ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) +
-                   c.text.toHtmlEscaped() + QStringLiteral("</td>");
+            out += htmlCell(c);
         out += QStringLiteral("</tr>\n");
     }
     out += QStringLiteral("</table>\n</body>\n</html>\n");
     return out.toUtf8();
 }
 
+namespace {
+
+// A4 in twips, with 2 cm margins.
+constexpr int kPaperShort = 11906;
+constexpr int kPaperLong = 16838;
+constexpr int kMargin = 1134;
+// Estimated widths at 10 points: a Latin character about 110 twips, a Chinese one twice that; a column
+// holds at most about 30 Chinese characters a line before its text wraps.
+constexpr int kCellPadding = 2 * 80;
+constexpr int kMinColumn = 600;
+constexpr int kMaxColumn = 6000;
+// The widths are judged from this many rows, so a huge list is not measured twice.
+constexpr int kMeasuredRows = 2000;
+
+int textWidth(const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(u'\n')) {
+        int w = 0;
+        for (const QChar c : line)
+            w += c.unicode() < 0x2E80 || c.isLowSurrogate() ? 110 : 220;
+        widest = std::max(widest, w);
+    }
+    return widest + kCellPadding;
+}
+
+} // namespace
+
+RtfPage RtfPageLayout(const QVector<int>& wanted) {
+    RtfPage page;
+    long total = 0;
+    for (int w : wanted)
+        total += std::clamp(w, kMinColumn, kMaxColumn);
+    const int portrait = kPaperShort - 2 * kMargin;
+    page.landscape = total > portrait;
+    page.paperWidth = page.landscape ? kPaperLong : kPaperShort;
+    page.paperHeight = page.landscape ? kPaperShort : kPaperLong;
+    page.margin = kMargin;
+    const int printable = page.paperWidth - 2 * kMargin;
+    // Too wide even across the page: every column shrinks alike and its text wraps.
+    const double scale = total > printable ? double(printable) / double(total) : 1.0;
+    int edge = 0;
+    for (int w : wanted) {
+        edge += std::max(1, int(std::clamp(w, kMinColumn, kMaxColumn) * scale));
+        page.columnEdges << std::min(edge, printable);
+    }
+    return page;
+}
+
 QByteArray ExportRtf(const ExportTable& table) {
+    const int columns = int(table.captions.size());
+    QVector<int> wanted(columns);
+    for (int c = 0; c < columns; ++c)
+        wanted[c] = textWidth(table.captions[c]);
+    for (int r = 0; r < table.rowCount && r < kMeasuredRows; ++r) {
+        const QVector<ExportCell> cells = table.row(r);
+        for (int c = 0; c < columns && c < cells.size(); ++c)
+            wanted[c] = std::max(wanted[c], textWidth(cells[c].text));
+    }
+    const RtfPage page = RtfPageLayout(wanted);
     QString out =
         QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
-                       "\\uc1\\f0\\fs20\n");
-    const int columns = int(table.captions.size());
-    auto row = [&](const QStringList& cells, const QVector<bool>& right, bool bold) {
-        out += QStringLiteral("\\trowd\\trgaph80");
+                       "\\paperw%1\\paperh%2\\margl%3\\margr%3\\margt%3\\margb%3%4\n"
+                       "\\sectd\\pgwsxn%1\\pghsxn%2\\marglsxn%3\\margrsxn%3\\margtsxn%3\\margbsxn%3%5\n"
+                       "\\uc1\\f0\\fs20\n")
+            .arg(page.paperWidth)
+            .arg(page.paperHeight)
+            .arg(page.margin)
+            .arg(page.landscape ? QStringLiteral("\\landscape") : QString(),
+                 page.landscape ? QStringLiteral("\\lndscpsxn") : QString());
+    auto row = [&](const QStringList& cells, const QVector<bool>& right, bool head) {
+        // The caption row repeats at the top of every page.
+        out += QStringLiteral("\\trowd\\trgaph80\\trleft0") + (head ? QStringLiteral("\\trhdr") : QString());
         for (int c = 0; c < columns; ++c)
             out += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1")
-                       .arg((c + 1) * 1800);
+                       .arg(page.columnEdges[c]);
         out += u'\n';
         for (int c = 0; c < columns; ++c) {
             out += QStringLiteral("\\pard\\intbl") + (right.value(c) ? QStringLiteral("\\qr") : QString()) +
-                   (bold ? QStringLiteral("\\b ") : QStringLiteral(" ")) + RtfEscape(cells.value(c)) +
-                   (bold ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
+                   (head ? QStringLiteral("\\b ") : QStringLiteral(" ")) + RtfEscape(cells.value(c)) +
+                   (head ? QStringLiteral("\\b0") : QString()) + QStringLiteral("\\cell\n");
         }
         out += QStringLiteral("\\row\n");
     };
@@ -193,24 +384,7 @@ QByteArray ExportRtf(const ExportTable& table) {
 }
 
 QByteArray ExportText(const ExportTable& table) {
-    auto clean = [](QString s) {
-        s.replace(u'\t', u' ');
-        s.replace(u'\r', u' ');
-        s.replace(u'\n', u' ');
-        return s;
-    };
-    QString out;
-    QStringList head;
-    for (const QString& c : table.captions)
-        head << clean(c);
-    out += head.join(u'\t') + u'\n';
-    for (int r = 0; r < table.rowCount; ++r) {
-        QStringList fields;
-        for (const ExportCell& c : table.row(r))
-            fields << clean(c.text);
-        out += fields.join(u'\t') + u'\n';
-    }
-    return out.toUtf8();
+    return delimited(table, u'\t', QStringLiteral("\n"));
 }
 
 namespace {
@@ -286,10 +460,11 @@ bool WriteFileByName(const QString& file, const std::function<bool(const QString
     return true;
 }
 
-bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error) {
+bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error,
+                 QString* warning) {
     if (format == ExportFormat::Excel)
         return WriteFileByName(
-            file, [&](const QString& path, QString* e) { return writeXlsx(table, path, e); }, error);
+            file, [&](const QString& path, QString* e) { return writeXlsx(table, path, e, warning); }, error);
     QByteArray bytes;
     switch (format) {
     case ExportFormat::Csv:

@@ -1,17 +1,26 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
 
 // What an export writes: the captions of the shown columns and each row's cells as the grid shows
-// them (numbers also as numbers, for the workbook).
+// them, with numbers also as numbers and dates also as dates, so each format can keep the type. A cell
+// that is neither is a text and stays a text in every format.
 struct ExportCell {
     QString text;
     bool numeric = false;
     double number = 0;
     bool twoDecimals = false;
+    QDateTime date; // valid for a date cell
+
+    ExportCell() = default;
+    ExportCell(const QString& text) : text(text) {} // a text cell
+    ExportCell(const QString& text, bool numeric, double number, bool twoDecimals)
+        : text(text), numeric(numeric), number(number), twoDecimals(twoDecimals) {}
+    ExportCell(const QString& text, const QDateTime& date) : text(text), date(date) {}
 };
 
 // Rows are produced one at a time as they are written, so a large list is never copied whole.
@@ -36,9 +45,14 @@ QString ExportFileName(const QString& chosen, ExportFormat format);
 // goes to disk as it is written and texts are stored in their cells rather than shared.
 constexpr int kXlsxStreamingRows = 20000;
 
+// The most characters a workbook cell holds; a longer text is cut to it.
+constexpr int kXlsxCellChars = 32767;
+
 // Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
-// target only when complete. On failure returns false with the reason.
-bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error);
+// target only when complete. On failure returns false with the reason. A file written with a loss the
+// user must know of (texts cut to the cell limit) gives it in `warning`, naming the rows.
+bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error,
+                 QString* warning = nullptr);
 
 // Text for an RTF document: control characters escaped, everything beyond ASCII as \uN? escapes.
 QString RtfEscape(const QString& text);
@@ -49,9 +63,23 @@ bool WriteFileWhole(const QString& file, const QByteArray& bytes, QString* error
 bool WriteFileByName(const QString& file,
                      const std::function<bool(const QString& path, QString* error)>& write, QString* error);
 
-// The single formats, for tests and other writers. The CSV text cells that a spreadsheet would run as
-// a formula (starting with =, +, -, @, tab or carriage return) get a leading single quote.
+// The single formats, for tests and other writers. CSV and text files quote every text cell (quotes
+// doubled) so separators and line breaks stay inside it and a spreadsheet importing quoted fields as
+// text keeps codes such as 0100001 as they are; numbers and dates go unquoted as the grid shows them.
+// The text cells that a spreadsheet would run as a formula (starting with =, +, -, @, tab or carriage
+// return) get a leading single quote there. HTML marks text cells with the spreadsheet text format.
 QByteArray ExportCsv(const ExportTable& table);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);
+
+// The page of an RTF table: portrait A4 while the columns fit across it, else landscape; columns wider
+// than the printable width together shrink alike (their texts wrap). Widths in twips.
+struct RtfPage {
+    bool landscape = false;
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int margin = 0;
+    QVector<int> columnEdges; // the right edge of each column from the left margin
+};
+RtfPage RtfPageLayout(const QVector<int>& wantedWidths);
 QByteArray ExportText(const ExportTable& table);

@@ -18,3 +18,11 @@ bool ParseNumber(const QString& text, QVariant* value) {
     *value = d;
     return true;
 }
+
+QString FixedDecimals(double value, int places) {
+    return QString::number(value, 'f', places);
+}
+
+double RoundedAsShown(double value, int places) {
+    return FixedDecimals(value, places).toDouble();
+}

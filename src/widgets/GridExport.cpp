@@ -32,6 +32,7 @@ ExportTable GridSnapshot(DataGrid* grid) {
         int field;
         bool number;
         bool twoDecimals;
+        bool pick;
     };
     QVector<Column> columns;
     for (int c : shown) {
@@ -40,7 +41,7 @@ ExportTable GridSnapshot(DataGrid* grid) {
         const bool number =
             f >= 0 && layout.pickKeys.isEmpty() &&
             (t->field(f).kind == ColumnKind::Number || t->field(f).kind == ColumnKind::Integer);
-        columns.append({c, f, number, layout.twoDecimals});
+        columns.append({c, f, number, layout.twoDecimals, !layout.pickKeys.isEmpty()});
     }
     out.row = [model, t, columns](int r) {
         QVector<ExportCell> cells(columns.size());
@@ -55,6 +56,12 @@ ExportTable GridSnapshot(DataGrid* grid) {
                 cell.numeric = true;
                 cell.number = v.toDouble();
                 cell.twoDecimals = c.twoDecimals;
+            } else if (c.pick || v.isNull()) {
+                continue; // a pick list shows its text
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                cell.date = v.toDateTime();
+            } else if (v.typeId() == QMetaType::QDate) {
+                cell.date = v.toDate().startOfDay();
             }
         }
         return cells;
@@ -67,12 +74,13 @@ namespace {
 // A workbook of 100,000 rows takes about a second to write: the writing runs on a worker thread
 // behind a modal progress box, so the windows keep painting. Nothing can change the rows meanwhile,
 // because input waits until the box is up and the box then takes it all.
-bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error) {
+bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error,
+                             QString* warning) {
     bool ok = false;
     const ExportTable table = GridSnapshot(grid);
     RunInBackground(
         grid, QStringLiteral("正在导出数据，请稍候……"),
-        [&](TaskProgress&) { ok = WriteExport(table, format, file, error); }, false);
+        [&](TaskProgress&) { ok = WriteExport(table, format, file, error, warning); }, false);
     return ok;
 }
 
@@ -92,8 +100,11 @@ void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
     if (!chosen.isEmpty()) {
         const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
         QString error;
-        if (!writeBesideTheEventLoop(grid, format, ExportFileName(chosen, format), &error))
+        QString warning;
+        if (!writeBesideTheEventLoop(grid, format, ExportFileName(chosen, format), &error, &warning))
             ShowError(grid, error);
+        else if (!warning.isEmpty())
+            ShowWarning(grid, warning);
     }
     grid->clearSelection();
 }

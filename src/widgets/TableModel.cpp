@@ -2,6 +2,7 @@
 
 #include "GridLayout.h"
 #include "SlotGuard.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 
 #include <QWidget>
@@ -62,7 +63,7 @@ QString TableModel::displayValue(const QVariant& v, int column, int f) const {
         }
         const ColumnKind kind = m_table->field(f).kind;
         if (c.twoDecimals && (kind == ColumnKind::Number || kind == ColumnKind::Integer))
-            return QString::number(v.toDouble(), 'f', 2);
+            return FixedDecimals(v.toDouble(), 2);
     }
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();

@@ -19,7 +19,7 @@
 namespace {
 
 // A minimal RFC 4180 reader: enough to prove the quoting reads back.
-QList<QStringList> parseCsv(const QString& text) {
+QList<QStringList> parseCsv(const QString& text, QChar separator = u',') {
     QList<QStringList> rows;
     QStringList row;
     QString field;
@@ -37,7 +37,7 @@ QList<QStringList> parseCsv(const QString& text) {
             }
         } else if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             row << field;
             field.clear();
         } else if (c == u'\r') {
@@ -84,6 +84,68 @@ private slots:
         const QString styles = QString::fromUtf8(ReadZipEntry(path("list.xlsx"), "xl/styles.xml"));
         QVERIFY(styles.contains("formatCode=\"0.00\""));
         QVERIFY(QDir(m_dir.path()).entryList({".export-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // The workbook stores what the grid shows (-2.675 shows -2.67, so -2.67 is stored under 0.00),
+    // dates as dates with a date format, and a text beyond the cell limit cut to it with a warning
+    // that names its rows.
+    void workbookKeepsWhatTheGridShows() {
+        const QString huge(kXlsxCellChars + 10, u'长');
+        const ExportTable table = ExportTable::fromRows(
+            {"价", "日", "时", "注"},
+            {{{"-2.67", true, -2.675, true},
+              {"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime())},
+              {"2024-01-02 12:00:00", QDateTime(QDate(2024, 1, 2), QTime(12, 0, 0, 600))},
+              {huge}},
+             {{"1.00", true, 1.005, true}, {""}, {""}, {"短"}},
+             {{""}, {""}, {""}, {"😀" + huge}}});
+        QString error;
+        QString warning;
+        QVERIFY2(WriteExport(table, ExportFormat::Excel, path("types.xlsx"), &error, &warning),
+                 qPrintable(error));
+        QCOMPARE(warning,
+                 QString("以下行的文字超过 Excel 单元格的上限（32767 个字符），已截断到该长度：第 1、3 行"));
+        const QString sheet = QString::fromUtf8(ReadZipEntry(path("types.xlsx"), "xl/worksheets/sheet1.xml"));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"A2\"[^>]*><v>-2.67</v>")));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"A3\"[^>]*><v>1</v>")));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"B2\"[^>]*><v>45293</v>")));
+        QVERIFY(sheet.contains(QRegularExpression("r=\"C2\"[^>]*><v>45293.5</v>")));
+        const QString styles = QString::fromUtf8(ReadZipEntry(path("types.xlsx"), "xl/styles.xml"));
+        QVERIFY(styles.contains("formatCode=\"yyyy-mm-dd\""));
+        QVERIFY(styles.contains("formatCode=\"yyyy-mm-dd hh:mm:ss\""));
+        const QString strings = QString::fromUtf8(ReadZipEntry(path("types.xlsx"), "xl/sharedStrings.xml"));
+        QVERIFY(strings.contains("<t>" + huge.left(kXlsxCellChars) + "</t>"));
+        QVERIFY(!strings.contains(huge.left(kXlsxCellChars + 1)));
+        QVERIFY(strings.contains("<t>😀" + huge.left(kXlsxCellChars - 2) + "</t>"));
+        QVERIFY(strings.contains("<t>短</t>"));
+    }
+
+    // A list wider than a portrait page goes landscape with its columns shrunk to the printable width;
+    // a narrow one stays portrait at its own widths.
+    void rtfFitsThePage() {
+        const RtfPage narrow = RtfPageLayout({1000, 2000});
+        QVERIFY(!narrow.landscape);
+        QCOMPARE(narrow.columnEdges, (QVector<int>{1000, 3000}));
+        QVERIFY(narrow.paperWidth < narrow.paperHeight);
+        const RtfPage wide = RtfPageLayout(QVector<int>(11, 3000));
+        QVERIFY(wide.landscape);
+        QVERIFY(wide.paperWidth > wide.paperHeight);
+        QCOMPARE(wide.columnEdges.size(), 11);
+        QVERIFY(wide.columnEdges.last() <= wide.paperWidth - 2 * wide.margin);
+        QVERIFY(wide.columnEdges.last() > wide.paperWidth - 2 * wide.margin - 11);
+        QVector<ExportCell> row;
+        for (int c = 0; c < 11; ++c)
+            row << ExportCell{QString(20, u'宽')};
+        const QByteArray rtf = ExportRtf(ExportTable::fromRows(QStringList(11, "列"), {row}));
+        QVERIFY(rtf.contains("\\landscape"));
+        QVERIFY(rtf.contains("\\paperw16838\\paperh11906"));
+        const QList<QByteArray> parts = rtf.split('\n');
+        for (const QByteArray& line : parts)
+            if (line.startsWith("\\trowd")) {
+                QCOMPARE(line.count("\\cellx"), 11);
+                const int last = line.mid(line.lastIndexOf("\\cellx") + 6).toInt();
+                QVERIFY(last <= 16838 - 2 * 1134 && last > 16838 - 2 * 1134 - 11);
+            }
     }
 
     // A long list is streamed: the texts are written into their cells, rows in order, numbers as
@@ -136,14 +198,62 @@ private slots:
                                        "a=b", ""}));
     }
 
+    // Codes, texts that look like numbers or dates, and every separator and line break stay inside
+    // their quoted cell; numbers go bare with the grid's decimals.
+    void textFilesQuoteTexts_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("csv") << int(ExportFormat::Csv);
+        QTest::newRow("txt") << int(ExportFormat::Text);
+    }
+    void textFilesQuoteTexts() {
+        QFETCH(int, format);
+        const QStringList texts{"0100001",    "01",    "123456789012345678",
+                                "1,234",      "1E5",   "1.50",
+                                "2024-01-02", "a;b",   "c\td",
+                                "e\nf",       "\"q\"", " sp "};
+        QVector<ExportCell> row;
+        for (const QString& t : texts)
+            row << ExportCell{t};
+        row << ExportCell{"12.30", true, 12.3, true} << ExportCell{""}
+            << ExportCell{"2024-01-02", QDateTime(QDate(2024, 1, 2), QTime())};
+        const ExportTable table = ExportTable::fromRows(QStringList(row.size(), "列"), {row});
+        const bool csv = ExportFormat(format) == ExportFormat::Csv;
+        QByteArray bytes = csv ? ExportCsv(table) : ExportText(table);
+        if (csv)
+            bytes = bytes.mid(3);
+        const QString text = QString::fromUtf8(bytes);
+        for (const QString& t : texts) {
+            QString q = t;
+            QVERIFY2(text.contains('"' + q.replace("\"", "\"\"") + '"'), qPrintable(t));
+        }
+        QVERIFY(text.contains(QString(csv ? "," : "\t") + "12.30" + (csv ? ",," : "\t\t") + "2024-01-02"));
+        const QList<QStringList> rows = parseCsv(text, csv ? u',' : u'\t');
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1], (texts + QStringList{"12.30", "", "2024-01-02"}));
+    }
+
     void htmlIsEscaped() {
         const QString html = QString::fromUtf8(ExportHtml(sample(), "a<b"));
         QVERIFY(html.contains("<meta charset=\"utf-8\">"));
         QVERIFY(html.contains("<title>a&lt;b</title>"));
         QVERIFY(html.contains("<th>编号</th><th>名称</th><th>售价</th>"));
-        QVERIFY(html.contains("<td>&lt;b&gt;&amp;</td>"));
-        QVERIFY(html.contains("<td>电源, &quot;大&quot; 号</td>"));
-        QVERIFY(html.contains("<td class=\"n\">12.50</td>"));
+        QVERIFY(html.contains(">&lt;b&gt;&amp;</td>"));
+        QVERIFY(html.contains(">电源, &quot;大&quot; 号</td>"));
+        QVERIFY(html.contains(QRegularExpression("<td class=\"n\"[^>]*>12.50</td>")));
+    }
+
+    // Text cells carry the spreadsheet text format; line breaks and outer or repeated spaces are kept.
+    void htmlKeepsTexts() {
+        const ExportTable table = ExportTable::fromRows(
+            {"a", "b", "c", "d"},
+            {{{"0100001"}, {"  two\nlines  and "}, {"-2.68", true, -2.675, true}, {""}}});
+        const QString html = QString::fromUtf8(ExportHtml(table, "t"));
+        QVERIFY(html.contains(
+            "<td class=\"t\" style=\"mso-number-format:'\\@'\" sdnum=\"1033;0;@\">0100001</td>"));
+        QVERIFY(html.contains(">&nbsp;&nbsp;two<br>lines&nbsp;&nbsp;and&nbsp;</td>"));
+        // The number stored is the one the grid shows.
+        QVERIFY(html.contains(QRegularExpression("sdval=\"-2.6699+\\d*\"")));
+        QVERIFY(html.contains("<td></td>"));
     }
 
     void rtfEscapes() {
@@ -161,10 +271,11 @@ private slots:
     }
 
     void textIsTabSeparated() {
-        const QStringList lines = QString::fromUtf8(ExportText(sample())).split(u'\n');
-        QCOMPARE(lines[0], QString("编号\t名称\t售价"));
-        QCOMPARE(lines[2], QString("B{2}\tline1 line2\\x\t7"));
-        QCOMPARE(lines.size(), 5); // three rows, the captions and the final line break
+        const QString text = QString::fromUtf8(ExportText(sample()));
+        QVERIFY(text.startsWith("\"编号\"\t\"名称\"\t\"售价\"\n"));
+        const QList<QStringList> rows = parseCsv(text, u'\t');
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[2], (QStringList{"B{2}", "line1\nline2\\x", "7"}));
     }
 
     void fileNameRule_data() {
@@ -275,7 +386,7 @@ private slots:
         seams->nextFilter = "Text files (*.txt)";
         ExportGrid(&grid, "货物列表");
         QCOMPARE(QString::fromUtf8(TestDb::readBytes(path("goods.dat.txt"))),
-                 QString("代码\t名称\t售价\nA1\t甲\t1.50\nC3\t丙\t\n"));
+                 QString("\"代码\"\t\"名称\"\t\"售价\"\n\"A1\"\t\"甲\"\t1.50\n\"C3\"\t\"丙\"\t\n"));
         QVERIFY(grid.selectionModel()->selectedRows().isEmpty());
 
         // A column moved by the user exports in its new place.
@@ -291,6 +402,17 @@ private slots:
         QCOMPARE(seams->messages.size(), 2);
         QCOMPARE(seams->messages[1].caption, QString("错误"));
         QVERIFY(!QFile::exists(path("missing")));
+
+        // A name beyond the workbook's cell limit is cut, and the user is told which row.
+        conn.exec("UPDATE T_Goods SET Name = ? WHERE Code = 'C3'", {QString(40000, u'长')});
+        goods.refresh();
+        seams->nextFileName = path("long");
+        seams->nextFilter = "Microsoft Excel Workbook (*.xlsx)";
+        ExportGrid(&grid, "货物列表");
+        QCOMPARE(seams->messages.size(), 3);
+        QCOMPARE(seams->messages[2].caption, QString("警告"));
+        QVERIFY2(seams->messages[2].text.endsWith("第 2 行"), qPrintable(seams->messages[2].text));
+        QVERIFY(QFile::exists(path("long.xlsx")));
     }
 };
 
