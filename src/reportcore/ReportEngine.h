@@ -31,10 +31,16 @@ private:
 
 // One object placed on a prepared page, in millimetres from the page's top left corner.
 struct PlacedItem {
-    const ReportItem* item; // the template's object, for its style
+    const ReportItem* item = nullptr; // the template's object, for its style
     QRectF mm;
     QString text;
     QImage image;
+    // How the text is set, decided while preparing: the font at paper size (smaller than the
+    // item's where the text shrank to fit) and the lines, each lineMm tall. Painting draws these.
+    QFont font;
+    QStringList lines;
+    double lineMm = 0;
+    bool number = false; // the text shows a number (a formatted one, perhaps after a currency sign)
 };
 
 struct PreparedPage {

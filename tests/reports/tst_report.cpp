@@ -9,8 +9,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QJSEngine>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +144,160 @@ private slots:
         for (int p = 0; p < report.pages.size(); ++p)
             for (int i = 0; i < report.pages[p].items.size(); ++i)
                 QCOMPARE(report.pages[p].items[i].text, byScript.pages[p].items[i].text);
+    }
+
+    // With amounts up to 999,999,999.99 and long names, every text of every shipped template fits
+    // its box as prepared: one line no wider than the box, or wrapped lines that together are no
+    // taller. Nothing of a text is lost, and the amounts keep the template's font size.
+    void noTextIsCutOff_data() { everyShippedTemplateRenders_data(); }
+    void noTextIsCutOff() {
+        QFETCH(QString, file);
+        const QString longName = QString("不锈钢无缝钢管（加厚型，耐高温，出口包装）").repeated(3);
+        m_conn->exec(
+            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, GoodsSpec, Units, "
+            "TNumber, Price, InPrice, TMoney, Cost, Gain) VALUES "
+            "('BJ20261212-001', 'X1', ?, 'SUPERLONGMODELNUMBER-1234567890-ABCDEFGHIJ', ?, '套', 1, "
+            "0.01, 0.01, 0.01, 0.01, 0.01), "
+            "('BJ20261212-001', 'X2', '阀门', 'V', 'S', '个', 1, 10000, 10000, 10000, 10000, 10000), "
+            "('BJ20261212-001', 'X3', '法兰', 'F', 'S', '个', 1, 99999.99, 99999.99, 99999.99, "
+            "99999.99, 99999.99), "
+            "('BJ20261212-001', 'X4', '泵', 'P', 'S', '台', 1, 1000000, 1000000, 1000000, 1000000, "
+            "1000000), "
+            "('BJ20261212-001', 'X5', '机组', 'M', 'S', '台', 1, 999999999.99, 998886874.32, "
+            "998886874.32, 998886874.32, 998886874.32)",
+            {longName, longName});
+        m_conn->exec("INSERT INTO T_Goods (Code, Name, Type, Model, Units, InPrice, OutPrice) VALUES "
+                     "('0199999', ?, '01', 'SUPERLONGMODELNUMBER-1234567890', '套', 999999999.99, "
+                     "999999999.99)",
+                     {longName});
+        m_conn->exec(
+            "INSERT INTO T_Cout (Code, Name, Contact, Tel, Province, City, Address) VALUES "
+            "('C999', ?, '欧阳慕容', '021-55555555-8888', '新疆维吾尔自治区', '克孜勒苏柯尔克孜自治州', ?)",
+            {longName, longName});
+        const auto restore = qScopeGuard([&] {
+            m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode LIKE 'X_'");
+            m_conn->exec("DELETE FROM T_Goods WHERE Code = '0199999'");
+            m_conn->exec("DELETE FROM T_Cout WHERE Code = 'C999'");
+            for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+                t->refresh();
+        });
+        for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+            t->refresh();
+
+        const ReportTemplate t = LoadReportTemplate(file);
+        const PreparedReport report = PrepareReport(t, m_data);
+        const QString all = [&] {
+            QString texts;
+            for (const PreparedPage& p : report.pages)
+                for (const PlacedItem& i : p.items)
+                    texts += i.text + u'\n';
+            return texts;
+        }();
+        // The large amounts and the long names are on the pages.
+        const bool amounts =
+            file.contains("Rpt_0") && !file.endsWith("Rpt_02.fr3") && !file.endsWith("Rpt_03.fr3");
+        QVERIFY(!amounts || all.contains("999,999,999.99") || all.contains("998,886,874.32"));
+        QVERIFY(!file.endsWith("Goods_List.fr3") || all.contains("999999999.99"));
+        QVERIFY(!file.contains("Rpt_0") || all.contains(longName));
+        // Measured as the engine does, at a resolution fine enough for hinting not to matter.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
+        device.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
+        const auto mm = [](qreal px) { return px * 25.4 / 1200; };
+        const auto bare = [](QString s) { return s.remove(QRegularExpression("\\s")); };
+        int numbers = 0;
+        for (const PreparedPage& p : report.pages)
+            for (const PlacedItem& i : p.items) {
+                if (i.item->kind != ReportItem::Kind::Text)
+                    continue;
+                const QString what =
+                    QString("%1 in a box of %2 x %3 mm").arg(i.text).arg(i.mm.width()).arg(i.mm.height());
+                QCOMPARE(bare(i.lines.join(QString())), bare(i.text));
+                const QFontMetricsF metrics(i.font, &device);
+                for (const QString& line : i.lines)
+                    QVERIFY2(mm(metrics.horizontalAdvance(line)) <= i.mm.width() - 1.2 + 0.05,
+                             qPrintable(line + " / " + what));
+                QVERIFY2(i.lineMm * double(i.lines.size()) <= i.mm.height() + 0.05, qPrintable(what));
+                QVERIFY2(i.lines.isEmpty() || i.lineMm >= mm(metrics.height()) - 0.05, qPrintable(what));
+                if (i.number) {
+                    ++numbers;
+                    QCOMPARE(i.lines.size(), 1);
+                    // The columns are wide enough: amounts are not made smaller to fit.
+                    QVERIFY2(qFuzzyCompare(i.font.pointSizeF(), i.item->font.pointSizeF()), qPrintable(what));
+                }
+            }
+        if (file.contains("Rpt_0") || file.contains("Goods_List"))
+            QVERIFY(numbers > 0);
+        if (file.endsWith("Rpt_01.fr3") && qEnvironmentVariableIsSet("QUOTATION_REPORT_PNG")) {
+            QImage page(int(210 / 25.4 * 150), int(297 / 25.4 * 150), QImage::Format_RGB32);
+            page.setDotsPerMeterX(int(150 / 0.0254 + 0.5));
+            page.setDotsPerMeterY(int(150 / 0.0254 + 0.5));
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            PaintReportPage(painter, report, 0);
+            painter.end();
+            page.save(qEnvironmentVariable("QUOTATION_REPORT_PNG"));
+        }
+    }
+
+    // A text that does not fit its box follows the item's rule, decided on the prepared page.
+    void overflowRules_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines"); // at least as many, exactly one where one
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("grows");
+        // A box of 24 x 10 mm at 10 pt holds some 11 digits or 6 ideographs on a line, two lines high.
+        const QString amount = "[FormatFloat('#,##0.00', 999999999.99)]";
+        const QString name = "不锈钢无缝钢管加厚耐高温";
+        QTest::newRow("number fits") << ""
+                                     << "[FormatFloat('#,##0.00', 1.5)]" << 1 << false << false;
+        QTest::newRow("number shrinks by default") << "" << amount << 1 << true << false;
+        QTest::newRow("currency and number shrink") << ""
+                                                    << "¥" + amount << 1 << true << false;
+        QTest::newRow("name wraps by default") << "" << name << 2 << false << false;
+        QTest::newRow("wrap shrinks what the box cannot hold")
+            << "overflow=\"wrap\"" << name.repeated(3) << 3 << true << false;
+        QTest::newRow("old wrap attribute") << "wrap=\"1\"" << name << 2 << false << false;
+        QTest::newRow("text told to shrink") << "overflow=\"shrink\"" << name << 1 << true << false;
+        QTest::newRow("number told to wrap") << "overflow=\"wrap\"" << amount << 2 << false << false;
+        QTest::newRow("text that grows the band")
+            << "overflow=\"grow\"" << name.repeated(3) << 4 << false << true;
+        QTest::newRow("line breaks kept") << "overflow=\"shrink\""
+                                          << "第一行&#10;第二行" << 2 << false << false;
+    }
+    void overflowRules() {
+        QFETCH(QString, attributes);
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, smaller);
+        QFETCH(bool, grows);
+        const PreparedReport report =
+            run(page(QString("<band type=\"summary\" height=\"10\">"
+                             "<text x=\"0\" y=\"0\" w=\"24\" h=\"10\" frame=\"1\" %1>%2</text>"
+                             "<line x1=\"40\" y1=\"0\" x2=\"40\" y2=\"10\"/></band>"
+                             "<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" w=\"30\" "
+                             "h=\"5\">NEXT</text></band>")
+                         .arg(attributes, text)
+                         .toUtf8()));
+        const PlacedItem& item = report.pages[0].items[0];
+        if (lines == 1)
+            QCOMPARE(item.lines.size(), 1);
+        else
+            QVERIFY2(item.lines.size() >= lines, qPrintable(item.lines.join('|')));
+        QCOMPARE(item.font.pointSizeF() < 10, smaller);
+        QCOMPARE(item.lines.join(QString()).remove(u' '), QString(item.text).remove(u' ').remove(u'\n'));
+        QVERIFY(item.lineMm * double(item.lines.size()) <= item.mm.height() + 1e-6);
+        // The band grows to hold the lines, the line reaching down to its bottom edge goes with it, and
+        // the next band follows below.
+        if (grows)
+            QVERIFY(qFuzzyCompare(item.mm.height(), item.lineMm * double(item.lines.size()) + 1.0));
+        else
+            QCOMPARE(item.mm.height(), 10.0);
+        const PlacedItem& line = report.pages[0].items[1];
+        const PlacedItem& next = report.pages[0].items[2];
+        QCOMPARE(line.mm.bottom(), item.mm.bottom());
+        QCOMPARE(next.mm.top(), item.mm.bottom());
     }
 
     // Preparing stops at the first row once the progress is cancelled.
@@ -368,6 +526,7 @@ private slots:
         QTest::newRow("xlsx") << 1 << "xlsx";
         QTest::newRow("rtf") << 2 << "rtf";
     }
+
 private:
     // The writer of a _data row, the quotation prepared for it and an old file "报价单.<ext>" in a
     // folder of its own, for the cases where an export must leave that file as it was.
