@@ -899,6 +899,7 @@ private:
     // A band's items placed from the band's top left corner, with the band's height: taller than the
     // template's where a growing text needs more room.
     struct BandLayout {
+        int band = 0;
         QList<PlacedItem> items;
         double heightMm = 0;
     };
@@ -915,9 +916,14 @@ private:
     void place(int band) { put(layOut(band)); }
     void put(const BandLayout& layout) {
         const QPointF origin(m_layout.marginsMm.left(), m_layout.marginsMm.top() + m_y);
+        PreparedPage& page = m_out->pages.last();
+        page.bands.append({&m_layout.bands[layout.band], int(page.items.size()), int(layout.items.size()),
+                           QRectF(origin, QSizeF(m_layout.pageMm.width() - m_layout.marginsMm.left() -
+                                                     m_layout.marginsMm.right(),
+                                                 layout.heightMm))});
         for (PlacedItem placed : layout.items) {
             placed.mm.translate(origin);
-            m_out->pages.last().items << placed;
+            page.items << placed;
         }
         m_y += layout.heightMm;
     }
@@ -927,6 +933,7 @@ private:
             throw ReportError(QStringLiteral("报表运行超过 %1 秒，已中止。").arg(m_expr.timeLimitText()));
         const ReportBand& b = m_layout.bands[band];
         BandLayout out;
+        out.band = band;
         out.heightMm = b.heightMm;
         double grow = 0;
         for (int i = 0; i < b.items.size(); ++i) {

@@ -43,8 +43,17 @@ struct PlacedItem {
     bool number = false; // the text shows a number (a formatted one, perhaps after a currency sign)
 };
 
+// One band printed on a page: its items are the page's items [first, first + count).
+struct PlacedBand {
+    const ReportBand* band = nullptr;
+    int first = 0;
+    int count = 0;
+    QRectF mm; // the band's area on the page
+};
+
 struct PreparedPage {
     QList<PlacedItem> items;
+    QList<PlacedBand> bands; // in the order they were printed
 };
 
 // The pages of a report run over its data. It keeps the template alive for its items' styles.

@@ -1,6 +1,7 @@
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
+#include "ZipReader.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 // Templates run over a small quotation and written to PDF, read back with pdftotext.
 class TestReport : public QObject {
@@ -41,6 +43,36 @@ class TestReport : public QObject {
     }
     PreparedReport run(const QByteArray& xml) {
         return PrepareReport(ParseReportTemplate(xml, "test"), m_data);
+    }
+    // The cells of a workbook's first sheet: "B7" -> the number it holds, or its text in quotes.
+    static QMap<QString, QString> sheetCells(const QString& xlsx) {
+        QStringList shared;
+        QXmlStreamReader s(ReadZipEntry(xlsx, "xl/sharedStrings.xml"));
+        while (s.readNext() != QXmlStreamReader::Invalid && !s.atEnd())
+            if (s.isStartElement() && s.name() == u"si") {
+                QString text;
+                while (!(s.readNext() == QXmlStreamReader::EndElement && s.name() == u"si") && !s.atEnd())
+                    if (s.isCharacters())
+                        text += s.text();
+                shared << text;
+            }
+        QMap<QString, QString> cells;
+        QXmlStreamReader x(ReadZipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+        QString ref, type;
+        while (x.readNext() != QXmlStreamReader::Invalid && !x.atEnd()) {
+            if (x.isStartElement() && x.name() == u"c") {
+                ref = x.attributes().value("r").toString();
+                type = x.attributes().value("t").toString();
+            } else if (x.isStartElement() && x.name() == u"v") {
+                const QString v = x.readElementText();
+                cells[ref] = type == "s" ? '"' + shared.value(v.toInt()) + '"' : v;
+            }
+        }
+        return cells;
+    }
+    static QString columnOf(const QMap<QString, QString>& cells, const QString& value) {
+        const QString ref = cells.key(value);
+        return ref.left(ref.indexOf(QRegularExpression("\\d")));
     }
     static QByteArray page(const QByteArray& bands) {
         return "<report><page paper=\"A4\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\" size=\"10\"/>" +
@@ -298,6 +330,99 @@ private slots:
         const PlacedItem& next = report.pages[0].items[2];
         QCOMPARE(line.mm.bottom(), item.mm.bottom());
         QCOMPARE(next.mm.top(), item.mm.bottom());
+    }
+
+    // The workbook holds numbers as numbers in the format the page shows them, and each text in the
+    // column of its own item: a total spanning two columns under the amounts it adds up, not under
+    // the prices.
+    void xlsxKeepsNumbersAndColumns() {
+        const PreparedReport report = run(page(
+            "<band type=\"pageheader\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">编码</text>"
+            "<text x=\"30\" y=\"0\" w=\"30\" h=\"8\" align=\"center\">单价</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" align=\"center\">金额</text></band>"
+            "<band type=\"masterdata\" source=\"BillDetail\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">[BillDetail.GoodsCode]</text>"
+            "<text x=\"30\" y=\"0\" w=\"30\" h=\"8\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.Price)]</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.TMoney)]</text></band>"
+            "<band type=\"summary\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">合计</text>"
+            "<text x=\"30\" y=\"0\" w=\"60\" h=\"8\" align=\"right\">¥[FormatFloat('#,##0.00', "
+            "SUM(BillDetail.TMoney))]</text>"
+            "<text x=\"0\" y=\"8\" w=\"90\" h=\"8\">单号 [Bill.BillCode]，共 [COUNT(BillDetail)] 行</text>"
+            "<text x=\"0\" y=\"16\" w=\"30\" h=\"8\">[Goods.Code]</text></band>"));
+        const QString file = QDir(m_dir.path()).filePath("columns.xlsx");
+        QString error;
+        QVERIFY2(ExportReportXlsx(report, file, &error), qPrintable(error));
+        const QMap<QString, QString> cells = sheetCells(file);
+        const QString price = columnOf(cells, "\"单价\""), amount = columnOf(cells, "\"金额\"");
+        QVERIFY(!price.isEmpty() && !amount.isEmpty() && price != amount);
+        QCOMPARE(columnOf(cells, "1000"), price);
+        QCOMPARE(columnOf(cells, "3000"), amount);
+        QCOMPARE(columnOf(cells, "0.67"), amount);
+        QCOMPARE(columnOf(cells, "3125.67"), amount);
+        QCOMPARE(columnOf(cells, "\"G02\""), columnOf(cells, "\"编码\""));
+        // Texts stay texts: codes keep their leading zeros, a sentence with numbers in it stays whole.
+        QVERIFY(cells.values().contains("\"0100001\""));
+        QVERIFY(cells.values().contains("\"单号 BJ20261212-001，共 3 行\""));
+        for (const QString& v : cells)
+            QVERIFY2(!v.contains(QRegularExpression("^\"¥?[\\d,]+\\.\\d\\d\"$")),
+                     qPrintable(v)); // an amount as text
+        const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
+        QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
+        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00\""));
+    }
+
+    // The RTF lays each band out as a table row on the template's paper: every row of a data band has
+    // the same cells at the same edges, an empty field and a gap keep their cells.
+    void rtfLaysBandsOutAsTableRows() {
+        const PreparedReport report = run(
+            "<report><page paper=\"A4\" orientation=\"landscape\" left=\"10\" top=\"10\" right=\"10\" "
+            "bottom=\"10\" size=\"10\"/>"
+            "<band type=\"reporttitle\" height=\"10\"><text x=\"0\" y=\"0\" w=\"90\" h=\"10\" "
+            "align=\"center\" bold=\"1\">报价单 {1}</text></band>"
+            "<band type=\"masterdata\" source=\"BillDetail\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"20\" h=\"8\" frame=\"1\">[BillDetail.GoodsCode]</text>"
+            "<text x=\"20\" y=\"0\" w=\"30\" h=\"8\" frame=\"1\">[BillDetail.GoodsModel]</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" frame=\"1\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.TMoney)]</text></band></report>");
+        const QString file = QDir(m_dir.path()).filePath("rows.rtf");
+        QString error;
+        QVERIFY2(ExportReportRtf(report, file, &error), qPrintable(error));
+        const QString rtf = QString::fromLatin1(TestDb::readBytes(file));
+        QVERIFY(rtf.contains("\\paperw16838\\paperh11906\\margl567\\margr567"));
+        QVERIFY(rtf.contains("\\landscape"));
+        QList<QStringList> rows; // the cell edges of each row, then its cells' texts
+        const QRegularExpression row("\\\\trowd(.*?)\\\\row\n",
+                                     QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression edge("\\\\cellx(\\d+)");
+        const QRegularExpression cell(
+            "\\\\pard\\\\intbl(?:\\\\q[lrc]\\\\fs\\d+(?:\\\\b)? )?(.*?)(?:\\\\b0)?\\\\cell\n");
+        QList<QStringList> edges, texts;
+        for (auto it = row.globalMatch(rtf); it.hasNext();) {
+            const QString r = it.next().captured(1);
+            QStringList e, t;
+            for (auto m = edge.globalMatch(r); m.hasNext();)
+                e << m.next().captured(1);
+            for (auto m = cell.globalMatch(r); m.hasNext();)
+                t << m.next().captured(1);
+            edges << e;
+            texts << t;
+        }
+        QCOMPARE(edges.size(), 4); // the title and three lines
+        QCOMPARE(edges[0], QStringList{"5102"});
+        QVERIFY(texts[0][0].contains("\\{1\\}"));
+        for (int r = 1; r < 4; ++r) {
+            QCOMPARE(edges[r], (QStringList{"1134", "2835", "3402", "5102"}));
+            QCOMPARE(texts[r].size(), 4);
+            QCOMPARE(texts[r][1], QString()); // no model
+            QCOMPARE(texts[r][2], QString()); // the gap
+        }
+        QCOMPARE(texts[1][0], QString("G01"));
+        QCOMPARE(texts[2][3], QString("3,000.00"));
+        QCOMPARE(rtf.count("\\clbrdrt"), 9);
     }
 
     // Preparing stops at the first row once the progress is cancelled.
