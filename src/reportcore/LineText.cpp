@@ -1,5 +1,6 @@
 #include "LineText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -85,9 +86,10 @@ void LineText::draw(QPainter& painter, const QRectF& box, int flags, const QStri
     m_positions.clear();
     const bool simple = !(flags & Qt::TextWordWrap) && layOut(text, runs, &width, &ascent, &descent);
     const qreal height = ascent + descent;
-    // A text that does not fit is clipped by the painter's own way; left to it.
+    // The painter's own drawing would clip a text wider than the box, cutting off leading digits of
+    // a right-aligned amount: it draws the whole text instead.
     if (!simple || width > box.width() || height > box.height()) {
-        painter.drawText(box, flags, text);
+        painter.drawText(box, flags | Qt::TextDontClip, text);
         return;
     }
     qreal x = box.left();
@@ -103,4 +105,18 @@ void LineText::draw(QPainter& painter, const QRectF& box, int flags, const QStri
     const QPointF origin(x, y + ascent);
     for (const QGlyphRun& run : std::as_const(runs))
         painter.drawGlyphRun(origin, run);
+}
+
+void LineText::measure(const QString& text, qreal* width, qreal* height) {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0, descent = 0;
+    m_indexes.clear();
+    m_positions.clear();
+    if (layOut(text, runs, width, &ascent, &descent)) {
+        *height = ascent + descent;
+        return;
+    }
+    const QFontMetricsF metrics(m_font, m_device);
+    *width = metrics.horizontalAdvance(text);
+    *height = metrics.height();
 }

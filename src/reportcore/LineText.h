@@ -13,12 +13,15 @@ class QPainter;
 // Draws one-line texts of one font from glyphs looked up once per character, instead of laying
 // out and shaping every text again: a long report repeats the same few hundred characters on
 // thousands of lines. Texts it cannot set this way (other scripts, line breaks, a text wider or
-// taller than its box) are drawn by the painter as before.
+// taller than its box) are drawn by the painter, never clipped: the caller decided the box.
 class LineText {
 public:
     LineText(const QFont& font, QPaintDevice* device);
 
     void draw(QPainter& painter, const QRectF& box, int flags, const QString& text);
+    // The width and height of a one-line text in the device's pixels, from the same glyphs draw()
+    // uses; texts it cannot set this way are measured by the font's metrics.
+    void measure(const QString& text, qreal* width, qreal* height);
 
 private:
     struct Glyph {

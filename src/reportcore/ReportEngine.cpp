@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include "LineText.h"
+#include "TextFit.h"
 
 #include "ScriptWatchdog.h"
 #include "core/Clock.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -190,6 +192,7 @@ public:
             fail(source, fn);
         m_programs.append(fn);
         m_sources.append(source);
+        m_formatsNumber.append(formatsNumber(normalise(source)));
         m_aggregatesOf.append(aggregatesIn(js));
         m_direct.append(m_aggregatesOf.last().isEmpty() ? directForm(js) : Direct{});
         return int(m_programs.size() - 1);
@@ -210,10 +213,27 @@ public:
         return call(expression);
     }
 
-    QString text(const QList<Part>& parts, RowAccess& rows) {
+    // With `number`: whether the text shows a number, that is an expression gives a number or
+    // formats one, and the rest is no more than currency signs and spaces.
+    QString text(const QList<Part>& parts, RowAccess& rows, bool* number = nullptr) {
         QString out;
-        for (const Part& p : parts)
-            out += p.expression < 0 ? p.literal : display(run(p.expression, rows));
+        bool numeric = false, other = false;
+        for (const Part& p : parts) {
+            if (p.expression < 0) {
+                out += p.literal;
+                other = other || !onlyCurrency(p.literal);
+                continue;
+            }
+            const QJSValue v = run(p.expression, rows);
+            const QString shown = display(v);
+            out += shown;
+            if ((v.isNumber() || m_formatsNumber[p.expression]) && !shown.isEmpty())
+                numeric = true;
+            else
+                other = other || !onlyCurrency(shown);
+        }
+        if (number)
+            *number = numeric && !other;
         return out;
     }
 
@@ -366,6 +386,19 @@ private:
         default:
             return QJSValue(v.toString());
         }
+    }
+
+    static bool onlyCurrency(const QString& text) {
+        for (QChar c : text)
+            if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
+                return false;
+        return true;
+    }
+    static bool formatsNumber(const QString& js) {
+        static const QRegularExpression call(QStringLiteral("^FormatFloat\\s*\\("));
+        const QString t = js.trimmed();
+        const QRegularExpressionMatch m = call.match(t);
+        return m.hasMatch() && closingParen(t, m.capturedEnd() - 1) == t.size() - 1;
     }
 
     // The position of the closing character that matches the opening one at `open`, skipping quoted text;
@@ -620,6 +653,7 @@ private:
     QHash<QString, QStringList> m_fields; // lower-case source -> fields the template reads
     QList<QJSValue> m_programs;
     QStringList m_sources;
+    QList<bool> m_formatsNumber; // per expression: the whole expression is FormatFloat(...)
     QList<QList<int>> m_aggregatesOf;
     QList<Aggregate> m_aggregates;
     QHash<int, QJSValue> m_aggValues;
@@ -627,6 +661,19 @@ private:
     QHash<QString, Current> m_current;    // lower-case source -> the row its expressions read
     QHash<QString, QJSValue> m_variables; // Line, Page and the like, as the scripts see them
 };
+
+// The font an item's text is set in on paper.
+QFont itemFont(const ReportItem& item) {
+    QFont f = item.font;
+    // Horizontal hinting would widen glyphs on the screen beyond what was measured for the paper.
+    f.setHintingPreference(QFont::PreferVerticalHinting);
+    // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
+    // after letters and read some ideographs as radicals. A Latin font for letters and digits and
+    // a CJK font without shared glyphs keep the text as it was.
+    if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
+    return f;
+}
 
 // Lays the bands out page by page.
 class Renderer : private RowAccess {
@@ -682,7 +729,10 @@ public:
         const QString total = QString::number(out.pages.size());
         for (PreparedPage& p : out.pages)
             for (PlacedItem& item : p.items)
-                item.text.replace(kTotalPages, total);
+                if (item.text.contains(kTotalPages)) {
+                    item.text.replace(kTotalPages, total);
+                    fit(item);
+                }
         return out;
     }
 
@@ -846,30 +896,94 @@ private:
             if (m_layout.bands[i].kind == ReportBand::Kind::PageFooter)
                 place(i);
     }
+    // A band's items placed from the band's top left corner, with the band's height: taller than the
+    // template's where a growing text needs more room.
+    struct BandLayout {
+        int band = 0;
+        QList<PlacedItem> items;
+        double heightMm = 0;
+    };
+
     void emitBand(int band) {
-        const double h = m_layout.bands[band].heightMm;
-        if (m_y + h > m_contentHeight - m_footerHeight + 1e-6 && m_y > 0) {
+        BandLayout layout = layOut(band);
+        if (m_y + layout.heightMm > m_contentHeight - m_footerHeight + 1e-6 && m_y > 0) {
             finishPage();
             newPage(false);
+            layout = layOut(band); // its texts may read the page number
         }
-        place(band);
+        put(layout);
     }
-    void place(int band) {
+    void place(int band) { put(layOut(band)); }
+    void put(const BandLayout& layout) {
+        const QPointF origin(m_layout.marginsMm.left(), m_layout.marginsMm.top() + m_y);
+        PreparedPage& page = m_out->pages.last();
+        page.bands.append({&m_layout.bands[layout.band], int(page.items.size()), int(layout.items.size()),
+                           QRectF(origin, QSizeF(m_layout.pageMm.width() - m_layout.marginsMm.left() -
+                                                     m_layout.marginsMm.right(),
+                                                 layout.heightMm))});
+        for (PlacedItem placed : layout.items) {
+            placed.mm.translate(origin);
+            page.items << placed;
+        }
+        m_y += layout.heightMm;
+    }
+    BandLayout layOut(int band) {
         // Bands without expressions never meet the interrupt.
         if (m_expr.timedOut())
             throw ReportError(QStringLiteral("报表运行超过 %1 秒，已中止。").arg(m_expr.timeLimitText()));
         const ReportBand& b = m_layout.bands[band];
-        const QPointF origin(m_layout.marginsMm.left(), m_layout.marginsMm.top() + m_y);
+        BandLayout out;
+        out.band = band;
+        out.heightMm = b.heightMm;
+        double grow = 0;
         for (int i = 0; i < b.items.size(); ++i) {
             const ReportItem& item = b.items[i];
-            PlacedItem placed{&item, item.mm.translated(origin), QString(), QImage()};
-            if (item.kind == ReportItem::Kind::Text)
-                placed.text = m_expr.text(m_compiled[band][i], *this);
-            else if (item.kind == ReportItem::Kind::Picture)
+            PlacedItem placed;
+            placed.item = &item;
+            placed.mm = item.mm;
+            if (item.kind == ReportItem::Kind::Text) {
+                placed.text = m_expr.text(m_compiled[band][i], *this, &placed.number);
+                fit(placed);
+                // A growing text keeps half a millimetre above and below its lines.
+                if (item.overflow == ReportItem::Overflow::Grow &&
+                    placed.lineMm * double(placed.lines.size()) > item.mm.height())
+                    grow =
+                        std::max(grow, placed.lineMm * double(placed.lines.size()) + 1.0 - item.mm.height());
+            } else if (item.kind == ReportItem::Kind::Picture) {
                 placed.image = picture(item);
-            m_out->pages.last().items << placed;
+            }
+            out.items << placed;
         }
-        m_y += b.heightMm;
+        if (grow > 1e-6) {
+            // Whatever reaches down to the band's bottom edge (frames of the row, its lines) goes
+            // down with it.
+            const double bottom = b.heightMm - 0.05;
+            for (PlacedItem& placed : out.items) {
+                QRectF& r = placed.mm;
+                if (placed.item->kind == ReportItem::Kind::Line) {
+                    if (r.top() >= bottom)
+                        r.setTop(r.top() + grow);
+                    if (r.bottom() >= bottom)
+                        r.setBottom(r.bottom() + grow);
+                } else if (r.bottom() >= bottom) {
+                    r.setBottom(r.bottom() + grow);
+                } else if (placed.item->overflow == ReportItem::Overflow::Grow) {
+                    r.setHeight(std::max(r.height(), placed.lineMm * double(placed.lines.size()) + 1.0));
+                }
+            }
+            out.heightMm += grow;
+        }
+        return out;
+    }
+    void fit(PlacedItem& placed) {
+        const ReportItem& item = *placed.item;
+        auto font = m_fonts.find(&item);
+        if (font == m_fonts.end())
+            font = m_fonts.insert(&item, itemFont(item));
+        const FittedText fitted = m_fitter.fit(item, *font, placed.text, placed.number);
+        placed.font = fitted.font;
+        placed.lines = fitted.lines;
+        placed.lineMm = fitted.lineMm;
     }
     // After an aggregate has walked a source's rows: the row the band was on.
     void visitRow(const QString& source, int row) override { setRow(source, row, false); }
@@ -906,6 +1020,8 @@ private:
     TaskProgress* m_progress;
     Expressions m_expr;
     QList<QList<QList<Expressions::Part>>> m_compiled; // band -> item -> parts
+    TextFitter m_fitter;
+    QHash<const ReportItem*, QFont> m_fonts;
     QList<int> m_conditions;
     PreparedReport* m_out = nullptr;
     double m_y = 0;
@@ -941,18 +1057,6 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot&
 }
 
 namespace {
-
-// The font an item's text is set in at a zoom.
-QFont itemFont(const ReportItem& item, double scale) {
-    QFont f = item.font;
-    f.setPointSizeF(item.font.pointSizeF() * scale);
-    // Text set in Noto CJK comes out of a PDF wrong when copied or searched: readers lose digits
-    // after letters and read some ideographs as radicals. A Latin font for letters and digits and
-    // a CJK font without shared glyphs keep the text as it was.
-    if (f.family().contains(QLatin1String("CJK"), Qt::CaseInsensitive))
-        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"), f.family()});
-    return f;
-}
 
 // Paints pages, keeping each item's font from page to page: a font made afresh for every text is
 // looked up in the font database again, which cost more than drawing the text.
@@ -997,16 +1101,29 @@ public:
                     painter.setBrush(Qt::NoBrush);
                     painter.drawRect(r);
                 }
-                auto font = m_fonts.find(&item);
-                if (font == m_fonts.end())
-                    font = m_fonts
-                               .emplace(&item,
-                                        std::make_unique<ItemFont>(itemFont(item, m_scale), painter.device()))
-                               .first;
+                // The lines as the preparation set them, the block placed by the item's alignment.
+                const std::pair<const ReportItem*, double> key(&item, p.font.pointSizeF());
+                auto font = m_fonts.find(key);
+                if (font == m_fonts.end()) {
+                    QFont f = p.font;
+                    f.setPointSizeF(p.font.pointSizeF() * m_scale);
+                    font = m_fonts.emplace(key, std::make_unique<ItemFont>(f, painter.device())).first;
+                }
                 painter.setFont(font->second->font);
-                const double pad = 0.6 * m_dpm;
-                font->second->text.draw(painter, r.adjusted(pad, 0, -pad, 0),
-                                        int(item.align) | (item.wordWrap ? Qt::TextWordWrap : 0), p.text);
+                const double pad = kTextPaddingMm * m_dpm;
+                const double line = p.lineMm * m_dpm;
+                const double block = line * double(p.lines.size());
+                double top = r.top();
+                if (item.align & Qt::AlignBottom)
+                    top = r.bottom() - block;
+                else if (item.align & Qt::AlignVCenter)
+                    top = r.top() + (r.height() - block) / 2;
+                const int flags = int(item.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+                for (const QString& text : p.lines) {
+                    font->second->text.draw(painter, QRectF(r.left() + pad, top, r.width() - 2 * pad, line),
+                                            flags, text);
+                    top += line;
+                }
                 break;
             }
             }
@@ -1027,7 +1144,7 @@ private:
         QFont font;
         LineText text;
     };
-    std::unordered_map<const ReportItem*, std::unique_ptr<ItemFont>> m_fonts;
+    std::map<std::pair<const ReportItem*, double>, std::unique_ptr<ItemFont>> m_fonts;
 };
 
 } // namespace

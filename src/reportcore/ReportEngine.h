@@ -31,14 +31,29 @@ private:
 
 // One object placed on a prepared page, in millimetres from the page's top left corner.
 struct PlacedItem {
-    const ReportItem* item; // the template's object, for its style
+    const ReportItem* item = nullptr; // the template's object, for its style
     QRectF mm;
     QString text;
     QImage image;
+    // How the text is set, decided while preparing: the font at paper size (smaller than the
+    // item's where the text shrank to fit) and the lines, each lineMm tall. Painting draws these.
+    QFont font;
+    QStringList lines;
+    double lineMm = 0;
+    bool number = false; // the text shows a number (a formatted one, perhaps after a currency sign)
+};
+
+// One band printed on a page: its items are the page's items [first, first + count).
+struct PlacedBand {
+    const ReportBand* band = nullptr;
+    int first = 0;
+    int count = 0;
+    QRectF mm; // the band's area on the page
 };
 
 struct PreparedPage {
     QList<PlacedItem> items;
+    QList<PlacedBand> bands; // in the order they were printed
 };
 
 // The pages of a report run over its data. It keeps the template alive for its items' styles.

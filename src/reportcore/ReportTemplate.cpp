@@ -57,6 +57,20 @@ QColor colorOf(const QXmlStreamAttributes& a, const char* name, const QColor& fa
     return c;
 }
 
+ReportItem::Overflow overflowOf(const QXmlStreamAttributes& a) {
+    const QStringView v = a.value(QLatin1String("overflow"));
+    if (v.isEmpty())
+        return a.value(QLatin1String("wrap")) == QLatin1String("1") ? ReportItem::Overflow::Wrap
+                                                                    : ReportItem::Overflow::Auto;
+    if (v == QLatin1String("wrap"))
+        return ReportItem::Overflow::Wrap;
+    if (v == QLatin1String("shrink"))
+        return ReportItem::Overflow::Shrink;
+    if (v == QLatin1String("grow"))
+        return ReportItem::Overflow::Grow;
+    throw ReportError(QStringLiteral("overflow 应为 wrap、shrink 或 grow：%1").arg(v.toString()));
+}
+
 const QHash<QString, ReportBand::Kind>& bandKinds() {
     static const QHash<QString, ReportBand::Kind> kinds = {
         {QStringLiteral("reporttitle"), ReportBand::Kind::ReportTitle},
@@ -90,7 +104,7 @@ ReportItem readItem(QXmlStreamReader& xml, const QFont& base) {
     if (name == QLatin1String("text")) {
         item.kind = ReportItem::Kind::Text;
         item.align = alignmentOf(a);
-        item.wordWrap = a.value(QLatin1String("wrap")) == QLatin1String("1");
+        item.overflow = overflowOf(a);
         item.frame = a.value(QLatin1String("frame")) == QLatin1String("1");
         item.text = xml.readElementText();
     } else if (name == QLatin1String("rect")) {

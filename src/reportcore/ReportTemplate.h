@@ -28,7 +28,9 @@ struct ReportItem {
     QString text; // with [expressions]
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    bool wordWrap = false;
+    // What a text too large for its box does; it is never cut. Auto: numbers shrink, other texts wrap.
+    enum class Overflow { Auto, Wrap, Shrink, Grow };
+    Overflow overflow = Overflow::Auto;
     bool frame = false;
     QColor color = Qt::black;
     QColor fill; // invalid: none

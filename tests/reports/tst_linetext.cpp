@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QtTest>
 
-// One-line texts drawn from cached glyphs land where the painter's own text drawing puts them.
+// One-line texts drawn from cached glyphs land where the painter's own unclipped text drawing puts them.
 class TestLineText : public QObject {
     Q_OBJECT
 
@@ -37,7 +37,8 @@ private slots:
         QTest::newRow("bottom") << "¥ 99,999.99" << int(Qt::AlignRight | Qt::AlignBottom);
         QTest::newRow("Hebrew, drawn by the painter") << "מחיר 12" << right;
         QTest::newRow("two lines, drawn by the painter") << "第一行\n第二行" << right;
-        QTest::newRow("too wide, clipped by the painter") << QString(60, u'9') << right;
+        // Wider than its box: drawn whole, reaching out to the left, never cut to its last digits.
+        QTest::newRow("too wide, drawn whole") << QString(60, u'9') << right;
     }
     void landsWhereThePainterPutsIt() {
         QFETCH(QString, text);
@@ -54,7 +55,7 @@ private slots:
         });
         const QRect theirs = ink([&](QPainter& p) {
             p.setFont(font);
-            p.drawText(box, flags, text);
+            p.drawText(box, flags | Qt::TextDontClip, text);
         });
         QVERIFY(!theirs.isEmpty());
         // Kerning the painter applies between some Latin letters may move an edge by a pixel or two.

@@ -1,6 +1,7 @@
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
+#include "ZipReader.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
@@ -9,10 +10,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QJSEngine>
+#include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 // Templates run over a small quotation and written to PDF, read back with pdftotext.
 class TestReport : public QObject {
@@ -37,6 +43,36 @@ class TestReport : public QObject {
     }
     PreparedReport run(const QByteArray& xml) {
         return PrepareReport(ParseReportTemplate(xml, "test"), m_data);
+    }
+    // The cells of a workbook's first sheet: "B7" -> the number it holds, or its text in quotes.
+    static QMap<QString, QString> sheetCells(const QString& xlsx) {
+        QStringList shared;
+        QXmlStreamReader s(ReadZipEntry(xlsx, "xl/sharedStrings.xml"));
+        while (s.readNext() != QXmlStreamReader::Invalid && !s.atEnd())
+            if (s.isStartElement() && s.name() == u"si") {
+                QString text;
+                while (!(s.readNext() == QXmlStreamReader::EndElement && s.name() == u"si") && !s.atEnd())
+                    if (s.isCharacters())
+                        text += s.text();
+                shared << text;
+            }
+        QMap<QString, QString> cells;
+        QXmlStreamReader x(ReadZipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+        QString ref, type;
+        while (x.readNext() != QXmlStreamReader::Invalid && !x.atEnd()) {
+            if (x.isStartElement() && x.name() == u"c") {
+                ref = x.attributes().value("r").toString();
+                type = x.attributes().value("t").toString();
+            } else if (x.isStartElement() && x.name() == u"v") {
+                const QString v = x.readElementText();
+                cells[ref] = type == "s" ? '"' + shared.value(v.toInt()) + '"' : v;
+            }
+        }
+        return cells;
+    }
+    static QString columnOf(const QMap<QString, QString>& cells, const QString& value) {
+        const QString ref = cells.key(value);
+        return ref.left(ref.indexOf(QRegularExpression("\\d")));
     }
     static QByteArray page(const QByteArray& bands) {
         return "<report><page paper=\"A4\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\" size=\"10\"/>" +
@@ -140,6 +176,253 @@ private slots:
         for (int p = 0; p < report.pages.size(); ++p)
             for (int i = 0; i < report.pages[p].items.size(); ++i)
                 QCOMPARE(report.pages[p].items[i].text, byScript.pages[p].items[i].text);
+    }
+
+    // With amounts up to 999,999,999.99 and long names, every text of every shipped template fits
+    // its box as prepared: one line no wider than the box, or wrapped lines that together are no
+    // taller. Nothing of a text is lost, and the amounts keep the template's font size.
+    void noTextIsCutOff_data() { everyShippedTemplateRenders_data(); }
+    void noTextIsCutOff() {
+        QFETCH(QString, file);
+        const QString longName = QString("不锈钢无缝钢管（加厚型，耐高温，出口包装）").repeated(3);
+        m_conn->exec(
+            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, GoodsSpec, Units, "
+            "TNumber, Price, InPrice, TMoney, Cost, Gain) VALUES "
+            "('BJ20261212-001', 'X1', ?, 'SUPERLONGMODELNUMBER-1234567890-ABCDEFGHIJ', ?, '套', 1, "
+            "0.01, 0.01, 0.01, 0.01, 0.01), "
+            "('BJ20261212-001', 'X2', '阀门', 'V', 'S', '个', 1, 10000, 10000, 10000, 10000, 10000), "
+            "('BJ20261212-001', 'X3', '法兰', 'F', 'S', '个', 1, 99999.99, 99999.99, 99999.99, "
+            "99999.99, 99999.99), "
+            "('BJ20261212-001', 'X4', '泵', 'P', 'S', '台', 1, 1000000, 1000000, 1000000, 1000000, "
+            "1000000), "
+            "('BJ20261212-001', 'X5', '机组', 'M', 'S', '台', 1, 999999999.99, 998886874.32, "
+            "998886874.32, 998886874.32, 998886874.32)",
+            {longName, longName});
+        m_conn->exec("INSERT INTO T_Goods (Code, Name, Type, Model, Units, InPrice, OutPrice) VALUES "
+                     "('0199999', ?, '01', 'SUPERLONGMODELNUMBER-1234567890', '套', 999999999.99, "
+                     "999999999.99)",
+                     {longName});
+        m_conn->exec(
+            "INSERT INTO T_Cout (Code, Name, Contact, Tel, Province, City, Address) VALUES "
+            "('C999', ?, '欧阳慕容', '021-55555555-8888', '新疆维吾尔自治区', '克孜勒苏柯尔克孜自治州', ?)",
+            {longName, longName});
+        const auto restore = qScopeGuard([&] {
+            m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode LIKE 'X_'");
+            m_conn->exec("DELETE FROM T_Goods WHERE Code = '0199999'");
+            m_conn->exec("DELETE FROM T_Cout WHERE Code = 'C999'");
+            for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+                t->refresh();
+        });
+        for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+            t->refresh();
+
+        const ReportTemplate t = LoadReportTemplate(file);
+        const PreparedReport report = PrepareReport(t, m_data);
+        const QString all = [&] {
+            QString texts;
+            for (const PreparedPage& p : report.pages)
+                for (const PlacedItem& i : p.items)
+                    texts += i.text + u'\n';
+            return texts;
+        }();
+        // The large amounts and the long names are on the pages.
+        const bool amounts =
+            file.contains("Rpt_0") && !file.endsWith("Rpt_02.fr3") && !file.endsWith("Rpt_03.fr3");
+        QVERIFY(!amounts || all.contains("999,999,999.99") || all.contains("998,886,874.32"));
+        QVERIFY(!file.endsWith("Goods_List.fr3") || all.contains("999999999.99"));
+        QVERIFY(!file.contains("Rpt_0") || all.contains(longName));
+        // Measured as the engine does, at a resolution fine enough for hinting not to matter.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));
+        device.setDotsPerMeterY(int(1200 / 0.0254 + 0.5));
+        const auto mm = [](qreal px) { return px * 25.4 / 1200; };
+        const auto bare = [](QString s) { return s.remove(QRegularExpression("\\s")); };
+        int numbers = 0;
+        for (const PreparedPage& p : report.pages)
+            for (const PlacedItem& i : p.items) {
+                if (i.item->kind != ReportItem::Kind::Text)
+                    continue;
+                const QString what =
+                    QString("%1 in a box of %2 x %3 mm").arg(i.text).arg(i.mm.width()).arg(i.mm.height());
+                QCOMPARE(bare(i.lines.join(QString())), bare(i.text));
+                const QFontMetricsF metrics(i.font, &device);
+                for (const QString& line : i.lines)
+                    QVERIFY2(mm(metrics.horizontalAdvance(line)) <= i.mm.width() - 1.2 + 0.05,
+                             qPrintable(line + " / " + what));
+                QVERIFY2(i.lineMm * double(i.lines.size()) <= i.mm.height() + 0.05, qPrintable(what));
+                QVERIFY2(i.lines.isEmpty() || i.lineMm >= mm(metrics.height()) - 0.05, qPrintable(what));
+                if (i.number) {
+                    ++numbers;
+                    QCOMPARE(i.lines.size(), 1);
+                    // The columns are wide enough: amounts are not made smaller to fit.
+                    QVERIFY2(qFuzzyCompare(i.font.pointSizeF(), i.item->font.pointSizeF()), qPrintable(what));
+                }
+            }
+        if (file.contains("Rpt_0") || file.contains("Goods_List"))
+            QVERIFY(numbers > 0);
+        if (file.endsWith("Rpt_01.fr3") && qEnvironmentVariableIsSet("QUOTATION_REPORT_PNG")) {
+            QImage page(int(210 / 25.4 * 150), int(297 / 25.4 * 150), QImage::Format_RGB32);
+            page.setDotsPerMeterX(int(150 / 0.0254 + 0.5));
+            page.setDotsPerMeterY(int(150 / 0.0254 + 0.5));
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            PaintReportPage(painter, report, 0);
+            painter.end();
+            page.save(qEnvironmentVariable("QUOTATION_REPORT_PNG"));
+        }
+    }
+
+    // A text that does not fit its box follows the item's rule, decided on the prepared page.
+    void overflowRules_data() {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines"); // at least as many, exactly one where one
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("grows");
+        // A box of 24 x 10 mm at 10 pt holds some 11 digits or 6 ideographs on a line, two lines high.
+        const QString amount = "[FormatFloat('#,##0.00', 999999999.99)]";
+        const QString name = "不锈钢无缝钢管加厚耐高温";
+        QTest::newRow("number fits") << ""
+                                     << "[FormatFloat('#,##0.00', 1.5)]" << 1 << false << false;
+        QTest::newRow("number shrinks by default") << "" << amount << 1 << true << false;
+        QTest::newRow("currency and number shrink") << ""
+                                                    << "¥" + amount << 1 << true << false;
+        QTest::newRow("name wraps by default") << "" << name << 2 << false << false;
+        QTest::newRow("wrap shrinks what the box cannot hold")
+            << "overflow=\"wrap\"" << name.repeated(3) << 3 << true << false;
+        QTest::newRow("old wrap attribute") << "wrap=\"1\"" << name << 2 << false << false;
+        QTest::newRow("text told to shrink") << "overflow=\"shrink\"" << name << 1 << true << false;
+        QTest::newRow("number told to wrap") << "overflow=\"wrap\"" << amount << 2 << false << false;
+        QTest::newRow("text that grows the band")
+            << "overflow=\"grow\"" << name.repeated(3) << 4 << false << true;
+        QTest::newRow("line breaks kept") << "overflow=\"shrink\""
+                                          << "第一行&#10;第二行" << 2 << false << false;
+    }
+    void overflowRules() {
+        QFETCH(QString, attributes);
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, smaller);
+        QFETCH(bool, grows);
+        const PreparedReport report =
+            run(page(QString("<band type=\"summary\" height=\"10\">"
+                             "<text x=\"0\" y=\"0\" w=\"24\" h=\"10\" frame=\"1\" %1>%2</text>"
+                             "<line x1=\"40\" y1=\"0\" x2=\"40\" y2=\"10\"/></band>"
+                             "<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" w=\"30\" "
+                             "h=\"5\">NEXT</text></band>")
+                         .arg(attributes, text)
+                         .toUtf8()));
+        const PlacedItem& item = report.pages[0].items[0];
+        if (lines == 1)
+            QCOMPARE(item.lines.size(), 1);
+        else
+            QVERIFY2(item.lines.size() >= lines, qPrintable(item.lines.join('|')));
+        QCOMPARE(item.font.pointSizeF() < 10, smaller);
+        QCOMPARE(item.lines.join(QString()).remove(u' '), QString(item.text).remove(u' ').remove(u'\n'));
+        QVERIFY(item.lineMm * double(item.lines.size()) <= item.mm.height() + 1e-6);
+        // The band grows to hold the lines, the line reaching down to its bottom edge goes with it, and
+        // the next band follows below.
+        if (grows)
+            QVERIFY(qFuzzyCompare(item.mm.height(), item.lineMm * double(item.lines.size()) + 1.0));
+        else
+            QCOMPARE(item.mm.height(), 10.0);
+        const PlacedItem& line = report.pages[0].items[1];
+        const PlacedItem& next = report.pages[0].items[2];
+        QCOMPARE(line.mm.bottom(), item.mm.bottom());
+        QCOMPARE(next.mm.top(), item.mm.bottom());
+    }
+
+    // The workbook holds numbers as numbers in the format the page shows them, and each text in the
+    // column of its own item: a total spanning two columns under the amounts it adds up, not under
+    // the prices.
+    void xlsxKeepsNumbersAndColumns() {
+        const PreparedReport report = run(page(
+            "<band type=\"pageheader\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">编码</text>"
+            "<text x=\"30\" y=\"0\" w=\"30\" h=\"8\" align=\"center\">单价</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" align=\"center\">金额</text></band>"
+            "<band type=\"masterdata\" source=\"BillDetail\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">[BillDetail.GoodsCode]</text>"
+            "<text x=\"30\" y=\"0\" w=\"30\" h=\"8\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.Price)]</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.TMoney)]</text></band>"
+            "<band type=\"summary\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"30\" h=\"8\">合计</text>"
+            "<text x=\"30\" y=\"0\" w=\"60\" h=\"8\" align=\"right\">¥[FormatFloat('#,##0.00', "
+            "SUM(BillDetail.TMoney))]</text>"
+            "<text x=\"0\" y=\"8\" w=\"90\" h=\"8\">单号 [Bill.BillCode]，共 [COUNT(BillDetail)] 行</text>"
+            "<text x=\"0\" y=\"16\" w=\"30\" h=\"8\">[Goods.Code]</text></band>"));
+        const QString file = QDir(m_dir.path()).filePath("columns.xlsx");
+        QString error;
+        QVERIFY2(ExportReportXlsx(report, file, &error), qPrintable(error));
+        const QMap<QString, QString> cells = sheetCells(file);
+        const QString price = columnOf(cells, "\"单价\""), amount = columnOf(cells, "\"金额\"");
+        QVERIFY(!price.isEmpty() && !amount.isEmpty() && price != amount);
+        QCOMPARE(columnOf(cells, "1000"), price);
+        QCOMPARE(columnOf(cells, "3000"), amount);
+        QCOMPARE(columnOf(cells, "0.67"), amount);
+        QCOMPARE(columnOf(cells, "3125.67"), amount);
+        QCOMPARE(columnOf(cells, "\"G02\""), columnOf(cells, "\"编码\""));
+        // Texts stay texts: codes keep their leading zeros, a sentence with numbers in it stays whole.
+        QVERIFY(cells.values().contains("\"0100001\""));
+        QVERIFY(cells.values().contains("\"单号 BJ20261212-001，共 3 行\""));
+        for (const QString& v : cells)
+            QVERIFY2(!v.contains(QRegularExpression("^\"¥?[\\d,]+\\.\\d\\d\"$")),
+                     qPrintable(v)); // an amount as text
+        const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
+        QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
+        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00\""));
+    }
+
+    // The RTF lays each band out as a table row on the template's paper: every row of a data band has
+    // the same cells at the same edges, an empty field and a gap keep their cells.
+    void rtfLaysBandsOutAsTableRows() {
+        const PreparedReport report = run(
+            "<report><page paper=\"A4\" orientation=\"landscape\" left=\"10\" top=\"10\" right=\"10\" "
+            "bottom=\"10\" size=\"10\"/>"
+            "<band type=\"reporttitle\" height=\"10\"><text x=\"0\" y=\"0\" w=\"90\" h=\"10\" "
+            "align=\"center\" bold=\"1\">报价单 {1}</text></band>"
+            "<band type=\"masterdata\" source=\"BillDetail\" height=\"8\">"
+            "<text x=\"0\" y=\"0\" w=\"20\" h=\"8\" frame=\"1\">[BillDetail.GoodsCode]</text>"
+            "<text x=\"20\" y=\"0\" w=\"30\" h=\"8\" frame=\"1\">[BillDetail.GoodsModel]</text>"
+            "<text x=\"60\" y=\"0\" w=\"30\" h=\"8\" frame=\"1\" align=\"right\">[FormatFloat('#,##0.00', "
+            "BillDetail.TMoney)]</text></band></report>");
+        const QString file = QDir(m_dir.path()).filePath("rows.rtf");
+        QString error;
+        QVERIFY2(ExportReportRtf(report, file, &error), qPrintable(error));
+        const QString rtf = QString::fromLatin1(TestDb::readBytes(file));
+        QVERIFY(rtf.contains("\\paperw16838\\paperh11906\\margl567\\margr567"));
+        QVERIFY(rtf.contains("\\landscape"));
+        QList<QStringList> rows; // the cell edges of each row, then its cells' texts
+        const QRegularExpression row("\\\\trowd(.*?)\\\\row\n",
+                                     QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression edge("\\\\cellx(\\d+)");
+        const QRegularExpression cell(
+            "\\\\pard\\\\intbl(?:\\\\q[lrc]\\\\fs\\d+(?:\\\\b)? )?(.*?)(?:\\\\b0)?\\\\cell\n");
+        QList<QStringList> edges, texts;
+        for (auto it = row.globalMatch(rtf); it.hasNext();) {
+            const QString r = it.next().captured(1);
+            QStringList e, t;
+            for (auto m = edge.globalMatch(r); m.hasNext();)
+                e << m.next().captured(1);
+            for (auto m = cell.globalMatch(r); m.hasNext();)
+                t << m.next().captured(1);
+            edges << e;
+            texts << t;
+        }
+        QCOMPARE(edges.size(), 4); // the title and three lines
+        QCOMPARE(edges[0], QStringList{"5102"});
+        QVERIFY(texts[0][0].contains("\\{1\\}"));
+        for (int r = 1; r < 4; ++r) {
+            QCOMPARE(edges[r], (QStringList{"1134", "2835", "3402", "5102"}));
+            QCOMPARE(texts[r].size(), 4);
+            QCOMPARE(texts[r][1], QString()); // no model
+            QCOMPARE(texts[r][2], QString()); // the gap
+        }
+        QCOMPARE(texts[1][0], QString("G01"));
+        QCOMPARE(texts[2][3], QString("3,000.00"));
+        QCOMPARE(rtf.count("\\clbrdrt"), 9);
     }
 
     // Preparing stops at the first row once the progress is cancelled.
@@ -368,6 +651,7 @@ private slots:
         QTest::newRow("xlsx") << 1 << "xlsx";
         QTest::newRow("rtf") << 2 << "rtf";
     }
+
 private:
     // The writer of a _data row, the quotation prepared for it and an old file "报价单.<ext>" in a
     // folder of its own, for the cases where an export must leave that file as it was.
