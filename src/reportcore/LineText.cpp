@@ -86,9 +86,9 @@ void LineText::draw(QPainter& painter, const QRectF& box, int flags, const QStri
     m_positions.clear();
     const bool simple = !(flags & Qt::TextWordWrap) && layOut(text, runs, &width, &ascent, &descent);
     const qreal height = ascent + descent;
-    // The painter's own drawing would clip a text wider than the box, cutting off leading digits of
-    // a right-aligned amount: it draws the whole text instead.
-    if (!simple || width > box.width() || height > box.height()) {
+    // A text wider or taller than its box is drawn whole, placed by the same alignment (the
+    // painter's clipping would cut off leading digits of a right-aligned amount).
+    if (!simple) {
         painter.drawText(box, flags | Qt::TextDontClip, text);
         return;
     }

@@ -12,8 +12,8 @@ class QPainter;
 
 // Draws one-line texts of one font from glyphs looked up once per character, instead of laying
 // out and shaping every text again: a long report repeats the same few hundred characters on
-// thousands of lines. Texts it cannot set this way (other scripts, line breaks, a text wider or
-// taller than its box) are drawn by the painter, never clipped: the caller decided the box.
+// thousands of lines. Texts it cannot set this way (other scripts, line breaks) are drawn by the
+// painter. No text is clipped: the caller decided the box.
 class LineText {
 public:
     LineText(const QFont& font, QPaintDevice* device);
