@@ -122,9 +122,9 @@ QString cutRowsWarning(const QVector<int>& rows) {
     for (qsizetype i = 0; i < rows.size() && i < 20; ++i)
         shown << QString::number(rows[i]);
     QString list = shown.join(u'、');
-    if (rows.size() > shown.size())
-        list += QStringLiteral(" 等共 %1 行").arg(rows.size());
-    return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2 行")
+    list +=
+        rows.size() > shown.size() ? QStringLiteral(" 等共 %1 行").arg(rows.size()) : QStringLiteral(" 行");
+    return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
         .arg(kXlsxCellChars)
         .arg(list);
 }

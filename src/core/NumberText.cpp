@@ -1,6 +1,7 @@
 #include "NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 bool ParseNumber(const QString& text, QVariant* value) {
@@ -20,7 +21,12 @@ bool ParseNumber(const QString& text, QVariant* value) {
 }
 
 QString FixedDecimals(double value, int places) {
-    return QString::number(value, 'f', places);
+    QString text = QString::number(value, 'f', places);
+    // A value that rounds to zero shows no sign: "-0.00" would read as a debit of nothing.
+    if (text.startsWith(u'-') &&
+        std::all_of(text.begin() + 1, text.end(), [](QChar c) { return c == u'0' || c == u'.'; }))
+        text.remove(0, 1);
+    return text;
 }
 
 double RoundedAsShown(double value, int places) {

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "ZipReader.h"
 #include "core/ExportWriters.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
@@ -105,6 +106,16 @@ private slots:
                  qPrintable(error));
         QCOMPARE(warning,
                  QString("以下行的文字超过 Excel 单元格的上限（32767 个字符），已截断到该长度：第 1、3 行"));
+        // More than twenty such rows: the first twenty and the count, "行" said once.
+        const QVector<QVector<ExportCell>> many(22, QVector<ExportCell>{{huge}});
+        QVERIFY(WriteExport(ExportTable::fromRows({"注"}, many), ExportFormat::Excel, path("many.xlsx"),
+                            &error, &warning));
+        QVERIFY2(warning.endsWith(
+                     "第 1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20 等共 22 行"),
+                 qPrintable(warning));
+        QCOMPARE(FixedDecimals(-0.001, 2), QString("0.00"));
+        QCOMPARE(FixedDecimals(-0.005, 2), QString("-0.01"));
+        QCOMPARE(FixedDecimals(-2.675, 2), QString("-2.67"));
         const QString sheet = QString::fromUtf8(ReadZipEntry(path("types.xlsx"), "xl/worksheets/sheet1.xml"));
         QVERIFY(sheet.contains(QRegularExpression("r=\"A2\"[^>]*><v>-2.67</v>")));
         QVERIFY(sheet.contains(QRegularExpression("r=\"A3\"[^>]*><v>1</v>")));
