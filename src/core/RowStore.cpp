@@ -57,7 +57,7 @@ public:
         insert8(quint32(m_entry8.size()));
         if (m_entry8.size() * 2 > m_slots8.size())
             grow8();
-        if (m_adds8 >= 4096 && (m_adds8 & (m_adds8 - 1)) == 0 && m_entry8.size() * 4 > m_adds8 * 3) {
+        if (hardlyRepeats(m_adds8, m_entry8.size())) {
             m_dedupe8 = false; // the column hardly repeats itself: no more look-ups, and no bytes kept
             std::vector<char>().swap(m_bytes);
             std::vector<quint32>().swap(m_start8);
@@ -112,11 +112,13 @@ private:
             if (slot != 0)
                 insert8(slot);
     }
-    // Looked at now and then: a column whose texts hardly repeat is not worth the look-ups.
+    // Looked at now and then (at powers of two from 4096 texts on): a column whose texts hardly
+    // repeat is not worth the look-ups.
+    static bool hardlyRepeats(size_t adds, size_t distinct) {
+        return adds >= 4096 && (adds & (adds - 1)) == 0 && distinct * 4 > adds * 3;
+    }
     void checkRepeats() {
-        if (m_adds < 4096 || (m_adds & (m_adds - 1)) != 0)
-            return;
-        if (m_start.size() * 4 > m_adds * 3) {
+        if (hardlyRepeats(m_adds, m_start.size())) {
             m_dedupe = false;
             std::vector<quint32>().swap(m_slots);
         }

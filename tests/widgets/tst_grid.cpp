@@ -357,7 +357,7 @@ private slots:
         addGoods("C01", "01", "50%_off", 1, 1);
         addGoods("C02", "01", "500 off", 1, 1);
         addGoods("C03", "01", "ÄRGER", 1, 1);
-        m_conn->exec("UPDATE T_Goods SET Spec = Name"); // the search's "名称" is the Spec column
+        m_conn->exec("UPDATE T_Goods SET Spec = Name"); // the last shown column of that caption is Spec
         TableObject* t = m_grid->dataSource()->dataSet();
         t->close();
         t->open();
