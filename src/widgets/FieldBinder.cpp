@@ -22,7 +22,7 @@ FieldBinder::FieldBinder(DataSource* source, QObject* parent) : QObject(parent),
 }
 
 void FieldBinder::add(QWidget* w, const QString& field, Kind kind) {
-    m_bindings.push_back({w, field, kind});
+    m_bindings.push_back({w, field, kind, false});
     show(m_bindings.last());
 }
 
@@ -83,7 +83,7 @@ void FieldBinder::show(const Binding& b) {
     TableObject* t = m_source->dataSet();
     const int fi = t->fieldIndex(b.field);
     const QVariant v = fi >= 0 ? t->value(fi) : QVariant();
-    const bool ro = !editable() || fi < 0 || t->field(fi).readOnly;
+    const bool ro = !editable() || b.locked || fi < 0 || t->field(fi).readOnly;
     m_updating = true;
     switch (b.kind) {
     case Kind::Line: {
@@ -129,6 +129,15 @@ void FieldBinder::show(const Binding& b) {
     }
     }
     m_updating = false;
+}
+
+void FieldBinder::setLocked(QWidget* control, bool locked) {
+    for (Binding& b : m_bindings) {
+        if (b.widget == control) {
+            b.locked = locked;
+            show(b);
+        }
+    }
 }
 
 void FieldBinder::refresh() {

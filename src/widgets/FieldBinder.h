@@ -41,6 +41,9 @@ public:
 
     // Fills every control from the current row and sets read-only by the state.
     void refresh();
+    // A locked control stays read-only whatever the state (a code the program fills, a field set only
+    // through its pick button).
+    void setLocked(QWidget* control, bool locked);
 
 private:
     enum class Kind { Line, Combo, Date, Memo, Check };
@@ -48,6 +51,7 @@ private:
         QPointer<QWidget> widget;
         QString field;
         Kind kind;
+        bool locked = false;
     };
     void add(QWidget* w, const QString& field, Kind kind);
     void show(const Binding& b);

@@ -1,0 +1,136 @@
+#include "RecordScreen.h"
+
+#include "EditStateActions.h"
+#include "FieldBinder.h"
+#include "Seams.h"
+#include "SlotGuard.h"
+#include "core/TableObject.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QToolButton>
+
+RecordScreen::RecordScreen(DataSource* source, const Captions& captions, QWidget* parent)
+    : QDialog(parent), m_source(source), m_captions(captions), m_binder(new FieldBinder(source, this)) {
+    setWindowTitle(captions.browse);
+}
+
+int RecordScreen::Open(const QString& caption) {
+    setWindowTitle(caption);
+    return seams().execModal(this);
+}
+
+RecordScreen::Mode RecordScreen::mode() const {
+    const QString t = windowTitle();
+    if (t == m_captions.add)
+        return Mode::Add;
+    if (t == m_captions.edit)
+        return Mode::Edit;
+    return Mode::Browse;
+}
+
+QString RecordScreen::caption(Mode mode) const {
+    switch (mode) {
+    case Mode::Add:
+        return m_captions.add;
+    case Mode::Edit:
+        return m_captions.edit;
+    case Mode::Browse:
+        break;
+    }
+    return m_captions.browse;
+}
+
+void RecordScreen::setMode(Mode mode) {
+    setWindowTitle(caption(mode));
+}
+
+TableObject* RecordScreen::table() const {
+    return m_source->dataSet();
+}
+
+void RecordScreen::priorRecord() {
+    TableObject* t = table();
+    if (t->state() == DataState::Browse && t->recNo() > 0)
+        t->prior();
+}
+
+void RecordScreen::nextRecord() {
+    TableObject* t = table();
+    if (t->state() == DataState::Browse && t->recNo() >= 0 && t->recNo() < t->recordCount() - 1)
+        t->next();
+}
+
+void RecordScreen::setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit) {
+    delete m_states;
+    m_states = new EditStateActions(table(), browse, edit, this);
+}
+
+void RecordScreen::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Opened as a browser, a row left pending by an earlier failure is not carried into this opening.
+    if (mode() == Mode::Browse)
+        RecordCommands::discard(*table());
+    m_binder->refresh();
+    RunGuarded(this, [this] { showing(mode()); });
+}
+
+void RecordScreen::done(int result) {
+    setMode(Mode::Browse);
+    RecordCommands::discard(*table());
+    QDialog::done(result);
+    RunGuarded(this, [this] { closed(); });
+}
+
+QLineEdit* RecordScreen::lineField(const char* objectName, const QString& field) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(objectName));
+    m_binder->bind(e, field);
+    return e;
+}
+
+QPlainTextEdit* RecordScreen::memoField(const char* objectName, const QString& field) {
+    auto* m = new QPlainTextEdit(this);
+    m->setObjectName(QString::fromLatin1(objectName));
+    m->setTabChangesFocus(true);
+    m_binder->bind(m, field);
+    return m;
+}
+
+QComboBox* RecordScreen::comboField(const char* objectName, const QString& field) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(QString::fromLatin1(objectName));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    m_binder->bind(c, field);
+    return c;
+}
+
+QLabel* RecordScreen::fieldLabel(const QString& text, QWidget* field, bool required) {
+    auto* l = new QLabel(text, this);
+    l->setBuddy(field);
+    if (required) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        l->setPalette(p);
+        l->setProperty("required", true);
+    }
+    return l;
+}
+
+QToolButton* RecordScreen::pickButton(const char* objectName, const std::function<void()>& pick) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setText(QStringLiteral("…"));
+    connect(b, &QToolButton::clicked, this, Guarded(this, [this, pick] {
+                const DataState s = table()->state();
+                if (s == DataState::Insert || s == DataState::Edit)
+                    pick();
+            }));
+    return b;
+}

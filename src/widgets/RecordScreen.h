@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class DataSource;
+class EditStateActions;
+class FieldBinder;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TableObject;
+
+// A modal screen that shows one record of a shared table object at a time (goods, contacts, company,
+// postal areas, documents, samples). Its mode is carried by the window caption, which the opener sets
+// before opening and the screen changes as it goes; the fields are bound to the current row, read-only
+// while the row is browsed; every way of closing drops a pending row.
+class RecordScreen : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Browse, Add, Edit };
+    struct Captions {
+        QString browse;
+        QString add;
+        QString edit;
+    };
+
+    RecordScreen(DataSource* source, const Captions& captions, QWidget* parent = nullptr);
+
+    // Sets the caption of the mode the screen is to start in and shows it modally.
+    int Open(const QString& caption);
+
+    // The mode the caption names; any other caption counts as browsing.
+    Mode mode() const;
+    void setMode(Mode mode);
+    QString caption(Mode mode) const;
+
+    TableObject* table() const;
+    FieldBinder* binder() const { return m_binder; }
+
+    // Moves to the previous / next row; nothing at either end or while a row is pending.
+    void priorRecord();
+    void nextRecord();
+
+    void done(int result) override;
+
+protected:
+    // What the screen does when it is shown in a mode (the opener's caption).
+    virtual void showing(Mode mode) = 0;
+    // After every close, once the pending row is dropped (refreshing a list's count and the like).
+    virtual void closed() {}
+
+    // Enables `browse` while the row is browsed and `edit` while it is pending.
+    void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
+
+    // A line edit, memo or editable combo bound to `field`, with its object name.
+    QLineEdit* lineField(const char* objectName, const QString& field);
+    QPlainTextEdit* memoField(const char* objectName, const QString& field);
+    QComboBox* comboField(const char* objectName, const QString& field);
+    // The caption label of a field, as its buddy; a required field's caption is red.
+    QLabel* fieldLabel(const QString& text, QWidget* field, bool required = false);
+    // A small button beside a field that runs `pick` while a row is pending and does nothing while
+    // browsing.
+    QToolButton* pickButton(const char* objectName, const std::function<void()>& pick);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    DataSource* m_source;
+    Captions m_captions;
+    FieldBinder* m_binder;
+    EditStateActions* m_states = nullptr;
+};
