@@ -4,6 +4,7 @@
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
+#include "masterdata/CompanyFrm.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
@@ -36,6 +37,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
+    main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
     });
