@@ -20,7 +20,7 @@ const QString kCaption = QStringLiteral("企业信息");
 TfrmCompany::TfrmCompany(QWidget* parent)
     : RecordScreen(frmDM()->dsCompany, {kCaption, kCaption, kCaption}, parent) {
     setObjectName(QStringLiteral("frmCompany"));
-    resize(640, 330);
+    resize(640, 270);
 
     auto* group = new QGroupBox(QStringLiteral("【详细资料】"), this);
     auto* grid = new QGridLayout(group);

@@ -1,6 +1,7 @@
 #include "FakeSeams.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 FakeSeams* FakeSeams::install() {
     auto* s = new FakeSeams;
@@ -24,6 +25,11 @@ int FakeSeams::execModal(QDialog* dialog) {
     // Shown for real (not modal) so that show handlers run and widgets can be driven.
     dialog->show();
     const int result = onModal(dialog);
+    // QUOTATION_SCREEN_PNG names a folder: each dialog is saved there as the test left it, for a look.
+    const QString shots = qEnvironmentVariable("QUOTATION_SCREEN_PNG");
+    if (!shots.isEmpty() && dialog->isVisible())
+        dialog->grab().save(shots + u'/' + dialog->objectName() + u'-' + QString::number(modalShown.size()) +
+                            QStringLiteral(".png"));
     dialog->hide();
     return result;
 }
