@@ -58,6 +58,10 @@ public:
         : m_index(index), m_values(values) {}
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
+    // By position: the field's number without regard to case, -1 when there is none.
+    int indexOf(const QString& field) const { return m_index.value(field.toLower(), -1); }
+    QVariant value(int field) const { return m_values.value(field); }
+    void setValue(int field, const QVariant& value) { m_values[field] = value; }
 
 private:
     const QHash<QString, int>& m_index;
