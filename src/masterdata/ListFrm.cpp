@@ -63,7 +63,7 @@ TfrmList* EnsureFrmList(QWidget* parent) {
 TfrmList::TfrmList(QWidget* parent) : QDialog(parent) {
     g_list = this;
     setObjectName(QStringLiteral("frmList"));
-    resize(1100, 680);
+    resize(1200, 720);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -131,7 +131,7 @@ TfrmList::TfrmList(QWidget* parent) : QDialog(parent) {
     split->addWidget(tvSort);
     split->addWidget(grdList);
     split->setStretchFactor(1, 1);
-    split->setSizes({200, 900});
+    split->setSizes({190, 1010});
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
