@@ -172,7 +172,7 @@ TfrmList::TfrmList(QWidget* parent) : QDialog(parent) {
 
     // Made ready for the goods, as the goods screen reads the tree and the count before any opening.
     listMark = QStringLiteral("Goods");
-    prepare(ListSetFor(listMark));
+    prepare(ListSetFor(listMark), true);
 }
 
 TfrmList::~TfrmList() {
@@ -231,18 +231,20 @@ void TfrmList::hideEvent(QHideEvent* event) {
 
 void TfrmList::FormShow() {
     const ListSet& s = ListSetFor(listMark);
-    // The first showing of the goods finds them just prepared by the constructor: reading the table
-    // twice would double the wait for the first opening.
-    if (!(m_fresh && s.mark == m_shownMark))
-        prepare(s);
+    // The first showing of the goods finds their grid just laid out and read by the constructor:
+    // reading the table twice would double the wait for the first opening.
+    prepare(s, !(m_fresh && s.mark == m_shownMark));
     m_fresh = false;
     grdList->setFocus();
 }
 
-void TfrmList::prepare(const ListSet& s) {
+void TfrmList::prepare(const ListSet& s, bool layOutGrid) {
     TfrmDM* dm = frmDM();
     m_shownMark = s.mark;
-    LoadGridLayout(*dm->conQ, grdList, s.table, sourceOf(s), true);
+    if (layOutGrid)
+        LoadGridLayout(*dm->conQ, grdList, s.table, sourceOf(s), true);
+    else
+        dm->use(tableOf(s));
     {
         // Loading selects the root; that must not drop a filter kept from the last opening.
         const QSignalBlocker quiet(tvSort);

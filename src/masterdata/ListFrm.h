@@ -61,7 +61,9 @@ protected:
     void hideEvent(QHideEvent* event) override; // every closing ends a selection mode
 
 private:
-    void prepare(const ListSet& set);
+    // Shows the set: its grid (laid out and read again when asked), tree, search fields, count and
+    // caption.
+    void prepare(const ListSet& set, bool layOutGrid);
     void nodeChosen();
     void openEditor(const QString& caption);
     const ListSet& set() const;

@@ -197,10 +197,17 @@ private slots:
     void categoryTree() {
         start();
         someGoods();
+        // Made before its first opening (as the goods picker does); a category added meanwhile shows.
+        EnsureFrmList(frmMain());
+        m_other->exec("INSERT INTO Sort (Type, Code, Name) VALUES ('Goods', '04', '法兰')");
         QStringList inCategory, inSub, afterRoot, kept;
         QString counted;
         std::optional<QString> rootCategory, subCategory;
+        bool added = false;
         fromToolbar("tbGoods", [&](QDialog* d) {
+            added = !in<QTreeWidget>(d, "tvSort")
+                         ->findItems("04-法兰", Qt::MatchExactly | Qt::MatchRecursive)
+                         .isEmpty();
             rootCategory = frmList()->SelectedCategory();
             clickNode(d, "01-");
             inCategory = shownCodes(d);
@@ -209,6 +216,7 @@ private slots:
             inSub = shownCodes(d);
             subCategory = frmList()->SelectedCategory();
         });
+        QVERIFY(added);
         QCOMPARE(inCategory, (QStringList{"0100001", "0101001", "0102001"}));
         QCOMPARE(counted, QString("当前共有3个货物记录"));
         QCOMPARE(inSub, QStringList{"0101001"});
