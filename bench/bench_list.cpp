@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     const int keyword = count(*dm.conQ, "WHERE Name LIKE '%99 号%'");
 
     // The first opening from the main window: made (with the goods prepared) and shown.
+    // In the program the main window is up before the list opens: its fonts are loaded by then.
+    QLabel mainWindow(QStringLiteral("询价报价 样品寄送 货物资料 往来资料 时效预警"));
+    mainWindow.show();
+    QApplication::processEvents();
     const bool opened = step("open", all, [] {
         g_list = EnsureFrmList(nullptr);
         g_list->listMark = QStringLiteral("Goods");
