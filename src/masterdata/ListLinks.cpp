@@ -20,6 +20,10 @@ void setEditor(const QString& listMark, std::function<void(const QString& captio
     links().editors.insert(listMark, std::move(open));
 }
 
+bool hasEditor(const QString& listMark) {
+    return bool(links().editors.value(listMark));
+}
+
 bool openEditor(const QString& listMark, const QString& caption) {
     const auto it = links().editors.constFind(listMark);
     if (it == links().editors.constEnd() || !it.value())

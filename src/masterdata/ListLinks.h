@@ -10,6 +10,8 @@ namespace ListLinks {
 
 // A record screen tells how it is opened with a mode caption, for its record set ("Goods", "Cout").
 void setEditor(const QString& listMark, std::function<void(const QString& caption)> open);
+// Whether a screen is registered for the record set.
+bool hasEditor(const QString& listMark);
 // Opens the record set's screen with the caption; false when no screen is registered for the set.
 bool openEditor(const QString& listMark, const QString& caption);
 

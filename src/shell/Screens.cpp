@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
+#include "masterdata/ListFrm.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
@@ -54,6 +55,12 @@ void RegisterScreens(TfrmMain& main) {
         sort->FirstNode = r.firstNode;
         sort->setWindowTitle(r.caption);
         seams().execModal(sort);
+    });
+    // The list browser, made on first use: the main window's openings show one set and never select.
+    main.setScreenOpener(QStringLiteral("TfrmList"), [&main](const ScreenRequest& r) {
+        TfrmList* list = EnsureFrmList(&main);
+        list->listMark = r.type;
+        seams().execModal(list);
     });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
