@@ -4,6 +4,7 @@
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
+#include "masterdata/GoodsFrm.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
@@ -53,6 +54,10 @@ void RegisterScreens(TfrmMain& main) {
         sort->setWindowTitle(r.caption);
         seams().execModal(sort);
     });
+    // One goods screen, made at start-up; the list browser and the goods picker open it through
+    // ListLinks with a mode caption.
+    if (!frmGoods())
+        new TfrmGoods(&main);
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
         if (!about)
