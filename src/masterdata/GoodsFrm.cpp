@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
           parent) {
     g_goods = this;
     setObjectName(QStringLiteral("frmGoods"));
-    resize(780, 600);
+    resize(800, 540);
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -86,7 +86,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     edtOutPrice = lineField("edtOutPrice", QStringLiteral("OutPrice"));
     edtProduct = lineField("edtProduct", QStringLiteral("Product"));
     memTMemo = memoField("memTMemo", QStringLiteral("TMemo"));
-    memTMemo->setFixedHeight(72);
+    memTMemo->setMinimumHeight(60);
     QToolButton* btnType = pickButton("btnType", [this] { btnTypeClick(); });
     QToolButton* btnSafety = pickButton("btnSafety", [this] { btnSafetyClick(); });
     QToolButton* btnUnits = pickButton("btnUnits", [this] { btnUnitsClick(); });
@@ -98,7 +98,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
 
     auto* main = new QGridLayout;
     main->setColumnStretch(1, 1);
-    main->setColumnStretch(3, 1);
+    main->setColumnStretch(4, 1);
     main->setColumnMinimumWidth(2, 16);
     int row = 0;
     auto pair = [&](int column, const QString& caption, QWidget* field, QLayout* cell,
@@ -130,13 +130,17 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     main->addWidget(fieldLabel(QStringLiteral("备          注："), memTMemo), row, 0,
                     Qt::AlignRight | Qt::AlignTop);
     main->addWidget(memTMemo, row, 1, 1, 4);
+    main->setRowStretch(row, 1);
 
     // The further text columns, three columns of captions and boxes, Text01 to Text17 down each column.
     static const char* const kOtherCaptions[] = {
         "材质：",   "加厚方式：", "外径：",    "壁厚：",    "长度：",   "L接头长度：",
         "R/L：",    "扣型：",     "OD：",      "ID：",      "台肩：",   "耐磨带：",
         "内涂层：", "磷化：",     "自定义1：", "自定义2：", "自定义3："};
-    auto* otherBox = new QGroupBox(QStringLiteral("【其他参数】"), this);
+    // A heading label rather than a group box title: the title cuts off the closing bracket.
+    auto* otherTitle = new QLabel(QStringLiteral("【其他参数】"), this);
+    auto* otherBox = new QFrame(this);
+    otherBox->setFrameShape(QFrame::StyledPanel);
     auto* other = new QGridLayout(otherBox);
     // The keyboard goes through the fields as they are laid out, each pick button after its field.
     QList<QWidget*> order{edtType,    btnType,     edtCode,    chkAuto,    edtSafety, btnSafety,
@@ -154,9 +158,9 @@ TfrmGoods::TfrmGoods(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
-    layout->addLayout(main);
+    layout->addLayout(main, 1);
+    layout->addWidget(otherTitle);
     layout->addWidget(otherBox);
-    layout->addStretch(1);
 
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
