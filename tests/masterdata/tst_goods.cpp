@@ -407,7 +407,7 @@ private slots:
     }
 
     // Every bound field has its caption as buddy; category and name are red; the further fields carry
-    // their own captions.
+    // their own captions; the tab order follows the layout.
     void captionsAreBuddies() {
         QHash<QWidget*, QLabel*> labelOf;
         for (QLabel* l : goods()->findChildren<QLabel*>())
@@ -429,6 +429,22 @@ private slots:
         QCOMPARE(labelOf[box("edtText06")]->text(), QString("L接头长度："));
         QCOMPARE(labelOf[box("edtText07")]->text(), QString("R/L："));
         QCOMPARE(labelOf[box("edtText17")]->text(), QString("自定义3："));
+
+        // The keyboard goes through the fields as they are laid out, each pick button after its field.
+        QStringList expected{"edtType",    "btnType",     "edtCode",    "chkAuto",
+                             "edtSafety",  "btnSafety",   "edtName",    "edtModel",
+                             "edtSpec",    "edtBarcode",  "edtUnits",   "btnUnits",
+                             "edtInPrice", "edtOutPrice", "edtProduct", "memTMemo"};
+        for (int i = 1; i <= 17; ++i)
+            expected << QString("edtText%1").arg(i, 2, 10, QChar('0'));
+        QStringList chain;
+        for (QWidget* w = box("edtType"); chain.size() < expected.size(); w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty() &&
+                !chain.contains(w->objectName()))
+                chain << w->objectName();
+            QVERIFY(w->nextInFocusChain() != box("edtType"));
+        }
+        QCOMPARE(chain, expected);
     }
 };
 
