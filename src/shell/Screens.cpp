@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
+#include "masterdata/GoodsFrm.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
@@ -62,6 +63,10 @@ void RegisterScreens(TfrmMain& main) {
         list->listMark = r.type;
         seams().execModal(list);
     });
+    // One goods screen, made at start-up; the list browser and the goods picker open it through
+    // ListLinks with a mode caption.
+    if (!frmGoods())
+        new TfrmGoods(&main);
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
         if (!about)

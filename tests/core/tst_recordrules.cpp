@@ -4,6 +4,7 @@
 #include "core/Numbering.h"
 #include "core/RecordRules.h"
 #include "core/TableObject.h"
+#include "masterdata/GoodsRules.h"
 
 #include <QSqlQuery>
 
@@ -101,6 +102,41 @@ private slots:
         const auto next = [&] { return GetNewGoodsCode(*m_conn, "01", "T_Goods", "Code"); };
         QCOMPARE(PostUniqueCode(a, "Code", next), CodeSave::Saved);
         QCOMPARE(a.value("Code").toString(), QString("0100003"));
+        QCOMPARE(storedCodes(), (QStringList{"0100001", "0100002", "0100003"}));
+    }
+
+    // The goods save takes the retrying path only for the code the automatic coding proposed to this
+    // new row: a code typed over it, and any code of an edited row, get the duplicate answer instead of
+    // being replaced behind the user's back.
+    void goodsSaveByHowTheCodeCame() {
+        goods(*m_conn, "0100001", "first");
+        TableObject a(m_conn, "T_Goods");
+        a.open();
+        auto b = otherStation();
+        a.append();
+        QCOMPARE(SaveGoods(a, {}), GoodsSave::Missing);
+        a.setValue("Type", "01");
+        a.setValue("Name", "generated");
+        const QString generated = GetNewGoodsCode(*m_conn, "01", "T_Goods", "Code");
+        a.setValue("Code", generated);
+        goods(*b, generated, "from B");
+        QCOMPARE(SaveGoods(a, generated), GoodsSave::Saved);
+        QCOMPARE(a.value("Code").toString(), QString("0100003"));
+
+        a.append();
+        a.setValue("Type", "01");
+        a.setValue("Name", "typed");
+        a.setValue("Code", "0100002");
+        QCOMPARE(SaveGoods(a, "0100004"), GoodsSave::Duplicate);
+        QCOMPARE(a.state(), DataState::Insert);
+        a.cancel();
+
+        QVERIFY(a.locate({"Code"}, {"0100001"}));
+        a.edit();
+        a.setValue("Code", "0100003");
+        QCOMPARE(SaveGoods(a, "0100003"), GoodsSave::Duplicate);
+        QCOMPARE(a.state(), DataState::Edit);
+        a.cancel();
         QCOMPARE(storedCodes(), (QStringList{"0100001", "0100002", "0100003"}));
     }
 };
