@@ -4,7 +4,9 @@
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
+#include "masterdata/CoutFrm.h"
 #include "masterdata/OtherFrm.h"
+#include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
@@ -53,6 +55,11 @@ void RegisterScreens(TfrmMain& main) {
         sort->setWindowTitle(r.caption);
         seams().execModal(sort);
     });
+    // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
+    if (!frmCout())
+        new TfrmCout(&main);
+    main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
+                         [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
         if (!about)
