@@ -228,6 +228,28 @@ private slots:
         QVERIFY(ticked);
     }
 
+    void irregularLatestCodeLetsTheUserType() {
+        // The latest WL code was typed by hand: no code can be worked out, so the user types one.
+        contact("WL-0000A", "手工编号", "1");
+        bool ticked = true, editable = false;
+        openCout(TfrmCout::addCaption(), [&](QDialog* d) {
+            ticked = child<QCheckBox>(d, "chkAuto")->isChecked();
+            editable = !child<QLineEdit>(d, "edtCode")->isReadOnly();
+            QCOMPARE(child<QLineEdit>(d, "edtCode")->text(), QString());
+            fillRequired(d, "新客户");
+            type(d, "edtCode", "KH-9");
+            click(d, "btnSave");
+            QCOMPARE(d->windowTitle(), QString("浏览往来资料"));
+            d->close();
+        });
+        QVERIFY(!ticked);
+        QVERIFY(editable);
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QVERIFY(m_fx.seams->messages[0].text.contains("WL-0000A"));
+        QCOMPARE(storedCodes(), (QStringList{"KH-9", "WL-0000A"}));
+    }
+
     void editedDuplicateStaysPending() {
         contact("WL-00001", "甲", "1");
         contact("WL-00002", "乙", "2");
