@@ -301,6 +301,10 @@ void TfrmCout::startNewContact() {
 void TfrmCout::chkAutoClick() {
     if (mode() != Mode::Add || table()->state() != DataState::Insert)
         return;
+    if (chkAuto->isChecked() && TempNewCode.isEmpty()) {
+        chkAuto->setChecked(false); // no code could be worked out: it stays typed
+        return;
+    }
     if (chkAuto->isChecked()) {
         table()->setValue(QStringLiteral("Code"), TempNewCode);
         lockCode(true);

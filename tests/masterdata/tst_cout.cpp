@@ -238,6 +238,10 @@ private slots:
             QCOMPARE(child<QLineEdit>(d, "edtCode")->text(), QString());
             fillRequired(d, "新客户");
             type(d, "edtCode", "KH-9");
+            // Ticking has no code to go back to: the typed one stays.
+            child<QCheckBox>(d, "chkAuto")->click();
+            QVERIFY(!child<QCheckBox>(d, "chkAuto")->isChecked());
+            QCOMPARE(child<QLineEdit>(d, "edtCode")->text(), QString("KH-9"));
             click(d, "btnSave");
             QCOMPARE(d->windowTitle(), QString("浏览往来资料"));
             d->close();
