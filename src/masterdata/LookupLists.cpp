@@ -6,6 +6,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
 namespace {
@@ -28,8 +29,12 @@ QStringList values(DbConnection& conn, const QString& table, const QString& type
 
 void LoadComboItems(QComboBox* combo, DbConnection& conn, const QString& table, const QString& type,
                     const QString& field) {
-    const QStringList items = values(conn, table, type, field);
+    SetComboItems(combo, values(conn, table, type, field));
+}
+
+void SetComboItems(QComboBox* combo, const QStringList& items) {
     const QString text = combo->currentText();
+    const QSignalBlocker quiet(combo->isEditable() ? combo : nullptr);
     combo->clear();
     combo->addItems(items);
     if (combo->isEditable())

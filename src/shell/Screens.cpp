@@ -5,9 +5,11 @@
 #include "MainFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
+#include "masterdata/CoutFrm.h"
 #include "masterdata/GoodsFrm.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/OtherFrm.h"
+#include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
 #include "users/LoginFrm.h"
@@ -67,6 +69,11 @@ void RegisterScreens(TfrmMain& main) {
     // ListLinks with a mode caption.
     if (!frmGoods())
         new TfrmGoods(&main);
+    // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
+    if (!frmCout())
+        new TfrmCout(&main);
+    main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
+                         [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
         TfrmAbout* about = frmAbout();
         if (!about)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "widgets/RecordScreen.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The contact screen: one contact of the data module's T_Cout at a time, added, edited or browsed by
+// the caption the list browser opens it with, and courier waybills printed for it.
+class TfrmCout : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit TfrmCout(QWidget* parent = nullptr);
+    ~TfrmCout() override;
+
+    static QString addCaption() { return QStringLiteral("新增往来资料"); }
+    static QString editCaption() { return QStringLiteral("编辑往来资料"); }
+    static QString browseCaption() { return QStringLiteral("浏览往来资料"); }
+
+    void btnSaveClick();
+    void btnSaveNewClick();
+    void chkAutoClick();
+    void btnTypeClick();
+    void btnPostAreaClick();
+
+protected:
+    void showing(Mode mode) override;
+    void closed() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildFields();
+    QWidget* buildButtons();
+    void buildPrintMenu();
+    // Appends the next contact under a freshly generated code.
+    void startNewContact();
+    // Shows the buttons of a mode and sets its caption.
+    void enterMode(Mode mode);
+    // Refuses a contact with an empty required field or a code another contact has; true when saved.
+    bool save();
+    void lockCode(bool locked);
+
+    QLineEdit* edtCode;
+    QLineEdit* edtType;
+    QToolButton* btnType;
+    QLineEdit* edtName;
+    QComboBox* cbbCountry;
+    QComboBox* cbbProvince;
+    QComboBox* cbbCity;
+    QToolButton* btnPostArea;
+    QPushButton* btnSave;
+    QPushButton* btnSaveNew;
+    QPushButton* btnQuit;
+    QPushButton* btnPrint;
+    QCheckBox* chkAuto;
+    QWidget* navCout;
+    QMenu* pmPrint;
+    QString TempNewCode;
+};
+
+// The run's contact screen; null before it exists.
+TfrmCout* frmCout();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/RecordScreen.h"
+
+class DataGrid;
+class QAction;
+class QComboBox;
+class QLineEdit;
+
+// The postal areas (provinces, cities, area and postal codes) that feed the contact screen's province
+// and city lists: a grid with a search, and one area added or edited at a time.
+class TfrmPost_Area : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit TfrmPost_Area(QWidget* parent = nullptr);
+    ~TfrmPost_Area() override;
+
+    static QString browseCaption() { return QStringLiteral("邮政区域管理"); }
+    // Opens the run's postal-area screen, made on its first use.
+    static void OpenShared(QWidget* parent);
+
+    void btnNewClick();
+    void btnEditClick();
+    void btnDelClick();
+    void btnSaveClick();
+    void btnCancelClick();
+    void btnFindClick();
+    void btnAllClick();
+
+protected:
+    void showing(Mode mode) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* btnNew;
+    QAction* btnEdit;
+    QAction* btnDel;
+    QAction* btnSave;
+    QAction* btnCancel;
+    QAction* btnQuit;
+    QComboBox* cbbProvince;
+    QLineEdit* edtCity;
+    QComboBox* cbbField;
+    QLineEdit* edtKeyword;
+    DataGrid* grdPost_Area;
+};
+
+// The run's postal-area screen; null before its first use.
+TfrmPost_Area* frmPost_Area();
