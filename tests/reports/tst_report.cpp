@@ -332,6 +332,56 @@ private slots:
         QCOMPARE(next.mm.top(), item.mm.bottom());
     }
 
+    // A goods name too long for one page goes on in continuation rows on the pages after: nothing is
+    // drawn outside a page's printable area, the whole name is on the pages, and the line's other
+    // items (its number, price and amount) print once.
+    void longNameContinuesOverPages() {
+        const QString name = QString("甲乙丙丁戊己庚辛壬癸").repeated(200);
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
+                     "Price, TMoney) VALUES ('BJ20261212-001', 'X9', ?, 'LONG-9', '套', 7, 4321.5, 30250.5)",
+                     {name});
+        const auto restore = qScopeGuard([&] {
+            m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode = 'X9'");
+            m_detail->refresh();
+        });
+        m_detail->refresh();
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        QVERIFY(report.pages.size() >= 3);
+        const QMarginsF m = report.layout->marginsMm;
+        const QRectF printable(QPointF(m.left(), m.top()), QPointF(report.pageMm.width() - m.right(),
+                                                                   report.pageMm.height() - m.bottom()));
+        QString pieces;
+        int prices = 0, amounts = 0, models = 0;
+        for (int p = 0; p < report.pages.size(); ++p)
+            for (const PlacedItem& i : report.pages[p].items) {
+                const QRectF r = i.mm.normalized();
+                QVERIFY2(r.left() >= printable.left() - 1e-6 && r.right() <= printable.right() + 1e-6 &&
+                             r.top() >= printable.top() - 1e-6 && r.bottom() <= printable.bottom() + 1e-6,
+                         qPrintable(QString("page %1: %2 at %3,%4 %5 x %6 mm")
+                                        .arg(p + 1)
+                                        .arg(i.text.left(20))
+                                        .arg(r.left())
+                                        .arg(r.top())
+                                        .arg(r.width())
+                                        .arg(r.height())));
+                QVERIFY2(i.lineMm * double(i.lines.size()) <= r.height() + 1e-6, qPrintable(i.text.left(20)));
+                if (!i.text.isEmpty() && name.contains(i.text)) {
+                    QCOMPARE(i.lines.join(QString()), i.text);
+                    pieces += i.text;
+                }
+                prices += i.text == "4,321.50";
+                amounts += i.text == "30,250.50";
+                models += i.text.startsWith("LONG-9");
+            }
+        QCOMPARE(pieces, name);
+        QCOMPARE(prices, 1);
+        QCOMPARE(amounts, 1);
+        QCOMPARE(models, 1);
+        QVERIFY(pdfText(report).contains("30,250.50"));
+    }
+
     // The workbook holds numbers as numbers in the format the page shows them, and each text in the
     // column of its own item: a total spanning two columns under the amounts it adds up, not under
     // the prices.
