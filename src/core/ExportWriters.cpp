@@ -34,13 +34,32 @@ QString ExportFileName(const QString& chosen, ExportFormat format) {
     return chosen + u'.' + ext;
 }
 
+// A spreadsheet takes a cell starting with =, +, -, @ (or a tab or carriage return before one) for
+// a formula. A text starting with = or @ is always guarded. One starting with + or - is a formula only
+// for the spreadsheet's arithmetic unless its rest can call something: a function needs "(", a link
+// to another program or sheet "|" or "!", a reference range ":", a nested formula "=" or "@", a text
+// argument a quote, an argument list ";". Without any of these the text cannot run or fetch anything,
+// so ordinary texts such as "+86 138 0000 0000" or "-20℃~+60℃" go as they are.
+bool FormulaLike(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    const QChar first = s.front();
+    if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
+        return true;
+    if (first != u'+' && first != u'-')
+        return false;
+    static const QString callers = QStringLiteral("(|!:=@\";");
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (callers.contains(s.at(i)))
+            return true;
+    return false;
+}
+
 namespace {
 
-// A spreadsheet runs a cell starting with one of these as a formula (a link to a command, say): a
-// leading quote keeps it text.
+// A leading quote keeps a formula-like text a text.
 QString csvText(const QString& s) {
-    static const QString formulaStart = QStringLiteral("=+-@\t\r");
-    return !s.isEmpty() && formulaStart.contains(s.front()) ? u'\'' + s : s;
+    return FormulaLike(s) ? u'\'' + s : s;
 }
 
 QString quoted(const QString& s) {

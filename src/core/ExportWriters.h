@@ -66,9 +66,13 @@ bool WriteFileByName(const QString& file,
 // The single formats, for tests and other writers. CSV and text files quote every text cell (quotes
 // doubled) so separators and line breaks stay inside it and a spreadsheet importing quoted fields as
 // text keeps codes such as 0100001 as they are; numbers and dates go unquoted as the grid shows them.
-// The text cells that a spreadsheet would run as a formula (starting with =, +, -, @, tab or carriage
-// return) get a leading single quote there. HTML marks text cells with the spreadsheet text format.
+// The text cells that a spreadsheet could run as a formula (FormulaLike) get a leading single quote
+// there. HTML marks text cells with the spreadsheet text format.
 QByteArray ExportCsv(const ExportTable& table);
+// Whether a spreadsheet opening a CSV or text file could run the text as a formula that calls or
+// reaches something: every text starting with = or @ (or a tab or carriage return), and one starting
+// with + or - whose rest holds a character a call, link or reference needs.
+bool FormulaLike(const QString& text);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);
 

@@ -193,20 +193,49 @@ private slots:
         QCOMPARE(rows[3], (QStringList{"𠀀", "<b>&", ""}));
     }
 
+    // Texts a spreadsheet could run get a leading quote in the text files; texts that merely start
+    // with a sign (a telephone number, a temperature range) go as they are.
+    void csvKeepsFormulasAsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("equals") << "=1+2" << true;
+        QTest::newRow("hyperlink") << "=HYPERLINK(\"http://example.com\";\"点击\")" << true;
+        QTest::newRow("at function") << "@SUM(A1)" << true;
+        QTest::newRow("at alone") << "@cmd" << true;
+        QTest::newRow("tab") << "\tTab" << true;
+        QTest::newRow("carriage return") << "\rCR" << true;
+        QTest::newRow("plus command") << "+cmd|' /C calc'!A0" << true;
+        QTest::newRow("minus sum command") << "-2+3+cmd|' /C calc'!A0" << true;
+        QTest::newRow("plus function") << "+SUM(A1:A2)" << true;
+        QTest::newRow("plus range") << "+A1:A2" << true;
+        QTest::newRow("minus sheet reference") << "-Sheet2!A1" << true;
+        QTest::newRow("minus nested formula") << "-1=1" << true;
+        QTest::newRow("plus text argument") << "+\"x\"" << true;
+        QTest::newRow("minus list") << "-1;2" << true;
+        QTest::newRow("telephone") << "+86 138 0000 0000" << false;
+        QTest::newRow("temperature") << "-20℃~+60℃" << false;
+        QTest::newRow("minus") << "-" << false;
+        QTest::newRow("plus") << "+" << false;
+        QTest::newRow("two minus") << "--" << false;
+        QTest::newRow("minus word") << "-abc" << false;
+        QTest::newRow("equals inside") << "a=b" << false;
+        QTest::newRow("leading space") << " =1+2" << false;
+    }
     void csvKeepsFormulasAsText() {
-        const ExportTable table = ExportTable::fromRows({"=标题", "名称"}, {{{"=1+2"},
-                                                                             {"+86 574"},
-                                                                             {"-abc"},
-                                                                             {"@SUM(A1)"},
-                                                                             {"\tTab"},
-                                                                             {"\rCR"},
-                                                                             {"-5.00", true, -5, true},
-                                                                             {"a=b"},
-                                                                             {""}}});
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(ExportCsv(table).mid(3)));
-        QCOMPARE(rows[0], (QStringList{"'=标题", "名称"}));
-        QCOMPARE(rows[1], (QStringList{"'=1+2", "'+86 574", "'-abc", "'@SUM(A1)", "'\tTab", "'\rCR", "-5.00",
-                                       "a=b", ""}));
+        QFETCH(QString, text);
+        QFETCH(bool, guarded);
+        QCOMPARE(FormulaLike(text), guarded);
+        const QString shown = guarded ? "'" + text : text;
+        const ExportTable table =
+            ExportTable::fromRows({text, "名称"}, {{{text}, {"-5.00", true, -5, true}, {""}}});
+        for (const QChar separator : {u',', u'\t'}) {
+            const QString file = separator == u',' ? QString::fromUtf8(ExportCsv(table).mid(3))
+                                                   : QString::fromUtf8(ExportText(table));
+            const QList<QStringList> rows = parseCsv(file, separator);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0], (QStringList{shown, "名称"}));
+            QCOMPARE(rows[1], (QStringList{shown, "-5.00", ""}));
+        }
     }
 
     // Codes, texts that look like numbers or dates, and every separator and line break stay inside

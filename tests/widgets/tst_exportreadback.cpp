@@ -77,6 +77,9 @@ const QStringList kHostileTexts = {
     "-2+3",
     "@cmd",
     "=HYPERLINK(\"http://example.com\";\"点击\")",
+    "+cmd|' /C calc'!A0",
+    "+86 138 0000 0000",
+    "-20℃~+60℃",
     "",
     "-5",
 };
@@ -207,7 +210,7 @@ private slots:
                         QString text = want.text;
                         // The text files guard formula-like texts with a leading apostrophe, which a
                         // spreadsheet keeps as part of the text.
-                        if (textFile && QStringLiteral("=+-@\t\r").contains(text.front()))
+                        if (textFile && FormulaLike(text))
                             text.prepend(u'\'');
                         if (format == ExportFormat::Excel)
                             text.truncate(kXlsxCellChars);
