@@ -113,30 +113,18 @@ QString RtfEscape(const QString& s) {
     return out;
 }
 
-namespace {
-
-bool hasTime(const QDateTime& d) {
-    return d.time() != QTime(0, 0);
-}
-
-// A text cut to what a workbook cell holds, never inside a character of two UTF-16 units.
-QString cellLimited(const QString& text, bool* cut) {
+QString XlsxCellText(const QString& text, bool* cut) {
     *cut = text.size() > kXlsxCellChars;
     if (!*cut)
         return text;
+    // Never inside a character of two UTF-16 units.
     qsizetype n = kXlsxCellChars;
     if (text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n);
 }
 
-lxw_datetime xlsxDate(const QDateTime& d) {
-    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
-    const QTime t = d.time();
-    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
-}
-
-QString cutRowsWarning(const QVector<int>& rows) {
+QString XlsxCutRowsWarning(const QVector<int>& rows) {
     QStringList shown;
     for (qsizetype i = 0; i < rows.size() && i < 20; ++i)
         shown << QString::number(rows[i]);
@@ -146,6 +134,18 @@ QString cutRowsWarning(const QVector<int>& rows) {
     return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
         .arg(kXlsxCellChars)
         .arg(list);
+}
+
+namespace {
+
+bool hasTime(const QDateTime& d) {
+    return d.time() != QTime(0, 0);
+}
+
+lxw_datetime xlsxDate(const QDateTime& d) {
+    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
+    const QTime t = d.time();
+    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
 }
 
 bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QString* warning) {
@@ -180,7 +180,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
     bool cut = false;
     for (int c = 0; c < table.captions.size(); ++c)
         check(worksheet_write_string(sheet, 0, lxw_col_t(c),
-                                     cellLimited(table.captions[c], &cut).toUtf8().constData(), bold));
+                                     XlsxCellText(table.captions[c], &cut).toUtf8().constData(), bold));
     for (int r = 0; r < table.rowCount && failed == LXW_NO_ERROR; ++r) {
         const QVector<ExportCell> row = table.row(r);
         bool rowCut = false;
@@ -199,7 +199,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
                     worksheet_write_datetime(sheet, at, lxw_col_t(c), &d, hasTime(cell.date) ? moment : day));
             } else if (!cell.text.isEmpty()) {
                 check(worksheet_write_string(sheet, at, lxw_col_t(c),
-                                             cellLimited(cell.text, &cut).toUtf8().constData(), nullptr));
+                                             XlsxCellText(cell.text, &cut).toUtf8().constData(), nullptr));
                 rowCut = rowCut || cut;
             }
         }
@@ -212,7 +212,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
         return false;
     }
     if (warning && !cutRows.isEmpty())
-        *warning = cutRowsWarning(cutRows);
+        *warning = XlsxCutRowsWarning(cutRows);
     return true;
 }
 

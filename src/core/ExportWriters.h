@@ -47,6 +47,10 @@ constexpr int kXlsxStreamingRows = 20000;
 
 // The most characters a workbook cell holds; a longer text is cut to it.
 constexpr int kXlsxCellChars = 32767;
+// A text cut to what a workbook cell holds; `cut` tells whether it was.
+QString XlsxCellText(const QString& text, bool* cut);
+// The warning for texts cut to the cell limit, naming the rows.
+QString XlsxCutRowsWarning(const QVector<int>& rows);
 
 // Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
 // target only when complete. On failure returns false with the reason. A file written with a loss the

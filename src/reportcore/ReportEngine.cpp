@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/CnMoney.h"
 #include "core/ExportWriters.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 
@@ -214,14 +215,14 @@ public:
     }
 
     // With `number`: whether the text shows a number, that is an expression gives a number or
-    // formats one, and the rest is no more than currency signs and spaces.
+    // formats one, and the rest names no more than its currency (IsCurrencyMark).
     QString text(const QList<Part>& parts, RowAccess& rows, bool* number = nullptr) {
-        QString out;
-        bool numeric = false, other = false;
+        QString out, around;
+        bool numeric = false;
         for (const Part& p : parts) {
             if (p.expression < 0) {
                 out += p.literal;
-                other = other || !onlyCurrency(p.literal);
+                around += p.literal;
                 continue;
             }
             const QJSValue v = run(p.expression, rows);
@@ -230,10 +231,10 @@ public:
             if ((v.isNumber() || m_formatsNumber[p.expression]) && !shown.isEmpty())
                 numeric = true;
             else
-                other = other || !onlyCurrency(shown);
+                around += shown;
         }
         if (number)
-            *number = numeric && !other;
+            *number = numeric && IsCurrencyMark(around);
         return out;
     }
 
@@ -388,12 +389,6 @@ private:
         }
     }
 
-    static bool onlyCurrency(const QString& text) {
-        for (QChar c : text)
-            if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
-                return false;
-        return true;
-    }
     static bool formatsNumber(const QString& js) {
         static const QRegularExpression call(QStringLiteral("^FormatFloat\\s*\\("));
         const QString t = js.trimmed();

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "ZipReader.h"
+#include "core/ExportWriters.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
@@ -422,7 +423,36 @@ private slots:
                      qPrintable(v)); // an amount as text
         const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
         QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
-        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00\""));
+        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00;&quot;¥&quot;-#,##0.00\""));
+    }
+
+    // An amount after a currency code or a sign with letters is a number in the workbook, shown with
+    // the same prefix; a text longer than a cell holds is cut to the limit with a warning naming its
+    // row, not left out.
+    void xlsxCurrencyAmountsAndLongTexts() {
+        const QString longText = QString(40000, u'长');
+        const PreparedReport report =
+            run(page("<band type=\"summary\" height=\"24\">"
+                     "<text x=\"0\" y=\"0\" w=\"60\" h=\"8\" align=\"right\">US$[FormatFloat('#,##0.00', "
+                     "1234.5)]</text>"
+                     "<text x=\"0\" y=\"8\" w=\"60\" h=\"8\" align=\"right\">RMB [FormatFloat('#,##0.00', "
+                     "-1234567.5)]</text>"
+                     "<text x=\"0\" y=\"16\" w=\"60\" h=\"8\" overflow=\"shrink\">" +
+                     longText.toUtf8() + "</text></band>"));
+        QVERIFY(report.pages[0].items[0].number);
+        QVERIFY(report.pages[0].items[1].number);
+        const QString file = QDir(m_dir.path()).filePath("currency.xlsx");
+        QString error, warning;
+        QVERIFY2(ExportReportXlsx(report, file, &error, nullptr, &warning), qPrintable(error));
+        const QMap<QString, QString> cells = sheetCells(file);
+        QCOMPARE(cells.value("A1"), "1234.5");
+        QCOMPARE(cells.value("A2"), "-1234567.5");
+        QCOMPARE(cells.value("A3"), '"' + longText.left(kXlsxCellChars) + '"');
+        const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
+        QVERIFY(styles.contains("formatCode=\"&quot;US$&quot;#,##0.00;&quot;US$&quot;-#,##0.00\""));
+        QVERIFY2(styles.contains("formatCode=\"&quot;RMB &quot;#,##0.00;&quot;RMB &quot;-#,##0.00\""),
+                 styles.constData());
+        QVERIFY2(warning.contains("32767") && warning.contains("第 3 行"), qPrintable(warning));
     }
 
     // The RTF lays each band out as a table row on the template's paper: every row of a data band has
@@ -718,7 +748,10 @@ private:
         QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
         f.open(QIODevice::ReadOnly);
         OldFileCase c{
-            std::array<OldFileCase::Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer],
+            std::array<OldFileCase::Writer, 3>{ExportReportPdf,
+                                               [](const PreparedReport& r, const QString& f, QString* e,
+                                                  TaskProgress* p) { return ExportReportXlsx(r, f, e, p); },
+                                               ExportReportRtf}[writer],
             run(f.readAll()),
             QDir(QDir(m_dir.path()).filePath(folder + "-" + extension)),
             {}};
