@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -113,15 +114,33 @@ QString RtfEscape(const QString& s) {
     return out;
 }
 
+QString VisibleControls(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+    }
+    return out;
+}
+
 QString XlsxCellText(const QString& text, bool* cut) {
     *cut = text.size() > kXlsxCellChars;
-    if (!*cut)
-        return text;
-    // Never inside a character of two UTF-16 units.
-    qsizetype n = kXlsxCellChars;
-    if (text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n);
+    QString kept = text;
+    if (*cut) {
+        // Never inside a character of two UTF-16 units.
+        qsizetype n = kXlsxCellChars;
+        if (text.at(n - 1).isHighSurrogate())
+            --n;
+        kept = text.left(n);
+    }
+    kept = VisibleControls(kept);
+    // A workbook reads _xHHHH_ as the character HHHH; an escaped underscore keeps such a text as it is.
+    // The underscore that opens one is itself written _x005F_ (the closing one may open the next).
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (kept.contains(QLatin1String("_x")))
+        kept.replace(escape, QStringLiteral("_x005F_"));
+    return kept;
 }
 
 QString XlsxCutRowsWarning(const QVector<int>& rows) {
@@ -131,7 +150,7 @@ QString XlsxCutRowsWarning(const QVector<int>& rows) {
     QString list = shown.join(u'、');
     list +=
         rows.size() > shown.size() ? QStringLiteral(" 等共 %1 行").arg(rows.size()) : QStringLiteral(" 行");
-    return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
+    return QStringLiteral("工作表中以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
         .arg(kXlsxCellChars)
         .arg(list);
 }
@@ -178,9 +197,12 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
     };
     QVector<int> cutRows;
     bool cut = false;
-    for (int c = 0; c < table.captions.size(); ++c)
+    for (int c = 0; c < table.captions.size(); ++c) {
         check(worksheet_write_string(sheet, 0, lxw_col_t(c),
                                      XlsxCellText(table.captions[c], &cut).toUtf8().constData(), bold));
+        if (cut && cutRows.isEmpty())
+            cutRows << 1;
+    }
     for (int r = 0; r < table.rowCount && failed == LXW_NO_ERROR; ++r) {
         const QVector<ExportCell> row = table.row(r);
         bool rowCut = false;
@@ -204,7 +226,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
             }
         }
         if (rowCut)
-            cutRows << r + 1;
+            cutRows << r + 2; // the sheet's row: the captions are its first
     }
     const lxw_error result = workbook_close(book);
     if (failed != LXW_NO_ERROR || result != LXW_NO_ERROR) {
@@ -235,6 +257,8 @@ QString htmlText(const QString& s) {
             out += QStringLiteral("<br>");
         } else if (c == u'\r') {
             continue;
+        } else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+            out += VisibleControls(QString(c));
         } else if (c == u' ') {
             const bool edge = i == 0 || i + 1 == s.size() || s.at(i - 1).isSpace() || s.at(i + 1).isSpace();
             out += edge ? QStringLiteral("&nbsp;") : QStringLiteral(" ");

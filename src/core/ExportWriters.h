@@ -47,10 +47,15 @@ constexpr int kXlsxStreamingRows = 20000;
 
 // The most characters a workbook cell holds; a longer text is cut to it.
 constexpr int kXlsxCellChars = 32767;
-// A text cut to what a workbook cell holds; `cut` tells whether it was.
+// A text as a workbook cell keeps it: cut to what the cell holds (`cut` tells whether it was), control
+// characters as their visible symbols (VisibleControls), and _xHHHH_ sequences escaped so a spreadsheet
+// does not read them as character codes.
 QString XlsxCellText(const QString& text, bool* cut);
-// The warning for texts cut to the cell limit, naming the rows.
-QString XlsxCutRowsWarning(const QVector<int>& rows);
+// Control characters other than tab and line breaks, which a workbook or a web page would drop, as the
+// symbols that show them (U+0001 as ␁).
+QString VisibleControls(const QString& text);
+// The warning for texts cut to the cell limit, naming the workbook's rows (as numbered in the sheet).
+QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
 
 // Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
 // target only when complete. On failure returns false with the reason. A file written with a loss the

@@ -104,14 +104,15 @@ private slots:
         QString warning;
         QVERIFY2(WriteExport(table, ExportFormat::Excel, path("types.xlsx"), &error, &warning),
                  qPrintable(error));
-        QCOMPARE(warning,
-                 QString("以下行的文字超过 Excel 单元格的上限（32767 个字符），已截断到该长度：第 1、3 行"));
+        // The rows as the sheet numbers them, under its caption row.
+        QCOMPARE(warning, QString("工作表中以下行的文字超过 Excel 单元格的上限（32767 个字符），"
+                                  "已截断到该长度：第 2、4 行"));
         // More than twenty such rows: the first twenty and the count, "行" said once.
         const QVector<QVector<ExportCell>> many(22, QVector<ExportCell>{{huge}});
         QVERIFY(WriteExport(ExportTable::fromRows({"注"}, many), ExportFormat::Excel, path("many.xlsx"),
                             &error, &warning));
         QVERIFY2(warning.endsWith(
-                     "第 1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20 等共 22 行"),
+                     "第 2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20、21 等共 22 行"),
                  qPrintable(warning));
         QCOMPARE(FixedDecimals(-0.001, 2), QString("0.00"));
         QCOMPARE(FixedDecimals(-0.005, 2), QString("-0.01"));
@@ -296,6 +297,23 @@ private slots:
         QVERIFY(html.contains("<td></td>"));
     }
 
+    // Control characters, which a workbook or a web page would drop, show as their symbols; texts that
+    // look like a workbook's character codes (_x0041_) are escaped so they read back as written.
+    void controlsAndCodesSurvive() {
+        const ExportTable table = ExportTable::fromRows(
+            {"a", "b"},
+            {{{QString("x") + QChar(1) + "y" + QChar(0x1B) + QChar(0x7F)}, {"_x0041__x0042_ a_x004"}}});
+        const QString shown = QString("x") + QChar(0x2401) + "y" + QChar(0x241B) + QChar(0x2421);
+        QString error;
+        QVERIFY2(WriteExport(table, ExportFormat::Excel, path("codes.xlsx"), &error), qPrintable(error));
+        const QString strings = QString::fromUtf8(ReadZipEntry(path("codes.xlsx"), "xl/sharedStrings.xml"));
+        QVERIFY2(strings.contains("<t>" + shown + "</t>"), qPrintable(strings));
+        QVERIFY2(strings.contains("<t>_x005F_x0041__x005F_x0042_ a_x004</t>"), qPrintable(strings));
+        const QString html = QString::fromUtf8(ExportHtml(table, "t"));
+        QVERIFY(html.contains(">" + shown + "</td>"));
+        QVERIFY(html.contains(">_x0041__x0042_ a_x004</td>"));
+    }
+
     void rtfEscapes() {
         const QByteArray rtf = ExportRtf(sample());
         QVERIFY(rtf.startsWith("{\\rtf1"));
@@ -443,7 +461,8 @@ private slots:
         QCOMPARE(seams->messages[1].caption, QString("错误"));
         QVERIFY(!QFile::exists(path("missing")));
 
-        // A name beyond the workbook's cell limit is cut, and the user is told which row.
+        // A name beyond the workbook's cell limit is cut, and the user is told which row of the sheet
+        // (the grid's second, under the caption row).
         conn.exec("UPDATE T_Goods SET Name = ? WHERE Code = 'C3'", {QString(40000, u'长')});
         goods.refresh();
         seams->nextFileName = path("long");
@@ -451,7 +470,7 @@ private slots:
         ExportGrid(&grid, "货物列表");
         QCOMPARE(seams->messages.size(), 3);
         QCOMPARE(seams->messages[2].caption, QString("警告"));
-        QVERIFY2(seams->messages[2].text.endsWith("第 2 行"), qPrintable(seams->messages[2].text));
+        QVERIFY2(seams->messages[2].text.endsWith("第 3 行"), qPrintable(seams->messages[2].text));
         QVERIFY(QFile::exists(path("long.xlsx")));
     }
 };

@@ -80,6 +80,7 @@ const QStringList kHostileTexts = {
     "+cmd|' /C calc'!A0",
     "+86 138 0000 0000",
     "-20℃~+60℃",
+    "_x0041__x0042_",
     "",
     "-5",
 };
