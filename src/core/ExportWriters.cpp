@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -125,22 +126,24 @@ QString VisibleControls(const QString& text) {
 }
 
 QString XlsxCellText(const QString& text, bool* cut) {
-    *cut = text.size() > kXlsxCellChars;
-    QString kept = text;
-    if (*cut) {
-        // Never inside a character of two UTF-16 units.
-        qsizetype n = kXlsxCellChars;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        kept = text.left(n);
-    }
-    kept = VisibleControls(kept);
     // A workbook reads _xHHHH_ as the character HHHH; an escaped underscore keeps such a text as it is.
     // The underscore that opens one is itself written _x005F_ (the closing one may open the next).
     static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
-    if (kept.contains(QLatin1String("_x")))
-        kept.replace(escape, QStringLiteral("_x005F_"));
-    return kept;
+    qsizetype n = std::min<qsizetype>(text.size(), kXlsxCellChars);
+    for (;;) {
+        // Never inside a character of two UTF-16 units.
+        if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate())
+            --n;
+        QString kept = VisibleControls(text.left(n));
+        if (kept.contains(QLatin1String("_x")))
+            kept.replace(escape, QStringLiteral("_x005F_"));
+        // The escapes count towards the limit the writer checks.
+        if (kept.size() <= kXlsxCellChars) {
+            *cut = n < text.size();
+            return kept;
+        }
+        n -= kept.size() - kXlsxCellChars;
+    }
 }
 
 QString XlsxCutRowsWarning(const QVector<int>& rows) {

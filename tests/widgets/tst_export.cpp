@@ -312,6 +312,12 @@ private slots:
         const QString html = QString::fromUtf8(ExportHtml(table, "t"));
         QVERIFY(html.contains(">" + shown + "</td>"));
         QVERIFY(html.contains(">_x0041__x0042_ a_x004</td>"));
+        // Near the cell limit the escapes count as well: the text is cut shorter, not refused.
+        const ExportTable near = ExportTable::fromRows({"a"}, {{{QString("_x0041_").repeated(4681)}}});
+        QString warning;
+        QVERIFY2(WriteExport(near, ExportFormat::Excel, path("near.xlsx"), &error, &warning),
+                 qPrintable(error));
+        QVERIFY2(warning.endsWith("第 2 行"), qPrintable(warning));
     }
 
     void rtfEscapes() {
