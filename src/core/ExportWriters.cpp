@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -34,13 +36,32 @@ QString ExportFileName(const QString& chosen, ExportFormat format) {
     return chosen + u'.' + ext;
 }
 
+// A spreadsheet takes a cell starting with =, +, -, @ (or a tab or carriage return before one) for
+// a formula. A text starting with = or @ is always guarded. One starting with + or - is a formula only
+// for the spreadsheet's arithmetic unless its rest can call something: a function needs "(", a link
+// to another program or sheet "|" or "!", a reference range ":", a nested formula "=" or "@", a text
+// argument a quote, an argument list ";". Without any of these the text cannot run or fetch anything,
+// so ordinary texts such as "+86 138 0000 0000" or "-20℃~+60℃" go as they are.
+bool FormulaLike(const QString& s) {
+    if (s.isEmpty())
+        return false;
+    const QChar first = s.front();
+    if (first == u'=' || first == u'@' || first == u'\t' || first == u'\r')
+        return true;
+    if (first != u'+' && first != u'-')
+        return false;
+    static const QString callers = QStringLiteral("(|!:=@\";");
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (callers.contains(s.at(i)))
+            return true;
+    return false;
+}
+
 namespace {
 
-// A spreadsheet runs a cell starting with one of these as a formula (a link to a command, say): a
-// leading quote keeps it text.
+// A leading quote keeps a formula-like text a text.
 QString csvText(const QString& s) {
-    static const QString formulaStart = QStringLiteral("=+-@\t\r");
-    return !s.isEmpty() && formulaStart.contains(s.front()) ? u'\'' + s : s;
+    return FormulaLike(s) ? u'\'' + s : s;
 }
 
 QString quoted(const QString& s) {
@@ -94,39 +115,59 @@ QString RtfEscape(const QString& s) {
     return out;
 }
 
-namespace {
-
-bool hasTime(const QDateTime& d) {
-    return d.time() != QTime(0, 0);
+QString VisibleControls(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+    }
+    return out;
 }
 
-// A text cut to what a workbook cell holds, never inside a character of two UTF-16 units.
-QString cellLimited(const QString& text, bool* cut) {
-    *cut = text.size() > kXlsxCellChars;
-    if (!*cut)
-        return text;
-    qsizetype n = kXlsxCellChars;
-    if (text.at(n - 1).isHighSurrogate())
-        --n;
-    return text.left(n);
+QString XlsxCellText(const QString& text, bool* cut) {
+    // A workbook reads _xHHHH_ as the character HHHH; an escaped underscore keeps such a text as it is.
+    // The underscore that opens one is itself written _x005F_ (the closing one may open the next).
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    qsizetype n = std::min<qsizetype>(text.size(), kXlsxCellChars);
+    for (;;) {
+        // Never inside a character of two UTF-16 units.
+        if (n < text.size() && n > 0 && text.at(n - 1).isHighSurrogate())
+            --n;
+        QString kept = VisibleControls(text.left(n));
+        if (kept.contains(QLatin1String("_x")))
+            kept.replace(escape, QStringLiteral("_x005F_"));
+        // The escapes count towards the limit the writer checks.
+        if (kept.size() <= kXlsxCellChars) {
+            *cut = n < text.size();
+            return kept;
+        }
+        n -= kept.size() - kXlsxCellChars;
+    }
 }
 
-lxw_datetime xlsxDate(const QDateTime& d) {
-    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
-    const QTime t = d.time();
-    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
-}
-
-QString cutRowsWarning(const QVector<int>& rows) {
+QString XlsxCutRowsWarning(const QVector<int>& rows) {
     QStringList shown;
     for (qsizetype i = 0; i < rows.size() && i < 20; ++i)
         shown << QString::number(rows[i]);
     QString list = shown.join(u'、');
     list +=
         rows.size() > shown.size() ? QStringLiteral(" 等共 %1 行").arg(rows.size()) : QStringLiteral(" 行");
-    return QStringLiteral("以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
+    return QStringLiteral("工作表中以下行的文字超过 Excel 单元格的上限（%1 个字符），已截断到该长度：第 %2")
         .arg(kXlsxCellChars)
         .arg(list);
+}
+
+namespace {
+
+bool hasTime(const QDateTime& d) {
+    return d.time() != QTime(0, 0);
+}
+
+lxw_datetime xlsxDate(const QDateTime& d) {
+    // Whole seconds, as the grid shows them: a format rounding 6.6 s up would show another second.
+    const QTime t = d.time();
+    return {d.date().year(), d.date().month(), d.date().day(), t.hour(), t.minute(), double(t.second())};
 }
 
 bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QString* warning) {
@@ -159,9 +200,12 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
     };
     QVector<int> cutRows;
     bool cut = false;
-    for (int c = 0; c < table.captions.size(); ++c)
+    for (int c = 0; c < table.captions.size(); ++c) {
         check(worksheet_write_string(sheet, 0, lxw_col_t(c),
-                                     cellLimited(table.captions[c], &cut).toUtf8().constData(), bold));
+                                     XlsxCellText(table.captions[c], &cut).toUtf8().constData(), bold));
+        if (cut && cutRows.isEmpty())
+            cutRows << 1;
+    }
     for (int r = 0; r < table.rowCount && failed == LXW_NO_ERROR; ++r) {
         const QVector<ExportCell> row = table.row(r);
         bool rowCut = false;
@@ -180,12 +224,12 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
                     worksheet_write_datetime(sheet, at, lxw_col_t(c), &d, hasTime(cell.date) ? moment : day));
             } else if (!cell.text.isEmpty()) {
                 check(worksheet_write_string(sheet, at, lxw_col_t(c),
-                                             cellLimited(cell.text, &cut).toUtf8().constData(), nullptr));
+                                             XlsxCellText(cell.text, &cut).toUtf8().constData(), nullptr));
                 rowCut = rowCut || cut;
             }
         }
         if (rowCut)
-            cutRows << r + 1;
+            cutRows << r + 2; // the sheet's row: the captions are its first
     }
     const lxw_error result = workbook_close(book);
     if (failed != LXW_NO_ERROR || result != LXW_NO_ERROR) {
@@ -193,7 +237,7 @@ bool writeXlsx(const ExportTable& table, const QString& file, QString* error, QS
         return false;
     }
     if (warning && !cutRows.isEmpty())
-        *warning = cutRowsWarning(cutRows);
+        *warning = XlsxCutRowsWarning(cutRows);
     return true;
 }
 
@@ -216,6 +260,8 @@ QString htmlText(const QString& s) {
             out += QStringLiteral("<br>");
         } else if (c == u'\r') {
             continue;
+        } else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+            out += VisibleControls(QString(c));
         } else if (c == u' ') {
             const bool edge = i == 0 || i + 1 == s.size() || s.at(i - 1).isSpace() || s.at(i + 1).isSpace();
             out += edge ? QStringLiteral("&nbsp;") : QStringLiteral(" ");

@@ -47,6 +47,15 @@ constexpr int kXlsxStreamingRows = 20000;
 
 // The most characters a workbook cell holds; a longer text is cut to it.
 constexpr int kXlsxCellChars = 32767;
+// A text as a workbook cell keeps it: cut to what the cell holds (`cut` tells whether it was), control
+// characters as their visible symbols (VisibleControls), and _xHHHH_ sequences escaped so a spreadsheet
+// does not read them as character codes.
+QString XlsxCellText(const QString& text, bool* cut);
+// Control characters other than tab and line breaks, which a workbook or a web page would drop, as the
+// symbols that show them (U+0001 as ␁).
+QString VisibleControls(const QString& text);
+// The warning for texts cut to the cell limit, naming the workbook's rows (as numbered in the sheet).
+QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
 
 // Writes the whole file or nothing: the content goes to a temporary file beside it that replaces the
 // target only when complete. On failure returns false with the reason. A file written with a loss the
@@ -66,9 +75,13 @@ bool WriteFileByName(const QString& file,
 // The single formats, for tests and other writers. CSV and text files quote every text cell (quotes
 // doubled) so separators and line breaks stay inside it and a spreadsheet importing quoted fields as
 // text keeps codes such as 0100001 as they are; numbers and dates go unquoted as the grid shows them.
-// The text cells that a spreadsheet would run as a formula (starting with =, +, -, @, tab or carriage
-// return) get a leading single quote there. HTML marks text cells with the spreadsheet text format.
+// The text cells that a spreadsheet could run as a formula (FormulaLike) get a leading single quote
+// there. HTML marks text cells with the spreadsheet text format.
 QByteArray ExportCsv(const ExportTable& table);
+// Whether a spreadsheet opening a CSV or text file could run the text as a formula that calls or
+// reaches something: every text starting with = or @ (or a tab or carriage return), and one starting
+// with + or - whose rest holds a character a call, link or reference needs.
+bool FormulaLike(const QString& text);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);
 

@@ -32,3 +32,17 @@ QString FixedDecimals(double value, int places) {
 double RoundedAsShown(double value, int places) {
     return FixedDecimals(value, places).toDouble();
 }
+
+bool IsCurrencyMark(const QString& text) {
+    int letters = 0, signs = 0;
+    for (const QChar c : text) {
+        if (c >= u'A' && c <= u'Z')
+            ++letters;
+        else if (c.category() == QChar::Symbol_Currency)
+            ++signs;
+        else if (!c.isSpace())
+            return false;
+    }
+    // Letters alone are a currency's code (RMB, USD); with a sign they say whose dollar it is (US$).
+    return letters == 0 || (signs == 0 ? letters == 3 : letters <= 3);
+}

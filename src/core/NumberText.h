@@ -12,3 +12,9 @@ bool ParseNumber(const QString& text, QVariant* value);
 QString FixedDecimals(double value, int places);
 // The value that text stands for: what a workbook stores so its own format shows the same digits.
 double RoundedAsShown(double value, int places);
+
+// Whether the text around a number names its currency and nothing else: spaces and currency signs (¥,
+// $, €, …), with a three-letter code ("RMB ", "USD") or up to three capital letters before a sign
+// ("US$", "HK$"). Such a number is still an amount: a report sets it like one and its workbook keeps it
+// a number.
+bool IsCurrencyMark(const QString& text);

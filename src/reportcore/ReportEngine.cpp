@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/CnMoney.h"
 #include "core/ExportWriters.h"
+#include "core/NumberText.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 
@@ -214,14 +215,14 @@ public:
     }
 
     // With `number`: whether the text shows a number, that is an expression gives a number or
-    // formats one, and the rest is no more than currency signs and spaces.
+    // formats one, and the rest names no more than its currency (IsCurrencyMark).
     QString text(const QList<Part>& parts, RowAccess& rows, bool* number = nullptr) {
-        QString out;
-        bool numeric = false, other = false;
+        QString out, around;
+        bool numeric = false;
         for (const Part& p : parts) {
             if (p.expression < 0) {
                 out += p.literal;
-                other = other || !onlyCurrency(p.literal);
+                around += p.literal;
                 continue;
             }
             const QJSValue v = run(p.expression, rows);
@@ -230,10 +231,10 @@ public:
             if ((v.isNumber() || m_formatsNumber[p.expression]) && !shown.isEmpty())
                 numeric = true;
             else
-                other = other || !onlyCurrency(shown);
+                around += shown;
         }
         if (number)
-            *number = numeric && !other;
+            *number = numeric && IsCurrencyMark(around);
         return out;
     }
 
@@ -388,12 +389,6 @@ private:
         }
     }
 
-    static bool onlyCurrency(const QString& text) {
-        for (QChar c : text)
-            if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
-                return false;
-        return true;
-    }
     static bool formatsNumber(const QString& js) {
         static const QRegularExpression call(QStringLiteral("^FormatFloat\\s*\\("));
         const QString t = js.trimmed();
@@ -889,6 +884,7 @@ private:
         for (int i = 0; i < m_layout.bands.size(); ++i)
             if (m_layout.bands[i].kind == ReportBand::Kind::PageHeader)
                 place(i);
+        m_bodyTop = m_y;
     }
     void finishPage() {
         m_y = m_contentHeight - m_footerHeight;
@@ -904,14 +900,93 @@ private:
         double heightMm = 0;
     };
 
+    // A band goes on the next page when the rest of this one is too small for it. A band grown taller
+    // than a page's body is cut at the page's bottom: its growing texts go on in continuation rows on
+    // the pages after, and its other items print once, on the first part.
     void emitBand(int band) {
         BandLayout layout = layOut(band);
-        if (m_y + layout.heightMm > m_contentHeight - m_footerHeight + 1e-6 && m_y > 0) {
+        const double freshRoom = bodyBottom() - m_bodyTop;
+        if (m_y + layout.heightMm > bodyBottom() + 1e-6 && m_y > m_bodyTop + 1e-6 &&
+            (layout.heightMm <= freshRoom + 1e-6 ||
+             bodyBottom() - m_y < m_layout.bands[band].heightMm - 1e-6)) {
             finishPage();
             newPage(false);
             layout = layOut(band); // its texts may read the page number
         }
+        BandLayout rest;
+        while (m_y + layout.heightMm > bodyBottom() + 1e-6 && split(layout, bodyBottom() - m_y, rest)) {
+            put(layout);
+            finishPage();
+            newPage(false);
+            layout = std::move(rest);
+        }
         put(layout);
+    }
+    double bodyBottom() const { return m_contentHeight - m_footerHeight; }
+    // Cuts a grown band to `room` millimetres: the lines of its growing texts that do not fit move
+    // into `rest`, a continuation row with the band's frames and lines and no other text. False when
+    // nothing can move (no growing text, or the room is smaller than the band as the template has it).
+    bool split(BandLayout& layout, double room, BandLayout& rest) {
+        const ReportBand& b = m_layout.bands[layout.band];
+        if (room < b.heightMm - 1e-6)
+            return false;
+        BandLayout head = layout;
+        rest = BandLayout{layout.band, {}, b.heightMm};
+        bool moved = false;
+        for (PlacedItem& part : head.items) {
+            const ReportItem& item = *part.item;
+            PlacedItem next = part;
+            next.image = QImage();
+            if (item.kind == ReportItem::Kind::Text) {
+                next.text.clear();
+                next.lines.clear();
+                // A grown text may reach down to the band's bottom edge and keeps half a millimetre
+                // above and below its lines.
+                const int fitting =
+                    item.overflow == ReportItem::Overflow::Grow && part.lineMm > 0
+                        ? int(std::floor((item.mm.height() + room - b.heightMm - 1.0) / part.lineMm + 1e-9))
+                        : int(part.lines.size());
+                if (fitting < 1 && !part.lines.isEmpty())
+                    return false;
+                if (fitting < part.lines.size()) {
+                    const QString whole = part.text;
+                    next.lines = part.lines.mid(fitting);
+                    part.lines = part.lines.first(fitting);
+                    next.text = linesOf(whole, part.lines, next.lines, &part.text);
+                    moved = true;
+                }
+            }
+            rest.items << next;
+        }
+        if (!moved)
+            return false;
+        layout = std::move(head);
+        grow(layout);
+        grow(rest);
+        return true;
+    }
+    // The text of a wrapped item cut between two runs of its lines: the first run's part goes into
+    // `head`, the second's is returned (each as it stands in the text, line breaks and all).
+    static QString linesOf(const QString& text, const QStringList& first, const QStringList& second,
+                           QString* head) {
+        QString plain = text;
+        plain.remove(u'\r');
+        qsizetype at = 0, headEnd = 0, restStart = -1;
+        for (int i = 0; i < first.size() + second.size(); ++i) {
+            const QString& line = i < first.size() ? first[i] : second[i - first.size()];
+            const qsizetype found = plain.indexOf(line, at);
+            if (found < 0) { // cannot happen for lines wrapped from this text; the lines themselves then
+                *head = first.join(u'\n');
+                return second.join(u'\n');
+            }
+            if (i == first.size())
+                restStart = found;
+            at = found + line.size();
+            if (i == first.size() - 1)
+                headEnd = at;
+        }
+        *head = plain.left(headEnd);
+        return plain.mid(restStart);
     }
     void place(int band) { put(layOut(band)); }
     void put(const BandLayout& layout) {
@@ -934,8 +1009,6 @@ private:
         const ReportBand& b = m_layout.bands[band];
         BandLayout out;
         out.band = band;
-        out.heightMm = b.heightMm;
-        double grow = 0;
         for (int i = 0; i < b.items.size(); ++i) {
             const ReportItem& item = b.items[i];
             PlacedItem placed;
@@ -944,17 +1017,28 @@ private:
             if (item.kind == ReportItem::Kind::Text) {
                 placed.text = m_expr.text(m_compiled[band][i], *this, &placed.number);
                 fit(placed);
-                // A growing text keeps half a millimetre above and below its lines.
-                if (item.overflow == ReportItem::Overflow::Grow &&
-                    placed.lineMm * double(placed.lines.size()) > item.mm.height())
-                    grow =
-                        std::max(grow, placed.lineMm * double(placed.lines.size()) + 1.0 - item.mm.height());
             } else if (item.kind == ReportItem::Kind::Picture) {
                 placed.image = picture(item);
             }
             out.items << placed;
         }
-        if (grow > 1e-6) {
+        grow(out);
+        return out;
+    }
+    // Makes the band as tall as its growing texts' lines need, from the template's boxes.
+    void grow(BandLayout& out) {
+        const ReportBand& b = m_layout.bands[out.band];
+        double extra = 0;
+        for (PlacedItem& placed : out.items) {
+            const ReportItem& item = *placed.item;
+            placed.mm = item.mm;
+            // A growing text keeps half a millimetre above and below its lines.
+            if (item.kind == ReportItem::Kind::Text && item.overflow == ReportItem::Overflow::Grow &&
+                placed.lineMm * double(placed.lines.size()) > item.mm.height())
+                extra = std::max(extra, placed.lineMm * double(placed.lines.size()) + 1.0 - item.mm.height());
+        }
+        out.heightMm = b.heightMm;
+        if (extra > 1e-6) {
             // Whatever reaches down to the band's bottom edge (frames of the row, its lines) goes
             // down with it.
             const double bottom = b.heightMm - 0.05;
@@ -962,18 +1046,17 @@ private:
                 QRectF& r = placed.mm;
                 if (placed.item->kind == ReportItem::Kind::Line) {
                     if (r.top() >= bottom)
-                        r.setTop(r.top() + grow);
+                        r.setTop(r.top() + extra);
                     if (r.bottom() >= bottom)
-                        r.setBottom(r.bottom() + grow);
+                        r.setBottom(r.bottom() + extra);
                 } else if (r.bottom() >= bottom) {
-                    r.setBottom(r.bottom() + grow);
+                    r.setBottom(r.bottom() + extra);
                 } else if (placed.item->overflow == ReportItem::Overflow::Grow) {
                     r.setHeight(std::max(r.height(), placed.lineMm * double(placed.lines.size()) + 1.0));
                 }
             }
-            out.heightMm += grow;
+            out.heightMm += extra;
         }
-        return out;
     }
     void fit(PlacedItem& placed) {
         const ReportItem& item = *placed.item;
@@ -1025,6 +1108,7 @@ private:
     QList<int> m_conditions;
     PreparedReport* m_out = nullptr;
     double m_y = 0;
+    double m_bodyTop = 0; // where the page's bands begin below its headers (and the report's title)
     double m_contentHeight = 0;
     double m_footerHeight = 0;
     int m_rows = 0;

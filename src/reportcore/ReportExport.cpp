@@ -3,6 +3,7 @@
 #include "TextFit.h"
 
 #include "core/ExportWriters.h"
+#include "core/NumberText.h"
 #include "core/TaskProgress.h"
 
 #include <QFile>
@@ -67,17 +68,17 @@ int columnOf(const PlacedItem& i, const QList<int>& edges) {
 }
 
 // A number item's text as the value it shows and the cell format that shows it the same way
-// ("¥1,234.50" is 1234.5 in "¥"#,##0.00). False when the text is not a plain number.
+// ("¥1,234.50" is 1234.5 in "¥"#,##0.00, "RMB -7.00" is -7 in "RMB "#,##0.00;"RMB "-#,##0.00). False
+// when the text is not a plain number after no more than its currency.
 bool shownNumber(const QString& text, double* value, QString* format) {
     static const QRegularExpression number(
-        QStringLiteral("^(\\D*?)\\s*([-+]?(?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?)$"));
+        QStringLiteral("^(\\D*?)([-+]?(?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?)$"));
     const QRegularExpressionMatch m = number.match(text.trimmed());
     if (!m.hasMatch())
         return false;
-    const QString prefix = m.captured(1).trimmed();
-    for (QChar c : prefix)
-        if (c.category() != QChar::Symbol_Currency)
-            return false;
+    const QString prefix = m.captured(1);
+    if (!IsCurrencyMark(prefix))
+        return false;
     bool ok = false;
     *value = QString(m.captured(2)).remove(u',').toDouble(&ok);
     if (!ok || !std::isfinite(*value))
@@ -86,7 +87,8 @@ bool shownNumber(const QString& text, double* value, QString* format) {
     QString f = digits.contains(u',') ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (m.capturedLength(3) > 0)
         f += u'.' + QString(m.capturedLength(3), u'0');
-    *format = prefix.isEmpty() ? f : u'"' + prefix + u'"' + f;
+    // A negative amount keeps its sign after the prefix ("RMB -7.00"), as the page shows it.
+    *format = prefix.isEmpty() ? f : QStringLiteral("\"%1\"%2;\"%1\"-%2").arg(prefix, f);
     return true;
 }
 
@@ -113,7 +115,7 @@ QMap<int, QMap<int, Cell>> linesOf(const PreparedPage& page, const QList<int>& e
 } // namespace
 
 bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString* error,
-                      TaskProgress* progress) {
+                      TaskProgress* progress, QString* warning) {
     if (progress)
         progress->total = int(report.pages.size());
     const QList<int> edges = columnEdges(report);
@@ -140,6 +142,8 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
                 }
                 return format;
             };
+            lxw_error failed = LXW_NO_ERROR;
+            QVector<int> cutRows;
             lxw_row_t row = 0;
             for (const PreparedPage& p : report.pages) {
                 if (progress && progress->cancelled) {
@@ -152,11 +156,19 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
                         double value = 0;
                         QString format;
                         // Numbers go in as numbers, so that the workbook can add them up.
-                        if (it->number && shownNumber(it->text, &value, &format))
-                            worksheet_write_number(sheet, row, column, value, formatFor(format));
-                        else
-                            worksheet_write_string(sheet, row, column, it->text.toUtf8().constData(),
-                                                   nullptr);
+                        lxw_error written = LXW_NO_ERROR;
+                        if (it->number && shownNumber(it->text, &value, &format)) {
+                            written = worksheet_write_number(sheet, row, column, value, formatFor(format));
+                        } else {
+                            bool cut = false;
+                            written = worksheet_write_string(
+                                sheet, row, column, XlsxCellText(it->text, &cut).toUtf8().constData(),
+                                nullptr);
+                            if (cut && (cutRows.isEmpty() || cutRows.last() != int(row) + 1))
+                                cutRows << int(row) + 1;
+                        }
+                        if (failed == LXW_NO_ERROR)
+                            failed = written;
                     }
                     ++row;
                 }
@@ -165,10 +177,12 @@ bool ExportReportXlsx(const PreparedReport& report, const QString& file, QString
                     ++progress->done;
             }
             const lxw_error result = workbook_close(book);
-            if (result != LXW_NO_ERROR) {
-                *e = QString::fromUtf8(lxw_strerror(result));
+            if (failed != LXW_NO_ERROR || result != LXW_NO_ERROR) {
+                *e = QString::fromUtf8(lxw_strerror(failed != LXW_NO_ERROR ? failed : result));
                 return false;
             }
+            if (warning && !cutRows.isEmpty())
+                *warning = XlsxCutRowsWarning(cutRows);
             return true;
         },
         error);

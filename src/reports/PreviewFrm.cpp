@@ -162,25 +162,30 @@ void TfrmPreview::print() {
 }
 
 void TfrmPreview::exportAs(const QString& caption, const QString& filter, const QString& extension,
-                           bool (*write)(const PreparedReport&, const QString&, QString*, TaskProgress*)) {
+                           const Writer& write) {
     QString file = seams().saveFileName(this, caption, QDir::current().path(), filter, nullptr);
     if (file.isEmpty())
         return;
     if (!file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
-    QString error;
+    QString error, warning;
     bool written = false;
     // The pages are only read meanwhile: the preview paints from them as well.
-    if (!RunInBackground(this, QStringLiteral("正在导出报表……"),
-                         [&](TaskProgress& progress) { written = write(m_report, file, &error, &progress); }))
+    if (!RunInBackground(this, QStringLiteral("正在导出报表……"), [&](TaskProgress& progress) {
+            written = write(m_report, file, &error, &progress, &warning);
+        }))
         return; // cancelled: the file is as it was
     if (!written)
         ShowError(this, error);
+    else if (!warning.isEmpty())
+        ShowWarning(this, warning);
 }
 
 void TfrmPreview::exportPdf() {
     exportAs(QStringLiteral("导出为 PDF"), QStringLiteral("PDF 文件 (*.pdf)"), QStringLiteral(".pdf"),
-             ExportReportPdf);
+             [](const PreparedReport& r, const QString& f, QString* e, TaskProgress* p, QString*) {
+                 return ExportReportPdf(r, f, e, p);
+             });
 }
 
 void TfrmPreview::exportXlsx() {
@@ -190,5 +195,7 @@ void TfrmPreview::exportXlsx() {
 
 void TfrmPreview::exportRtf() {
     exportAs(QStringLiteral("导出为 RTF"), QStringLiteral("Rich Text Format (*.rtf)"), QStringLiteral(".rtf"),
-             ExportReportRtf);
+             [](const PreparedReport& r, const QString& f, QString* e, TaskProgress* p, QString*) {
+                 return ExportReportRtf(r, f, e, p);
+             });
 }

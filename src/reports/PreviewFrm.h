@@ -3,6 +3,7 @@
 #include "reportcore/ReportEngine.h"
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -29,9 +30,12 @@ public:
 private:
     void updateStatus();
     // Asks for a file of the type and writes it on a worker thread behind a progress box that can
-    // cancel; the extension is added when missing.
+    // cancel; the extension is added when missing. A writer's warning (texts cut to a cell's limit)
+    // is shown once the file is written.
+    using Writer = std::function<bool(const PreparedReport&, const QString& file, QString* error,
+                                      TaskProgress*, QString* warning)>;
     void exportAs(const QString& caption, const QString& filter, const QString& extension,
-                  bool (*write)(const PreparedReport&, const QString&, QString*, TaskProgress*));
+                  const Writer& write);
 
     PreparedReport m_report;
     int m_page = 0;

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "ZipReader.h"
+#include "core/ExportWriters.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 #include "reportcore/ReportEngine.h"
@@ -332,6 +333,56 @@ private slots:
         QCOMPARE(next.mm.top(), item.mm.bottom());
     }
 
+    // A goods name too long for one page goes on in continuation rows on the pages after: nothing is
+    // drawn outside a page's printable area, the whole name is on the pages, and the line's other
+    // items (its number, price and amount) print once.
+    void longNameContinuesOverPages() {
+        const QString name = QString("甲乙丙丁戊己庚辛壬癸").repeated(200);
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
+                     "Price, TMoney) VALUES ('BJ20261212-001', 'X9', ?, 'LONG-9', '套', 7, 4321.5, 30250.5)",
+                     {name});
+        const auto restore = qScopeGuard([&] {
+            m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode = 'X9'");
+            m_detail->refresh();
+        });
+        m_detail->refresh();
+        QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const PreparedReport report = run(f.readAll());
+        QVERIFY(report.pages.size() >= 3);
+        const QMarginsF m = report.layout->marginsMm;
+        const QRectF printable(QPointF(m.left(), m.top()), QPointF(report.pageMm.width() - m.right(),
+                                                                   report.pageMm.height() - m.bottom()));
+        QString pieces;
+        int prices = 0, amounts = 0, models = 0;
+        for (int p = 0; p < report.pages.size(); ++p)
+            for (const PlacedItem& i : report.pages[p].items) {
+                const QRectF r = i.mm.normalized();
+                QVERIFY2(r.left() >= printable.left() - 1e-6 && r.right() <= printable.right() + 1e-6 &&
+                             r.top() >= printable.top() - 1e-6 && r.bottom() <= printable.bottom() + 1e-6,
+                         qPrintable(QString("page %1: %2 at %3,%4 %5 x %6 mm")
+                                        .arg(p + 1)
+                                        .arg(i.text.left(20))
+                                        .arg(r.left())
+                                        .arg(r.top())
+                                        .arg(r.width())
+                                        .arg(r.height())));
+                QVERIFY2(i.lineMm * double(i.lines.size()) <= r.height() + 1e-6, qPrintable(i.text.left(20)));
+                if (!i.text.isEmpty() && name.contains(i.text)) {
+                    QCOMPARE(i.lines.join(QString()), i.text);
+                    pieces += i.text;
+                }
+                prices += i.text == "4,321.50";
+                amounts += i.text == "30,250.50";
+                models += i.text.startsWith("LONG-9");
+            }
+        QCOMPARE(pieces, name);
+        QCOMPARE(prices, 1);
+        QCOMPARE(amounts, 1);
+        QCOMPARE(models, 1);
+        QVERIFY(pdfText(report).contains("30,250.50"));
+    }
+
     // The workbook holds numbers as numbers in the format the page shows them, and each text in the
     // column of its own item: a total spanning two columns under the amounts it adds up, not under
     // the prices.
@@ -372,7 +423,36 @@ private slots:
                      qPrintable(v)); // an amount as text
         const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
         QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
-        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00\""));
+        QVERIFY(styles.contains("formatCode=\"&quot;¥&quot;#,##0.00;&quot;¥&quot;-#,##0.00\""));
+    }
+
+    // An amount after a currency code or a sign with letters is a number in the workbook, shown with
+    // the same prefix; a text longer than a cell holds is cut to the limit with a warning naming its
+    // row, not left out.
+    void xlsxCurrencyAmountsAndLongTexts() {
+        const QString longText = QString(40000, u'长');
+        const PreparedReport report =
+            run(page("<band type=\"summary\" height=\"24\">"
+                     "<text x=\"0\" y=\"0\" w=\"60\" h=\"8\" align=\"right\">US$[FormatFloat('#,##0.00', "
+                     "1234.5)]</text>"
+                     "<text x=\"0\" y=\"8\" w=\"60\" h=\"8\" align=\"right\">RMB [FormatFloat('#,##0.00', "
+                     "-1234567.5)]</text>"
+                     "<text x=\"0\" y=\"16\" w=\"60\" h=\"8\" overflow=\"shrink\">" +
+                     longText.toUtf8() + "</text></band>"));
+        QVERIFY(report.pages[0].items[0].number);
+        QVERIFY(report.pages[0].items[1].number);
+        const QString file = QDir(m_dir.path()).filePath("currency.xlsx");
+        QString error, warning;
+        QVERIFY2(ExportReportXlsx(report, file, &error, nullptr, &warning), qPrintable(error));
+        const QMap<QString, QString> cells = sheetCells(file);
+        QCOMPARE(cells.value("A1"), "1234.5");
+        QCOMPARE(cells.value("A2"), "-1234567.5");
+        QCOMPARE(cells.value("A3"), '"' + longText.left(kXlsxCellChars) + '"');
+        const QByteArray styles = ReadZipEntry(file, "xl/styles.xml");
+        QVERIFY(styles.contains("formatCode=\"&quot;US$&quot;#,##0.00;&quot;US$&quot;-#,##0.00\""));
+        QVERIFY2(styles.contains("formatCode=\"&quot;RMB &quot;#,##0.00;&quot;RMB &quot;-#,##0.00\""),
+                 styles.constData());
+        QVERIFY2(warning.contains("32767") && warning.contains("第 3 行"), qPrintable(warning));
     }
 
     // The RTF lays each band out as a table row on the template's paper: every row of a data band has
@@ -668,7 +748,10 @@ private:
         QFile f(TestDb::appDir() + "/Reports/Rpt_01.fr3");
         f.open(QIODevice::ReadOnly);
         OldFileCase c{
-            std::array<OldFileCase::Writer, 3>{ExportReportPdf, ExportReportXlsx, ExportReportRtf}[writer],
+            std::array<OldFileCase::Writer, 3>{ExportReportPdf,
+                                               [](const PreparedReport& r, const QString& f, QString* e,
+                                                  TaskProgress* p) { return ExportReportXlsx(r, f, e, p); },
+                                               ExportReportRtf}[writer],
             run(f.readAll()),
             QDir(QDir(m_dir.path()).filePath(folder + "-" + extension)),
             {}};

@@ -104,14 +104,15 @@ private slots:
         QString warning;
         QVERIFY2(WriteExport(table, ExportFormat::Excel, path("types.xlsx"), &error, &warning),
                  qPrintable(error));
-        QCOMPARE(warning,
-                 QString("以下行的文字超过 Excel 单元格的上限（32767 个字符），已截断到该长度：第 1、3 行"));
+        // The rows as the sheet numbers them, under its caption row.
+        QCOMPARE(warning, QString("工作表中以下行的文字超过 Excel 单元格的上限（32767 个字符），"
+                                  "已截断到该长度：第 2、4 行"));
         // More than twenty such rows: the first twenty and the count, "行" said once.
         const QVector<QVector<ExportCell>> many(22, QVector<ExportCell>{{huge}});
         QVERIFY(WriteExport(ExportTable::fromRows({"注"}, many), ExportFormat::Excel, path("many.xlsx"),
                             &error, &warning));
         QVERIFY2(warning.endsWith(
-                     "第 1、2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20 等共 22 行"),
+                     "第 2、3、4、5、6、7、8、9、10、11、12、13、14、15、16、17、18、19、20、21 等共 22 行"),
                  qPrintable(warning));
         QCOMPARE(FixedDecimals(-0.001, 2), QString("0.00"));
         QCOMPARE(FixedDecimals(-0.005, 2), QString("-0.01"));
@@ -193,20 +194,49 @@ private slots:
         QCOMPARE(rows[3], (QStringList{"𠀀", "<b>&", ""}));
     }
 
+    // Texts a spreadsheet could run get a leading quote in the text files; texts that merely start
+    // with a sign (a telephone number, a temperature range) go as they are.
+    void csvKeepsFormulasAsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("equals") << "=1+2" << true;
+        QTest::newRow("hyperlink") << "=HYPERLINK(\"http://example.com\";\"点击\")" << true;
+        QTest::newRow("at function") << "@SUM(A1)" << true;
+        QTest::newRow("at alone") << "@cmd" << true;
+        QTest::newRow("tab") << "\tTab" << true;
+        QTest::newRow("carriage return") << "\rCR" << true;
+        QTest::newRow("plus command") << "+cmd|' /C calc'!A0" << true;
+        QTest::newRow("minus sum command") << "-2+3+cmd|' /C calc'!A0" << true;
+        QTest::newRow("plus function") << "+SUM(A1:A2)" << true;
+        QTest::newRow("plus range") << "+A1:A2" << true;
+        QTest::newRow("minus sheet reference") << "-Sheet2!A1" << true;
+        QTest::newRow("minus nested formula") << "-1=1" << true;
+        QTest::newRow("plus text argument") << "+\"x\"" << true;
+        QTest::newRow("minus list") << "-1;2" << true;
+        QTest::newRow("telephone") << "+86 138 0000 0000" << false;
+        QTest::newRow("temperature") << "-20℃~+60℃" << false;
+        QTest::newRow("minus") << "-" << false;
+        QTest::newRow("plus") << "+" << false;
+        QTest::newRow("two minus") << "--" << false;
+        QTest::newRow("minus word") << "-abc" << false;
+        QTest::newRow("equals inside") << "a=b" << false;
+        QTest::newRow("leading space") << " =1+2" << false;
+    }
     void csvKeepsFormulasAsText() {
-        const ExportTable table = ExportTable::fromRows({"=标题", "名称"}, {{{"=1+2"},
-                                                                             {"+86 574"},
-                                                                             {"-abc"},
-                                                                             {"@SUM(A1)"},
-                                                                             {"\tTab"},
-                                                                             {"\rCR"},
-                                                                             {"-5.00", true, -5, true},
-                                                                             {"a=b"},
-                                                                             {""}}});
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(ExportCsv(table).mid(3)));
-        QCOMPARE(rows[0], (QStringList{"'=标题", "名称"}));
-        QCOMPARE(rows[1], (QStringList{"'=1+2", "'+86 574", "'-abc", "'@SUM(A1)", "'\tTab", "'\rCR", "-5.00",
-                                       "a=b", ""}));
+        QFETCH(QString, text);
+        QFETCH(bool, guarded);
+        QCOMPARE(FormulaLike(text), guarded);
+        const QString shown = guarded ? "'" + text : text;
+        const ExportTable table =
+            ExportTable::fromRows({text, "名称"}, {{{text}, {"-5.00", true, -5, true}, {""}}});
+        for (const QChar separator : {u',', u'\t'}) {
+            const QString file = separator == u',' ? QString::fromUtf8(ExportCsv(table).mid(3))
+                                                   : QString::fromUtf8(ExportText(table));
+            const QList<QStringList> rows = parseCsv(file, separator);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0], (QStringList{shown, "名称"}));
+            QCOMPARE(rows[1], (QStringList{shown, "-5.00", ""}));
+        }
     }
 
     // Codes, texts that look like numbers or dates, and every separator and line break stay inside
@@ -265,6 +295,29 @@ private slots:
         // The number stored is the one the grid shows.
         QVERIFY(html.contains(QRegularExpression("sdval=\"-2.6699+\\d*\"")));
         QVERIFY(html.contains("<td></td>"));
+    }
+
+    // Control characters, which a workbook or a web page would drop, show as their symbols; texts that
+    // look like a workbook's character codes (_x0041_) are escaped so they read back as written.
+    void controlsAndCodesSurvive() {
+        const ExportTable table = ExportTable::fromRows(
+            {"a", "b"},
+            {{{QString("x") + QChar(1) + "y" + QChar(0x1B) + QChar(0x7F)}, {"_x0041__x0042_ a_x004"}}});
+        const QString shown = QString("x") + QChar(0x2401) + "y" + QChar(0x241B) + QChar(0x2421);
+        QString error;
+        QVERIFY2(WriteExport(table, ExportFormat::Excel, path("codes.xlsx"), &error), qPrintable(error));
+        const QString strings = QString::fromUtf8(ReadZipEntry(path("codes.xlsx"), "xl/sharedStrings.xml"));
+        QVERIFY2(strings.contains("<t>" + shown + "</t>"), qPrintable(strings));
+        QVERIFY2(strings.contains("<t>_x005F_x0041__x005F_x0042_ a_x004</t>"), qPrintable(strings));
+        const QString html = QString::fromUtf8(ExportHtml(table, "t"));
+        QVERIFY(html.contains(">" + shown + "</td>"));
+        QVERIFY(html.contains(">_x0041__x0042_ a_x004</td>"));
+        // Near the cell limit the escapes count as well: the text is cut shorter, not refused.
+        const ExportTable near = ExportTable::fromRows({"a"}, {{{QString("_x0041_").repeated(4681)}}});
+        QString warning;
+        QVERIFY2(WriteExport(near, ExportFormat::Excel, path("near.xlsx"), &error, &warning),
+                 qPrintable(error));
+        QVERIFY2(warning.endsWith("第 2 行"), qPrintable(warning));
     }
 
     void rtfEscapes() {
@@ -414,7 +467,8 @@ private slots:
         QCOMPARE(seams->messages[1].caption, QString("错误"));
         QVERIFY(!QFile::exists(path("missing")));
 
-        // A name beyond the workbook's cell limit is cut, and the user is told which row.
+        // A name beyond the workbook's cell limit is cut, and the user is told which row of the sheet
+        // (the grid's second, under the caption row).
         conn.exec("UPDATE T_Goods SET Name = ? WHERE Code = 'C3'", {QString(40000, u'长')});
         goods.refresh();
         seams->nextFileName = path("long");
@@ -422,7 +476,7 @@ private slots:
         ExportGrid(&grid, "货物列表");
         QCOMPARE(seams->messages.size(), 3);
         QCOMPARE(seams->messages[2].caption, QString("警告"));
-        QVERIFY2(seams->messages[2].text.endsWith("第 2 行"), qPrintable(seams->messages[2].text));
+        QVERIFY2(seams->messages[2].text.endsWith("第 3 行"), qPrintable(seams->messages[2].text));
         QVERIFY(QFile::exists(path("long.xlsx")));
     }
 };

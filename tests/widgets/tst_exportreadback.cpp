@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -77,9 +78,33 @@ const QStringList kHostileTexts = {
     "-2+3",
     "@cmd",
     "=HYPERLINK(\"http://example.com\";\"点击\")",
+    "+cmd|' /C calc'!A0",
+    "+86 138 0000 0000",
+    "-20℃~+60℃",
+    "_x0041__x0042_",
     "",
     "-5",
 };
+
+// The value type LibreOffice gave each cell of a flat OpenDocument sheet, row by row: "float" for a
+// number, "date" for a date, "string" for a text, empty for an empty cell.
+QList<QStringList> valueTypes(const QByteArray& fods) {
+    QList<QStringList> rows;
+    QXmlStreamReader x(fods);
+    while (!x.atEnd() && x.readNext() != QXmlStreamReader::Invalid) {
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == u"table-row") {
+            rows << QStringList();
+        } else if (!rows.isEmpty() && (x.name() == u"table-cell" || x.name() == u"covered-table-cell")) {
+            const int repeated = std::max(1, x.attributes().value("table:number-columns-repeated").toInt());
+            const QString type = x.attributes().value("office:value-type").toString();
+            for (int i = 0; i < repeated && rows.last().size() < 64; ++i)
+                rows.last() << type;
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -164,11 +189,16 @@ private slots:
         // fields are texts, special numbers (dates, thousands) are detected.
         convert("Text - txt - csv (StarCalc):44/9/59,34,76,1,,0,true,true", {"c.csv", "t.txt"}, out);
         QVERIFY(QFile::exists(path("out/c.csv")) && QFile::exists(path("out/t.csv")));
+        // The same files as LibreOffice's own sheets, which say each cell's type.
+        convert({}, {"x.xlsx"}, "fods");
+        convert("HTML (StarCalc)", {"h.htm"}, "fods");
+        convert("Text - txt - csv (StarCalc):44/9/59,34,76,1,,0,true,true", {"c.csv", "t.txt"}, "fods");
 
         int failures = 0;
         for (const auto& [file, format] : files) {
             const QString name = file.section(u'.', 0, 0);
             const QList<QList<ReadCell>> rows = readBack(name + ".csv");
+            const QList<QStringList> types = valueTypes(TestDb::readBytes(path("out/" + name + ".fods")));
             QCOMPARE(rows.size(), table.rowCount + 1);
             QStringList wrong;
             auto check = [&](bool ok, const QString& where) {
@@ -192,22 +222,23 @@ private slots:
                             .arg(got.text.left(40), want.text.left(40))
                             .arg(got.text.size())
                             .arg(want.text.size());
+                    const QString type = types.value(r + 1).value(c);
                     if (want.numeric) {
-                        check(!got.quoted, where);
+                        check(!got.quoted && type == "float", where + " as " + type);
                         // The grid's decimals travel with the number where the format can say so.
                         if (want.twoDecimals && !textFile)
                             check(got.text == want.text, where);
                         else
                             check(got.text.toDouble() == want.text.toDouble(), where);
                     } else if (want.date.isValid()) {
-                        check(!got.quoted && got.text == want.text, where);
+                        check(!got.quoted && got.text == want.text && type == "date", where + " as " + type);
                     } else if (want.text.isEmpty()) {
                         check(got.text.isEmpty(), where);
                     } else {
                         QString text = want.text;
                         // The text files guard formula-like texts with a leading apostrophe, which a
                         // spreadsheet keeps as part of the text.
-                        if (textFile && QStringLiteral("=+-@\t\r").contains(text.front()))
+                        if (textFile && FormulaLike(text))
                             text.prepend(u'\'');
                         if (format == ExportFormat::Excel)
                             text.truncate(kXlsxCellChars);
@@ -221,7 +252,7 @@ private slots:
                             if (text.size() > 16368 && !text.contains(u'\n'))
                                 read.remove(u'\n');
                         }
-                        check(got.quoted && read == text, where);
+                        check(got.quoted && read == text && type == "string", where + " as " + type);
                     }
                 }
             }
