@@ -100,6 +100,10 @@ void TableObject::addCalculatedField(const QString& name, ColumnKind kind) {
     m_extraFields.push_back({name, kind, true, true});
 }
 
+void TableObject::setCalculatedColumn(const QString& name) {
+    m_calculatedColumns << name.toLower();
+}
+
 void TableObject::setReadOnlyField(const QString& name, bool readOnly) {
     m_readOnly.insert(name.toLower(), readOnly);
     const int i = fieldIndex(name);
@@ -118,7 +122,9 @@ void TableObject::buildFields(const QStringList& names, const QVector<int>& type
         f.kind = col ? col->kind : kindOfMetaType(types[i]);
         if (!col && f.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 && m_sql.isEmpty())
             f.kind = ColumnKind::Identity;
-        f.readOnly = f.kind == ColumnKind::Identity || !m_sql.isEmpty() || m_readOnly.value(f.name.toLower());
+        f.calculated = m_calculatedColumns.contains(f.name.toLower());
+        f.readOnly = f.kind == ColumnKind::Identity || !m_sql.isEmpty() || f.calculated ||
+                     m_readOnly.value(f.name.toLower());
         m_fields.push_back(f);
     }
     for (const FieldInfo& f : m_extraFields)

@@ -90,6 +90,9 @@ public:
 
     // Extra columns that are not stored, filled by the calculation hook.
     void addCalculatedField(const QString& name, ColumnKind kind);
+    // A column of the table that the calculation hook fills: read-only, and never written to the
+    // database (what the database holds in it is replaced by the hook's value).
+    void setCalculatedColumn(const QString& name);
     void setReadOnlyField(const QString& name, bool readOnly);
 
     void open();
@@ -210,6 +213,7 @@ private:
     QVector<FieldInfo> m_extraFields; // calculated fields, added after the stored ones
     QHash<QString, int> m_index;      // lower-case name -> field index
     QHash<QString, bool> m_readOnly;
+    QStringList m_calculatedColumns; // lower-case names
     RowStore m_rows;
     // The current row's values while it is inserted or edited; the store keeps the saved ones.
     QVector<QVariant> m_work;

@@ -5,6 +5,7 @@
 #include "core/DatabaseError.h"
 #include "core/DatabaseProblem.h"
 #include "core/DbConnection.h"
+#include "core/LineAmount.h"
 #include "core/SchemaUpgrade.h"
 #include "core/UnitRWini.h"
 
@@ -48,6 +49,14 @@ TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) 
     tblAppInfo = table("AppInfo");
     tblT_Send = table("T_Send");
     tblT_BillDetail->setMasterLink(tblT_Bill, QStringLiteral("BillCode"), QStringLiteral("BillCode"));
+    // A line's amount comes from the line-amount module each time the line is calculated; it is never
+    // stored. A line saved without its document's code takes the code of the document last created.
+    tblT_BillDetail->setCalculatedColumn(QStringLiteral("TMoney"));
+    tblT_BillDetail->onCalcFields = [](RecordView& line) { CalcLineAmount(line); };
+    tblT_BillDetail->beforePost = [this](TableObject& line) {
+        if (line.value(QStringLiteral("BillCode")).toString().isEmpty())
+            line.setValue(QStringLiteral("BillCode"), BillCode);
+    };
 
     dsSort = source(tblSort);
     dsT_Goods = source(tblT_Goods);

@@ -1,0 +1,99 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/TableObject.h"
+#include "widgets/DMFrm.h"
+
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+// The data module's line table: amounts from the line-amount module (or none without it), never
+// stored, and the document code a line takes when it has none.
+class TestLineHooks : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+
+    TableObject* lines() {
+        TableObject* bills = frmDM()->use(frmDM()->tblT_Bill);
+        [&] { QVERIFY(bills->locate({"BillCode"}, {"BJ-1"})); }();
+        return frmDM()->use(frmDM()->tblT_BillDetail);
+    }
+    QVariant amountOf(TableObject* t, const QString& goods) {
+        if (!t->locate({"GoodsCode"}, {goods}))
+            return QStringLiteral("missing");
+        return t->value("TMoney");
+    }
+
+private slots:
+    void init() {
+        m_fx.prepare();
+        m_fx.execOnFile("INSERT INTO T_Bill (Identifier, BillCode) VALUES ('BJ', 'BJ-1')");
+        m_fx.execOnFile(
+            "INSERT INTO T_BillDetail (BillCode, GoodsCode, Price, TNumber, TMoney) VALUES "
+            "('BJ-1', 'A', 2.5, 3, 999), ('BJ-1', 'B', 0.03125, 1, NULL), ('BJ-1', 'C', NULL, 4, 1)");
+        m_program = m_fx.startLoggedIn();
+    }
+    void cleanup() { m_program.reset(); }
+
+    void amountsComeFromTheModuleOnly() {
+        // The program folder has no module: every amount is empty, whatever the database holds.
+        TableObject* t = lines();
+        QCOMPARE(t->recordCount(), 3);
+        for (const char* g : {"A", "B", "C"})
+            QVERIFY2(amountOf(t, g).isNull(), g);
+        // Saving a line works without the module.
+        QVERIFY(t->locate({"GoodsCode"}, {"A"}));
+        t->edit();
+        t->setValue("TNumber", 4);
+        t->post();
+        QCOMPARE(m_fx.queryOnFile("SELECT TNumber FROM T_BillDetail WHERE GoodsCode = 'A'").toDouble(), 4.0);
+
+        // The module put in place while the program runs is used from then on.
+        QVERIFY(QFile::copy(TestDb::appDir() + "/libdvCalc.so", m_fx.programDir + "/libdvCalc.so"));
+        QThread::msleep(1100);
+        t->refresh();
+        QCOMPARE(amountOf(t, "A").toDouble(), 10.0);
+        QCOMPARE(amountOf(t, "B").toDouble(), 0.0312);
+        QCOMPARE(amountOf(t, "C").toDouble(), 0.0); // an empty price counts as 0
+        // Typing a new price recalculates the amount at once.
+        QVERIFY(t->locate({"GoodsCode"}, {"A"}));
+        t->edit();
+        t->setValue("Price", 1.25);
+        QCOMPARE(t->value("TMoney").toDouble(), 5.0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, t->setValue("TMoney", 1));
+        t->post();
+        // The amount is never written: the stored column keeps what it had.
+        QCOMPARE(m_fx.queryOnFile("SELECT TMoney FROM T_BillDetail WHERE GoodsCode = 'A'").toDouble(), 999.0);
+        QCOMPARE(t->value("TMoney").toDouble(), 5.0);
+    }
+
+    void aLineWithoutCodeTakesTheLastCreatedDocument() {
+        TableObject* t = lines();
+        // Before any document was created in this run, the code stays empty.
+        QVERIFY(t->locate({"GoodsCode"}, {"C"}));
+        t->edit();
+        t->setValue("BillCode", "");
+        t->post();
+        QCOMPARE(m_fx.queryOnFile("SELECT BillCode FROM T_BillDetail WHERE GoodsCode = 'C'").toString(),
+                 QString());
+        frmDM()->BillCode = "BJ-2";
+        QVERIFY(t->locate({"GoodsCode"}, {"B"}));
+        t->edit();
+        t->setValue("BillCode", "");
+        t->post();
+        QCOMPARE(m_fx.queryOnFile("SELECT BillCode FROM T_BillDetail WHERE GoodsCode = 'B'").toString(),
+                 QString("BJ-2"));
+        // A line with its code keeps it.
+        QVERIFY(t->locate({"GoodsCode"}, {"A"}));
+        t->edit();
+        t->setValue("TNumber", 7);
+        t->post();
+        QCOMPARE(m_fx.queryOnFile("SELECT BillCode FROM T_BillDetail WHERE GoodsCode = 'A'").toString(),
+                 QString("BJ-1"));
+    }
+};
+
+QTEST_MAIN(TestLineHooks)
+#include "tst_linehooks.moc"
