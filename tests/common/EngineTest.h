@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 // A test class whose every case runs on the embedded SQLite file and on the PostgreSQL server, each
@@ -16,6 +17,10 @@ public:
 
 protected:
     DbConnection* m_conn = nullptr;
+    // A second station: another connection to the same database.
+    std::unique_ptr<DbConnection> otherStation() const;
+    // The texts of one column over all rows, ordered by that column.
+    QStringList storedTexts(const QString& table, const QString& column) const;
 
 protected slots:
     // A test that has its own cleanup() calls this one from it.

@@ -19,20 +19,7 @@ private:
     void goods(DbConnection& conn, const QString& code, const QString& name) {
         conn.exec("INSERT INTO T_Goods (Type, Code, Name) VALUES ('01', ?, ?)", {code, name});
     }
-    QStringList storedCodes() {
-        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Goods ORDER BY Code");
-        QStringList codes;
-        while (q.next())
-            codes << q.value(0).toString();
-        return codes;
-    }
-    std::unique_ptr<DbConnection> otherStation() {
-        auto conn = std::make_unique<DbConnection>();
-        QString error;
-        if (!conn->open(m_conn->settings(), &error))
-            qFatal("second station: %s", qPrintable(error));
-        return conn;
-    }
+    QStringList storedCodes() { return storedTexts("T_Goods", "Code"); }
 
 private slots:
     void valueExistsBindsTheValue() {

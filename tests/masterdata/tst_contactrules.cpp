@@ -15,20 +15,7 @@ public:
     TestContactRules() : EngineTest(true) {}
 
 private:
-    QStringList storedCodes() {
-        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Cout ORDER BY Code");
-        QStringList codes;
-        while (q.next())
-            codes << q.value(0).toString();
-        return codes;
-    }
-    std::unique_ptr<DbConnection> otherStation() {
-        auto conn = std::make_unique<DbConnection>();
-        QString error;
-        if (!conn->open(m_conn->settings(), &error))
-            qFatal("second station: %s", qPrintable(error));
-        return conn;
-    }
+    QStringList storedCodes() { return storedTexts("T_Cout", "Code"); }
     // A new contact with every required field but the code, which the caller sets.
     static void newContact(TableObject& t, const QString& name) {
         t.append();
