@@ -941,11 +941,14 @@ private:
                 next.text.clear();
                 next.lines.clear();
                 // A grown text may reach down to the band's bottom edge and keeps half a millimetre
-                // above and below its lines.
-                const int fitting =
-                    item.overflow == ReportItem::Overflow::Grow && part.lineMm > 0
-                        ? int(std::floor((item.mm.height() + room - b.heightMm - 1.0) / part.lineMm + 1e-9))
-                        : int(part.lines.size());
+                // above and below its lines; the lines its own box holds need no growth, so they fit
+                // whenever the band as the template has it does.
+                const int fitting = item.overflow == ReportItem::Overflow::Grow && part.lineMm > 0
+                                        ? int(std::floor(std::max(item.mm.height(), item.mm.height() + room -
+                                                                                        b.heightMm - 1.0) /
+                                                             part.lineMm +
+                                                         1e-9))
+                                        : int(part.lines.size());
                 if (fitting < 1 && !part.lines.isEmpty())
                     return false;
                 if (fitting < part.lines.size()) {
