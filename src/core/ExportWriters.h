@@ -52,7 +52,7 @@ constexpr int kXlsxCellChars = 32767;
 // does not read them as character codes.
 QString XlsxCellText(const QString& text, bool* cut);
 // Control characters other than tab and line breaks, which a workbook or a web page would drop, as the
-// symbols that show them (U+0001 as ␁).
+// symbols that show them (U+0001 as ␁); the non-characters U+FFFE and U+FFFF as the replacement sign.
 QString VisibleControls(const QString& text);
 // The warning for texts cut to the cell limit, naming the workbook's rows (as numbered in the sheet).
 QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
