@@ -914,11 +914,20 @@ private:
             layout = layOut(band); // its texts may read the page number
         }
         BandLayout rest;
-        while (m_y + layout.heightMm > bodyBottom() + 1e-6 && split(layout, bodyBottom() - m_y, rest)) {
-            put(layout);
+        for (bool moved = false;; moved = true) {
+            while (m_y + layout.heightMm > bodyBottom() + 1e-6 && split(layout, bodyBottom() - m_y, rest)) {
+                put(layout);
+                finishPage();
+                newPage(false);
+                layout = std::move(rest);
+            }
+            // Nothing could be cut off here (a growing box lower than one of its lines): the band
+            // starts on the next page, where its lines can go on as usual.
+            if (moved || m_y + layout.heightMm <= bodyBottom() + 1e-6 || m_y <= m_bodyTop + 1e-6)
+                break;
             finishPage();
             newPage(false);
-            layout = std::move(rest);
+            layout = layOut(band);
         }
         put(layout);
     }

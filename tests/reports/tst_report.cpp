@@ -388,12 +388,15 @@ private slots:
     // is drawn below the printable area.
     void grownBandAtPageBottom_data() {
         QTest::addColumn<double>("filler"); // of the 277 mm body of an A4 page with 10 mm margins
-        QTest::newRow("exactly the row's height left") << 265.0;
-        QTest::newRow("a little more than the row") << 263.5;
-        QTest::newRow("fresh page") << 0.0;
+        QTest::addColumn<QString>("box");   // the growing text's height
+        QTest::newRow("exactly the row's height left") << 265.0 << "5";
+        QTest::newRow("a little more than the row") << 263.5 << "5";
+        QTest::newRow("fresh page") << 0.0 << "5";
+        QTest::newRow("box lower than a line") << 265.0 << "3";
     }
     void grownBandAtPageBottom() {
         QFETCH(double, filler);
+        QFETCH(QString, box);
         const QString name = QString("甲乙丙丁戊己庚辛壬癸").repeated(300);
         const QString fill = filler > 0
                                  ? QString("<band type=\"summary\" height=\"%1\"><text x=\"0\" y=\"0\" "
@@ -402,8 +405,8 @@ private slots:
                                  : QString();
         const PreparedReport report = run(page((fill +
                                                 "<band type=\"summary\" height=\"12\">"
-                                                "<text x=\"0\" y=\"0\" w=\"60\" h=\"5\" overflow=\"grow\">" +
-                                                name +
+                                                "<text x=\"0\" y=\"0\" w=\"60\" h=\"" +
+                                                box + "\" overflow=\"grow\">" + name +
                                                 "</text><text x=\"70\" y=\"0\" w=\"30\" h=\"12\">PRICE</text>"
                                                 "<line x1=\"0\" y1=\"12\" x2=\"100\" y2=\"12\"/></band>")
                                                    .toUtf8()));
