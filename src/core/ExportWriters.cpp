@@ -94,7 +94,9 @@ QByteArray delimited(const ExportTable& table, QChar separator, const QString& l
 
 } // namespace
 
-QString RtfEscape(const QString& s) {
+QString RtfEscape(const QString& text) {
+    // A word processor drops control characters: they show as their symbols, as in the other formats.
+    const QString s = VisibleControls(text);
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s.at(i).unicode();

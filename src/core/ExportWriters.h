@@ -63,7 +63,8 @@ QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
 bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error,
                  QString* warning = nullptr);
 
-// Text for an RTF document: control characters escaped, everything beyond ASCII as \uN? escapes.
+// Text for an RTF document: control characters as their symbols (VisibleControls), RTF's own characters
+// escaped, everything beyond ASCII as \uN? escapes.
 QString RtfEscape(const QString& text);
 // Writes bytes through a temporary file beside the target that replaces it only when complete and
 // on the disk; on failure the target stays as it was and the error names the file.

@@ -353,6 +353,11 @@ private slots:
         QVERIFY(rtf.contains("\\u-10176?\\u-9216?")); // a character beyond 16 bits as its surrogate pair
         QCOMPARE(rtf.count("\\row"), 4);
         QCOMPARE(rtf.count("{") - rtf.count("\\{"), rtf.count("}") - rtf.count("\\}"));
+        // Control characters, which a word processor drops, show as their symbols as in the other
+        // formats (U+0001 as U+2401, DEL as U+2421); a tab stays a tab.
+        const QByteArray controls = ExportRtf(
+            ExportTable::fromRows({"a"}, {{{QString("x") + QChar(1) + "y" + QChar(0x7F) + "\tz"}}}));
+        QVERIFY2(controls.contains("x\\u9217?y\\u9249?\tz"), controls.constData());
     }
 
     void textIsTabSeparated() {
