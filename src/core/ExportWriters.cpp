@@ -94,7 +94,9 @@ QByteArray delimited(const ExportTable& table, QChar separator, const QString& l
 
 } // namespace
 
-QString RtfEscape(const QString& s) {
+QString RtfEscape(const QString& text) {
+    // A word processor drops control characters: they show as their symbols, as in the other formats.
+    const QString s = VisibleControls(text);
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s.at(i).unicode();
@@ -121,6 +123,8 @@ QString VisibleControls(const QString& text) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F)
             c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+        else if (u == 0xFFFE || u == 0xFFFF) // no characters, and not allowed in a workbook's XML
+            c = QChar(QChar::ReplacementCharacter);
     }
     return out;
 }
@@ -260,7 +264,7 @@ QString htmlText(const QString& s) {
             out += QStringLiteral("<br>");
         } else if (c == u'\r') {
             continue;
-        } else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) {
+        } else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() >= 0xFFFE || c.unicode() == 0x7F) {
             out += VisibleControls(QString(c));
         } else if (c == u' ') {
             const bool edge = i == 0 || i + 1 == s.size() || s.at(i - 1).isSpace() || s.at(i + 1).isSpace();

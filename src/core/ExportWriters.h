@@ -52,7 +52,7 @@ constexpr int kXlsxCellChars = 32767;
 // does not read them as character codes.
 QString XlsxCellText(const QString& text, bool* cut);
 // Control characters other than tab and line breaks, which a workbook or a web page would drop, as the
-// symbols that show them (U+0001 as ␁).
+// symbols that show them (U+0001 as ␁); the non-characters U+FFFE and U+FFFF as the replacement sign.
 QString VisibleControls(const QString& text);
 // The warning for texts cut to the cell limit, naming the workbook's rows (as numbered in the sheet).
 QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
@@ -63,7 +63,8 @@ QString XlsxCutRowsWarning(const QVector<int>& sheetRows);
 bool WriteExport(const ExportTable& table, ExportFormat format, const QString& file, QString* error,
                  QString* warning = nullptr);
 
-// Text for an RTF document: control characters escaped, everything beyond ASCII as \uN? escapes.
+// Text for an RTF document: control characters as their symbols (VisibleControls), RTF's own characters
+// escaped, everything beyond ASCII as \uN? escapes.
 QString RtfEscape(const QString& text);
 // Writes bytes through a temporary file beside the target that replaces it only when complete and
 // on the disk; on failure the target stays as it was and the error names the file.

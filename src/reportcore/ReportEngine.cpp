@@ -914,11 +914,20 @@ private:
             layout = layOut(band); // its texts may read the page number
         }
         BandLayout rest;
-        while (m_y + layout.heightMm > bodyBottom() + 1e-6 && split(layout, bodyBottom() - m_y, rest)) {
-            put(layout);
+        for (bool moved = false;; moved = true) {
+            while (m_y + layout.heightMm > bodyBottom() + 1e-6 && split(layout, bodyBottom() - m_y, rest)) {
+                put(layout);
+                finishPage();
+                newPage(false);
+                layout = std::move(rest);
+            }
+            // Nothing could be cut off here (a growing box lower than one of its lines): the band
+            // starts on the next page, where its lines can go on as usual.
+            if (moved || m_y + layout.heightMm <= bodyBottom() + 1e-6 || m_y <= m_bodyTop + 1e-6)
+                break;
             finishPage();
             newPage(false);
-            layout = std::move(rest);
+            layout = layOut(band);
         }
         put(layout);
     }
@@ -941,11 +950,14 @@ private:
                 next.text.clear();
                 next.lines.clear();
                 // A grown text may reach down to the band's bottom edge and keeps half a millimetre
-                // above and below its lines.
-                const int fitting =
-                    item.overflow == ReportItem::Overflow::Grow && part.lineMm > 0
-                        ? int(std::floor((item.mm.height() + room - b.heightMm - 1.0) / part.lineMm + 1e-9))
-                        : int(part.lines.size());
+                // above and below its lines; the lines its own box holds need no growth, so they fit
+                // whenever the band as the template has it does.
+                const int fitting = item.overflow == ReportItem::Overflow::Grow && part.lineMm > 0
+                                        ? int(std::floor(std::max(item.mm.height(), item.mm.height() + room -
+                                                                                        b.heightMm - 1.0) /
+                                                             part.lineMm +
+                                                         1e-9))
+                                        : int(part.lines.size());
                 if (fitting < 1 && !part.lines.isEmpty())
                     return false;
                 if (fitting < part.lines.size()) {

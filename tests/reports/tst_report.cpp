@@ -383,6 +383,54 @@ private slots:
         QVERIFY(pdfText(report).contains("30,250.50"));
     }
 
+    // A grown band that reaches a page's bottom with exactly its template's height left, its growing
+    // box shorter than the row: the lines that box holds stay on the page, the rest go on, and nothing
+    // is drawn below the printable area.
+    void grownBandAtPageBottom_data() {
+        QTest::addColumn<double>("filler"); // of the 277 mm body of an A4 page with 10 mm margins
+        QTest::addColumn<QString>("box");   // the growing text's height
+        QTest::newRow("exactly the row's height left") << 265.0 << "5";
+        QTest::newRow("a little more than the row") << 263.5 << "5";
+        QTest::newRow("fresh page") << 0.0 << "5";
+        QTest::newRow("box lower than a line") << 265.0 << "3";
+    }
+    void grownBandAtPageBottom() {
+        QFETCH(double, filler);
+        QFETCH(QString, box);
+        const QString name = QString("甲乙丙丁戊己庚辛壬癸").repeated(300);
+        const QString fill = filler > 0
+                                 ? QString("<band type=\"summary\" height=\"%1\"><text x=\"0\" y=\"0\" "
+                                           "w=\"30\" h=\"5\">FILL</text></band>")
+                                       .arg(filler)
+                                 : QString();
+        const PreparedReport report = run(page((fill +
+                                                "<band type=\"summary\" height=\"12\">"
+                                                "<text x=\"0\" y=\"0\" w=\"60\" h=\"" +
+                                                box + "\" overflow=\"grow\">" + name +
+                                                "</text><text x=\"70\" y=\"0\" w=\"30\" h=\"12\">PRICE</text>"
+                                                "<line x1=\"0\" y1=\"12\" x2=\"100\" y2=\"12\"/></band>")
+                                                   .toUtf8()));
+        QVERIFY(report.pages.size() >= 3);
+        const double bottom = report.pageMm.height() - report.layout->marginsMm.bottom();
+        QString pieces;
+        int prices = 0;
+        for (int p = 0; p < report.pages.size(); ++p)
+            for (const PlacedItem& i : report.pages[p].items) {
+                QVERIFY2(i.mm.normalized().bottom() <= bottom + 1e-6,
+                         qPrintable(QString("page %1: %2 ends at %3 mm, below %4 mm")
+                                        .arg(p + 1)
+                                        .arg(i.text.left(10))
+                                        .arg(i.mm.normalized().bottom())
+                                        .arg(bottom)));
+                QVERIFY(i.lineMm * double(i.lines.size()) <= i.mm.height() + 1e-6);
+                if (!i.text.isEmpty() && name.contains(i.text))
+                    pieces += i.text;
+                prices += i.text == "PRICE";
+            }
+        QCOMPARE(pieces, name);
+        QCOMPARE(prices, 1);
+    }
+
     // The workbook holds numbers as numbers in the format the page shows them, and each text in the
     // column of its own item: a total spanning two columns under the amounts it adds up, not under
     // the prices.

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -320,6 +321,26 @@ private slots:
         QVERIFY2(warning.endsWith("第 2 行"), qPrintable(warning));
     }
 
+    // U+FFFE and U+FFFF may not stand in XML: one of them left the whole sheet unreadable (LibreOffice
+    // showed no rows at all) while the export reported success. They show as the replacement sign.
+    void nonCharactersKeepTheWorkbookReadable() {
+        const ExportTable table = ExportTable::fromRows(
+            {"a"}, {{{QString("A") + QChar(0xFFFE) + "B"}}, {{QString("C") + QChar(0xFFFF) + "D"}}});
+        QString error;
+        QVERIFY2(WriteExport(table, ExportFormat::Excel, path("nonchars.xlsx"), &error), qPrintable(error));
+        const QByteArray strings = ReadZipEntry(path("nonchars.xlsx"), "xl/sharedStrings.xml");
+        QXmlStreamReader xml(strings);
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString text = QString::fromUtf8(strings);
+        QVERIFY2(text.contains(QString("<t>A") + QChar(0xFFFD) + "B</t>") &&
+                     text.contains(QString("<t>C") + QChar(0xFFFD) + "D</t>"),
+                 qPrintable(text));
+        // A web page's reader drops them silently.
+        QVERIFY(QString::fromUtf8(ExportHtml(table, "t")).contains(QString(">C") + QChar(0xFFFD) + "D</td>"));
+    }
+
     void rtfEscapes() {
         const QByteArray rtf = ExportRtf(sample());
         QVERIFY(rtf.startsWith("{\\rtf1"));
@@ -332,6 +353,11 @@ private slots:
         QVERIFY(rtf.contains("\\u-10176?\\u-9216?")); // a character beyond 16 bits as its surrogate pair
         QCOMPARE(rtf.count("\\row"), 4);
         QCOMPARE(rtf.count("{") - rtf.count("\\{"), rtf.count("}") - rtf.count("\\}"));
+        // Control characters, which a word processor drops, show as their symbols as in the other
+        // formats (U+0001 as U+2401, DEL as U+2421); a tab stays a tab.
+        const QByteArray controls = ExportRtf(
+            ExportTable::fromRows({"a"}, {{{QString("x") + QChar(1) + "y" + QChar(0x7F) + "\tz"}}}));
+        QVERIFY2(controls.contains("x\\u9217?y\\u9249?\tz"), controls.constData());
     }
 
     void textIsTabSeparated() {
