@@ -50,6 +50,10 @@ bool FormulaLike(const QString& s) {
         return true;
     if (first != u'+' && first != u'-')
         return false;
+    // A letter after the sign starts a cell reference or a name (+A1, -A1*2), which a spreadsheet
+    // would replace by another cell's value.
+    if (s.size() > 1 && s.at(1).isLetter() && s.at(1).unicode() < 128)
+        return true;
     static const QString callers = QStringLiteral("(|!:=@\";");
     for (qsizetype i = 1; i < s.size(); ++i)
         if (callers.contains(s.at(i)))

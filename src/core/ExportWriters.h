@@ -81,7 +81,8 @@ bool WriteFileByName(const QString& file,
 QByteArray ExportCsv(const ExportTable& table);
 // Whether a spreadsheet opening a CSV or text file could run the text as a formula that calls or
 // reaches something: every text starting with = or @ (or a tab or carriage return), and one starting
-// with + or - whose rest holds a character a call, link or reference needs.
+// with + or - followed by a Latin letter (a cell reference or name) or whose rest holds a character a
+// call, link or range needs.
 bool FormulaLike(const QString& text);
 QByteArray ExportHtml(const ExportTable& table, const QString& title);
 QByteArray ExportRtf(const ExportTable& table);

@@ -219,7 +219,12 @@ private slots:
         QTest::newRow("minus") << "-" << false;
         QTest::newRow("plus") << "+" << false;
         QTest::newRow("two minus") << "--" << false;
-        QTest::newRow("minus word") << "-abc" << false;
+        QTest::newRow("plus cell") << "+A1" << true;
+        QTest::newRow("minus cell product") << "-A1*2" << true;
+        QTest::newRow("plus cells joined") << "+A1&A2" << true;
+        QTest::newRow("minus name") << "-abc" << true;
+        QTest::newRow("minus Chinese word") << "-钢管" << false;
+        QTest::newRow("minus space") << "- 见附件" << false;
         QTest::newRow("equals inside") << "a=b" << false;
         QTest::newRow("leading space") << " =1+2" << false;
     }
