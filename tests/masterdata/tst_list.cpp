@@ -257,6 +257,24 @@ private slots:
         QVERIFY(m_fx.seams->messages.isEmpty());
     }
 
+    // "编辑 &E" after a keyword search removes the search but edits the row the user chose among the
+    // found ones, not the first row of the whole table.
+    void editAfterSearchKeepsTheChosenRow() {
+        start();
+        someGoods();
+        QString current;
+        ListLinks::setEditor("Goods",
+                             [&](const QString&) { current = shown(frmList())->value("Code").toString(); });
+        fromToolbar("tbGoods", [&](QDialog* d) {
+            in<QLineEdit>(d, "edtKeyword")->setText("焊接");
+            in<QPushButton>(d, "btnFind")->click();
+            choose(d, "0102001");
+            action(d, "btnEdit")->trigger();
+            QCOMPARE(shownCodes(d).size(), 4);
+        });
+        QCOMPARE(current, QString("0102001"));
+    }
+
     // Every selection mode copies its columns of the chosen row (into the record of the opener's
     // table where it has one) and closes the list.
     void selectionModes_data() {
