@@ -552,6 +552,29 @@ private slots:
         QCOMPARE(stored("T_Cout", "WL00001"), 1);
     }
 
+    // Another station changes the row under the cursor: it is not deleted, it shows as it is now, and
+    // the user is told why rather than to choose a row that exists.
+    void rowChangedByAnotherStation_data() { TestDb::addEngineRows(); }
+    void rowChangedByAnotherStation() {
+        QFETCH(bool, server);
+        start(server);
+        someGoods();
+        QString name;
+        fromToolbar("tbGoods", [&](QDialog* d) {
+            choose(d, "0100001");
+            m_other->exec(
+                "UPDATE T_Goods SET Name = '乙站改', RowVersion = RowVersion + 1 WHERE Code = '0100001'");
+            m_fx.seams->answers = {QMessageBox::Ok};
+            action(d, "btnDel")->trigger();
+            name = shown(d)->value("Name").toString();
+        });
+        QCOMPARE(texts(),
+                 (QStringList{question(),
+                              "另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。"}));
+        QCOMPARE(name, QString("乙站改"));
+        QCOMPARE(stored("T_Goods", "0100001"), 1);
+    }
+
     // Another station deletes the row under the cursor: the deletion touches no other row and says
     // the row is gone.
     void rowDeletedByAnotherStation_data() { TestDb::addEngineRows(); }
