@@ -592,7 +592,13 @@ void TableObject::setFiltered(bool on) {
     m_filtered = on;
     if (!on && m_filterInDatabase) {
         m_filterInDatabase = false;
+        // The row chosen among the selected ones stays current once all rows are read again, as it
+        // does when a local filter is lifted: an edit that follows must not land on another row.
+        const int idCol = idIndex();
+        const QVariant id = idCol >= 0 ? value(idCol) : QVariant();
         reload();
+        if (!id.isNull())
+            locate({m_fields[idCol].name}, {id});
         return;
     }
     rebuildVisible();

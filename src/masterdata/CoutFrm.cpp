@@ -318,7 +318,14 @@ void TfrmCout::chkAutoClick() {
 
 bool TfrmCout::save() {
     const QString generated = chkAuto->isChecked() ? TempNewCode : QString();
-    switch (SaveContact(*frmDM()->conQ, *table(), generated)) {
+    ContactSave saved = ContactSave::Missing;
+    try {
+        saved = SaveContact(*frmDM()->conQ, *table(), generated);
+    } catch (const RecordChangedError&) {
+        enterMode(Mode::Browse); // the row is browsed again, as another station left it
+        throw;
+    }
+    switch (saved) {
     case ContactSave::Missing:
         ShowError(this, kMissing);
         return false;
@@ -334,6 +341,8 @@ bool TfrmCout::save() {
 
 void TfrmCout::btnSaveClick() {
     if (mode() == Mode::Browse) {
+        if (table()->isEmpty())
+            return; // no contact to edit
         // A stored contact that lacks a required field cannot be put into editing.
         if (!MissingFields(*table(), RequiredContactFields()).isEmpty()) {
             ShowError(this, kMissing);

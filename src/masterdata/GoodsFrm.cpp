@@ -262,7 +262,17 @@ void TfrmGoods::btnDelClick() {
 }
 
 void TfrmGoods::btnSaveClick() {
-    switch (SaveGoods(*table(), m_generatedCode)) {
+    // A price box still holding text that is no number would otherwise save the field's last value.
+    if (!binder()->numbersRead())
+        return;
+    GoodsSave saved = GoodsSave::Missing;
+    try {
+        saved = SaveGoods(*table(), m_generatedCode);
+    } catch (const RecordChangedError&) {
+        setMode(Mode::Browse); // the row is browsed again, as another station left it
+        throw;
+    }
+    switch (saved) {
     case GoodsSave::Missing:
         ShowInformation(this, QStringLiteral("必需填写货物类别及名称。"));
         return;

@@ -312,6 +312,7 @@ void TfrmList::btnDelClick() {
     if (answer != QMessageBox::Ok)
         return;
     TableObject* t = tableOf(s);
+    QString refusal = QStringLiteral("请选择一个存在的列表对象后再尝试删除操作！");
     bool deleted = false;
     if (t->isActive() && !t->isEmpty()) {
         try {
@@ -319,12 +320,17 @@ void TfrmList::btnDelClick() {
             // deleted meanwhile is not touched.
             t->remove();
             deleted = true;
-        } catch (const RecordChangedError&) {
+        } catch (const RecordChangedError& e) {
+            // A changed row still exists and now shows what the other station saved: the user looks
+            // at it again rather than being asked to choose a row that exists.
+            if (e.kind() == RecordChangedError::Changed)
+                refusal = QStringLiteral(
+                    "另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。");
         }
     }
     RefreshCount(QStringLiteral("个数据记录"));
     if (!deleted)
-        ShowInformation(this, QStringLiteral("请选择一个存在的列表对象后再尝试删除操作！"));
+        ShowInformation(this, refusal);
 }
 
 void TfrmList::btnExportClick() {

@@ -168,7 +168,12 @@ void TfrmPost_Area::btnDelClick() {
 }
 
 void TfrmPost_Area::btnSaveClick() {
-    table()->post();
+    try {
+        table()->post();
+    } catch (const RecordChangedError&) {
+        setMode(Mode::Browse); // the row is browsed again, as another station left it
+        throw;
+    }
     setMode(Mode::Browse);
     ShowInformation(this, QStringLiteral("当前邮政区域保存成功！"));
 }

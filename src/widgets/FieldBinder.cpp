@@ -31,14 +31,28 @@ void FieldBinder::bind(QLineEdit* e, const QString& field) {
     connect(e, &QLineEdit::textEdited, this, [this, e] { store(e); });
     // Text that is no number never reaches a number field: at the end of the edit the user is told
     // and the box shows the field's value again.
-    connect(e, &QLineEdit::editingFinished, this, [this, e] {
-        QVariant number;
-        if (m_updating || !editable() || !isNumberField(e) || ParseNumber(e->text(), &number))
-            return;
-        const QString typed = e->text();
-        refresh();
-        ShowError(e, QStringLiteral("“%1”不是有效的数字，已恢复原来的值。").arg(typed.left(40)));
-    });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { refuseNonNumber(e); });
+}
+
+bool FieldBinder::refuseNonNumber(QLineEdit* e) {
+    QVariant number;
+    if (m_updating || !editable() || !isNumberField(e) || ParseNumber(e->text(), &number))
+        return false;
+    const QString typed = e->text();
+    refresh();
+    ShowError(e, QStringLiteral("“%1”不是有效的数字，已恢复原来的值。").arg(typed.left(40)));
+    return true;
+}
+
+bool FieldBinder::numbersRead() {
+    for (const Binding& b : m_bindings) {
+        auto* e = qobject_cast<QLineEdit*>(b.widget.data());
+        if (b.kind == Kind::Line && e && refuseNonNumber(e)) {
+            e->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FieldBinder::isNumberField(QWidget* w) const {

@@ -44,6 +44,10 @@ public:
     // A locked control stays read-only whatever the state (a code the program fills, a field set only
     // through its pick button).
     void setLocked(QWidget* control, bool locked);
+    // Whether every number box reads as a number. A box whose text does not (typed but not yet left,
+    // so its field still holds the last value that did) is told to the user, shows its field's value
+    // again and takes the focus; the first such box answers false.
+    bool numbersRead();
 
 private:
     enum class Kind { Line, Combo, Date, Memo, Check };
@@ -58,6 +62,8 @@ private:
     void store(QWidget* w);
     bool editable() const;
     bool isNumberField(QWidget* w) const;
+    // Tells the user and restores the field's value when a number box's text is no number.
+    bool refuseNonNumber(QLineEdit* e);
 
     DataSource* m_source;
     QVector<Binding> m_bindings;

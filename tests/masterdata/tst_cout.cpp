@@ -283,6 +283,27 @@ private slots:
         QCOMPARE(cout()->state(), DataState::Browse);
     }
 
+    // Another station deletes the contact being edited (the only one): the save tells why, and the
+    // screen is browsing again, not stuck in an editing caption whose save asks for red fields.
+    void anotherStationDeletesTheEditedContact() {
+        contact("WL-00001", "甲", "1");
+        current("WL-00001");
+        QStringList seen;
+        openCout(TfrmCout::editCaption(), [&](QDialog* d) {
+            type(d, "edtName", "甲改");
+            m_fx.execOnFile("DELETE FROM T_Cout");
+            click(d, "btnSave");
+            seen << d->windowTitle() << child<QPushButton>(d, "btnSave")->text();
+            click(d, "btnSave"); // now 编辑(&E) on an empty list: nothing happens
+            seen << d->windowTitle();
+            QCOMPARE(cout()->state(), DataState::Browse);
+            d->close();
+        });
+        QCOMPARE(shownTexts(), QStringList{"错误:另一个工作站已删除了这条记录，您的修改没有保存。"});
+        QCOMPARE(seen, (QStringList{"浏览往来资料", "编辑(&E)", "浏览往来资料"}));
+        QCOMPARE(onFile("SELECT COUNT(*) FROM T_Cout").toInt(), 0);
+    }
+
     void browsingThenEditing() {
         contact("WL-00001", "无传真", "");
         contact("WL-00002", "有传真", "2");
@@ -460,6 +481,34 @@ private slots:
         frmMain()->findChild<QAction*>("mnuPostArea")->trigger();
         QCOMPARE(labelled, 6);
         QVERIFY(red.isEmpty());
+    }
+
+    // A postal area another station changed while it was edited here: the reason is shown, and the
+    // caption is the browsing one again, as the buttons are.
+    void postalAreaChangedByAnotherStation() {
+        QString caption;
+        bool found = false, editEnabled = false;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            found = frmDM()->tblPost_Area->locate({"City"}, {"深圳"});
+            d->findChild<QAction*>("btnEdit")->trigger();
+            type(d, "edtZip", "518001");
+            m_fx.execOnFile(
+                "UPDATE Post_Area SET Zip = '518999', RowVersion = RowVersion + 1 WHERE City = '深圳'");
+            d->findChild<QAction*>("btnSave")->trigger();
+            caption = d->windowTitle();
+            editEnabled = d->findChild<QAction*>("btnEdit")->isEnabled();
+            d->close();
+            return 0;
+        };
+        frmMain()->findChild<QAction*>("mnuPostArea")->trigger();
+        m_fx.seams->onModal = nullptr;
+        QVERIFY(found);
+        QVERIFY(editEnabled);
+        QCOMPARE(shownTexts(),
+                 QStringList{"错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
+                             "请核对后重新修改。"});
+        QCOMPARE(caption, QString("邮政区域管理"));
+        QCOMPARE(onFile("SELECT Zip FROM Post_Area WHERE City = '深圳'").toString(), QString("518999"));
     }
 
     void postalAreas() {

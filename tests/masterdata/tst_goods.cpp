@@ -323,6 +323,70 @@ private slots:
             QString("甲改,丙"));
     }
 
+    // Another station changes or deletes the record being edited: the save is refused with the
+    // reason, the row shows what is stored, and the screen says it is browsing again.
+    void anotherStationTouchesTheEditedRow_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("changed") << "UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1"
+                                 << "错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
+                                    "请核对后重新修改。"
+                                 << "乙站";
+        QTest::newRow("deleted") << "DELETE FROM T_Goods"
+                                 << "错误:另一个工作站已删除了这条记录，您的修改没有保存。"
+                                 << "";
+    }
+    void anotherStationTouchesTheEditedRow() {
+        QFETCH(QString, statement);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        goodsRow("01", "0100001", "甲");
+        QString caption;
+        DataState state = DataState::Inactive;
+        bool editEnabled = false;
+        open("编辑货物资料", [&](TfrmGoods* d) {
+            type("edtName", "甲站");
+            m_fx.execOnFile(statement);
+            action(d, "btnSave")->trigger();
+            caption = d->windowTitle();
+            state = table()->state();
+            editEnabled = action(d, "btnEdit")->isEnabled();
+            d->close();
+        });
+        QCOMPARE(messages(), QStringList{shown});
+        QCOMPARE(state, DataState::Browse);
+        QCOMPARE(caption, QString("浏览货物资料"));
+        QVERIFY(editEnabled);
+        QCOMPARE(m_fx.queryOnFile("SELECT group_concat(Name, ',') FROM T_Goods").toString(), stored);
+    }
+
+    // A price typed key by key that does not read as a number is not saved as some other number (the
+    // last prefix that did read, or nothing): the save is refused while the box holds it.
+    void priceThatIsNoNumber_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("grouping") << "1,2,3";
+        QTest::newRow("overflow") << "1e400";
+        QTest::newRow("nan") << "NaN";
+        QTest::newRow("letters") << "12kg";
+    }
+    void priceThatIsNoNumber() {
+        QFETCH(QString, typed);
+        DataState state = DataState::Inactive;
+        open("新增货物资料", [&](TfrmGoods* d) {
+            type("edtName", "价格");
+            QTest::keyClicks(box("edtInPrice"), typed);
+            QCOMPARE(box("edtInPrice")->text(), typed);
+            action(d, "btnSave")->trigger(); // a toolbar button takes no focus: the box is not left
+            state = table()->state();
+            d->close();
+        });
+        QCOMPARE(state, DataState::Insert);
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages()[0].contains("不是有效的数字"), qPrintable(messages()[0]));
+        QCOMPARE(m_fx.queryOnFile("SELECT COUNT(*) FROM T_Goods").toInt(), 0);
+    }
+
     void closingWhileAddingDiscards() {
         DataState after = DataState::Inactive;
         QString caption;

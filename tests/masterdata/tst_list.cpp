@@ -257,6 +257,24 @@ private slots:
         QVERIFY(m_fx.seams->messages.isEmpty());
     }
 
+    // "编辑 &E" after a keyword search removes the search but edits the row the user chose among the
+    // found ones, not the first row of the whole table.
+    void editAfterSearchKeepsTheChosenRow() {
+        start();
+        someGoods();
+        QString current;
+        ListLinks::setEditor("Goods",
+                             [&](const QString&) { current = shown(frmList())->value("Code").toString(); });
+        fromToolbar("tbGoods", [&](QDialog* d) {
+            in<QLineEdit>(d, "edtKeyword")->setText("焊接");
+            in<QPushButton>(d, "btnFind")->click();
+            choose(d, "0102001");
+            action(d, "btnEdit")->trigger();
+            QCOMPARE(shownCodes(d).size(), 4);
+        });
+        QCOMPARE(current, QString("0102001"));
+    }
+
     // Every selection mode copies its columns of the chosen row (into the record of the opener's
     // table where it has one) and closes the list.
     void selectionModes_data() {
@@ -532,6 +550,29 @@ private slots:
         QCOMPARE(m_fx.seams->messages.last().caption, QString("提示"));
         QCOMPARE(counted, QString("当前共有0个数据记录"));
         QCOMPARE(stored("T_Cout", "WL00001"), 1);
+    }
+
+    // Another station changes the row under the cursor: it is not deleted, it shows as it is now, and
+    // the user is told why rather than to choose a row that exists.
+    void rowChangedByAnotherStation_data() { TestDb::addEngineRows(); }
+    void rowChangedByAnotherStation() {
+        QFETCH(bool, server);
+        start(server);
+        someGoods();
+        QString name;
+        fromToolbar("tbGoods", [&](QDialog* d) {
+            choose(d, "0100001");
+            m_other->exec(
+                "UPDATE T_Goods SET Name = '乙站改', RowVersion = RowVersion + 1 WHERE Code = '0100001'");
+            m_fx.seams->answers = {QMessageBox::Ok};
+            action(d, "btnDel")->trigger();
+            name = shown(d)->value("Name").toString();
+        });
+        QCOMPARE(texts(),
+                 (QStringList{question(),
+                              "另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。"}));
+        QCOMPARE(name, QString("乙站改"));
+        QCOMPARE(stored("T_Goods", "0100001"), 1);
     }
 
     // Another station deletes the row under the cursor: the deletion touches no other row and says
