@@ -876,7 +876,7 @@ void TableObject::updateRow(QVector<QVariant>& row) {
         row[rv] = m_saved.value(rv, row[rv]).toLongLong() + 1;
 }
 
-void TableObject::staleRow() {
+void TableObject::staleRow(bool deleting) {
     const Dialect& d = m_conn->dialect();
     const QVariant id = value(idIndex());
     QSqlQuery q = m_conn->exec(
@@ -901,10 +901,10 @@ void TableObject::staleRow() {
         storeRow(src, fresh);
         emit rowChanged(m_cur);
         emit currentChanged();
-        throw RecordChangedError(RecordChangedError::Changed);
+        throw RecordChangedError(RecordChangedError::Changed, deleting);
     }
     dropCurrentRow();
-    throw RecordChangedError(RecordChangedError::Deleted);
+    throw RecordChangedError(RecordChangedError::Deleted, deleting);
 }
 
 void TableObject::dropCurrentRow() {
@@ -1001,7 +1001,7 @@ void TableObject::remove() {
     QSqlQuery q =
         m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d.quote(m_table), where), values);
     if (q.numRowsAffected() != 1)
-        staleRow(); // throws
+        staleRow(true); // throws
     dropCurrentRow();
 }
 

@@ -22,14 +22,23 @@ enum class DataState { Inactive, Browse, Insert, Edit };
 class RecordChangedError : public DatabaseError {
 public:
     enum Kind { Changed, Deleted };
-    explicit RecordChangedError(Kind kind)
-        : DatabaseError(kind == Changed ? QStringLiteral("另一个工作站已修改了这条记录。已重新读取该记录，您"
-                                                         "的修改没有保存，请核对后重新修改。")
-                                        : QStringLiteral("另一个工作站已删除了这条记录，您的修改没有保存。")),
-          m_kind(kind) {}
+    // `deleting`: the refused write was a deletion, so no change of the user's was lost.
+    explicit RecordChangedError(Kind kind, bool deleting = false)
+        : DatabaseError(text(kind, deleting)), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
 private:
+    static QString text(Kind kind, bool deleting) {
+        if (deleting)
+            return kind == Changed
+                       ? QStringLiteral(
+                             "另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。")
+                       : QStringLiteral("另一个工作站已删除了这条记录。");
+        return kind == Changed
+                   ? QStringLiteral("另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
+                                    "请核对后重新修改。")
+                   : QStringLiteral("另一个工作站已删除了这条记录，您的修改没有保存。");
+    }
     Kind m_kind;
 };
 
@@ -198,7 +207,7 @@ private:
     int idIndex() const;
     void insertRow(QVector<QVariant>& row);
     void updateRow(QVector<QVariant>& row);
-    [[noreturn]] void staleRow();
+    [[noreturn]] void staleRow(bool deleting = false);
     // Removes the current row from the loaded rows (it is gone from the database).
     void dropCurrentRow();
     void masterMoved();

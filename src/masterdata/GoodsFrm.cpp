@@ -238,7 +238,7 @@ void TfrmGoods::btnNewClick() {
         return;
     setMode(Mode::Add);
     table()->append();
-    const std::optional<QString> category = ListLinks::selectedCategory();
+    const std::optional<QString> category = ListLinks::selectedCategory(QStringLiteral("Goods"));
     if (!category)
         ShowInformation(this, QStringLiteral("在货物列表中选择目标类别，新建时即会自动填写！"));
     else if (!category->isEmpty())

@@ -10,6 +10,10 @@ GoodsSave SaveGoods(TableObject& goods, const QString& generatedCode) {
         return GoodsSave::Missing;
     const bool adding = goods.state() == DataState::Insert;
     const QString shown = goods.value(code).toString();
+    // A code typed and wiped again is no code, as one never typed: empty codes would otherwise
+    // collide in the unique index while missing ones do not.
+    if (shown.isEmpty() && !goods.value(code).isNull())
+        goods.setValue(code, QVariant());
     if (adding && !generatedCode.isEmpty() && shown == generatedCode) {
         DbConnection& conn = *goods.connection();
         PostUniqueCode(goods, code, [&] {

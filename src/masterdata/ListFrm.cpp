@@ -60,8 +60,9 @@ TfrmList* EnsureFrmList(QWidget* parent) {
 TfrmList::TfrmList(QWidget* parent) : QDialog(parent) {
     g_list = this;
     setObjectName(QStringLiteral("frmList"));
-    ListLinks::setBrowser([this] { return SelectedCategory(); },
-                          [this](const QString& s) { RefreshCount(s); });
+    ListLinks::setBrowser(
+        [this](const QString& mark) { return mark == m_shownMark ? SelectedCategory() : std::nullopt; },
+        [this](const QString& s) { RefreshCount(s); });
     resize(1200, 720);
 
     auto* bar = new QToolBar(this);
@@ -324,8 +325,7 @@ void TfrmList::btnDelClick() {
             // A changed row still exists and now shows what the other station saved: the user looks
             // at it again rather than being asked to choose a row that exists.
             if (e.kind() == RecordChangedError::Changed)
-                refusal = QStringLiteral(
-                    "另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。");
+                refusal = e.summary();
         }
     }
     RefreshCount(QStringLiteral("个数据记录"));

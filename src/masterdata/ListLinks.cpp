@@ -5,7 +5,7 @@
 namespace {
 struct Links {
     QHash<QString, std::function<void(const QString&)>> editors;
-    std::function<std::optional<QString>()> category;
+    std::function<std::optional<QString>(const QString&)> category;
     std::function<void(const QString&)> count;
 };
 Links& links() {
@@ -32,14 +32,14 @@ bool openEditor(const QString& listMark, const QString& caption) {
     return true;
 }
 
-void setBrowser(std::function<std::optional<QString>()> selectedCategory,
+void setBrowser(std::function<std::optional<QString>(const QString& listMark)> selectedCategory,
                 std::function<void(const QString& suffix)> refreshCount) {
     links().category = std::move(selectedCategory);
     links().count = std::move(refreshCount);
 }
 
-std::optional<QString> selectedCategory() {
-    return links().category ? links().category() : std::nullopt;
+std::optional<QString> selectedCategory(const QString& listMark) {
+    return links().category ? links().category(listMark) : std::nullopt;
 }
 
 void refreshCount(const QString& suffix) {

@@ -17,11 +17,12 @@ bool openEditor(const QString& listMark, const QString& caption);
 
 // The list browser tells what its category tree has selected and how its count text is refreshed;
 // empty functions when it goes away.
-void setBrowser(std::function<std::optional<QString>()> selectedCategory,
+void setBrowser(std::function<std::optional<QString>(const QString& listMark)> selectedCategory,
                 std::function<void(const QString& suffix)> refreshCount);
-// No value when no node is selected or the browser was never opened; an empty text for the root; the
-// category's code otherwise.
-std::optional<QString> selectedCategory();
+// The category selected in the browser's tree of the record set ("Goods", "Cout"): no value when no
+// node is selected, the browser shows another set or was never opened; an empty text for the root;
+// the category's code otherwise.
+std::optional<QString> selectedCategory(const QString& listMark);
 // Shows "当前共有" N and the suffix in the browser's status pane; nothing without a browser.
 void refreshCount(const QString& suffix);
 

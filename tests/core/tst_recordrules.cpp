@@ -95,6 +95,22 @@ private slots:
     // The goods save takes the retrying path only for the code the automatic coding proposed to this
     // new row: a code typed over it, and any code of an edited row, get the duplicate answer instead of
     // being replaced behind the user's back.
+    void goodsWithoutCodes() {
+        TableObject a(m_conn, "T_Goods");
+        a.open();
+        for (const char* name : {"never typed", "typed and wiped", "also wiped"}) {
+            a.append();
+            a.setValue("Type", "01");
+            a.setValue("Name", name);
+            if (QByteArray(name) != "never typed")
+                a.setValue("Code", "");
+            QCOMPARE(SaveGoods(a, {}), GoodsSave::Saved);
+        }
+        QSqlQuery q = m_conn->exec("SELECT COUNT(*) FROM T_Goods WHERE Code IS NULL");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+
     void goodsSaveByHowTheCodeCame() {
         goods(*m_conn, "0100001", "first");
         TableObject a(m_conn, "T_Goods");

@@ -125,7 +125,7 @@ private slots:
 
     void addingTwiceGivesConsecutiveCodes() {
         QStringList counted;
-        ListLinks::setBrowser([] { return std::optional<QString>(); },
+        ListLinks::setBrowser([](const QString&) { return std::optional<QString>(); },
                               [&](const QString& suffix) { counted << suffix; });
         QString caption, code, country, secondCode, secondCountry, category;
         bool codeReadOnly = false, categoryReadOnly = false, shownAdding = false, navHidden = false;

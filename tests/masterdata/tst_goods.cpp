@@ -77,7 +77,9 @@ private slots:
         m_category = QString("01");
         m_counts.clear();
         m_onSort = m_onOther = nullptr;
-        ListLinks::setBrowser([this] { return m_category; }, [this](const QString& s) { m_counts << s; });
+        ListLinks::setBrowser(
+            [this](const QString& mark) { return mark == "Goods" ? m_category : std::nullopt; },
+            [this](const QString& s) { m_counts << s; });
     }
     void cleanup() {
         ListLinks::setBrowser({}, {});
@@ -359,6 +361,20 @@ private slots:
         QCOMPARE(caption, QString("浏览货物资料"));
         QVERIFY(editEnabled);
         QCOMPARE(m_fx.queryOnFile("SELECT group_concat(Name, ',') FROM T_Goods").toString(), stored);
+    }
+
+    // Deleting a record another station has changed since it was read deletes nothing and says so.
+    void deletingARowChangedElsewhere() {
+        goodsRow("01", "0100001", "甲");
+        open("浏览货物资料", [&](TfrmGoods* d) {
+            m_fx.execOnFile("UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1");
+            action(d, "btnDel")->trigger();
+            d->close();
+        });
+        QCOMPARE(
+            messages(),
+            QStringList{"错误:另一个工作站已修改了这条记录，已重新读取该记录，没有删除。请核对后再删除。"});
+        QCOMPARE(m_fx.queryOnFile("SELECT Name FROM T_Goods").toString(), QString("乙站"));
     }
 
     // A price typed key by key that does not read as a number is not saved as some other number (the

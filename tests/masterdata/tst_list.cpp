@@ -191,6 +191,9 @@ private slots:
         QCOMPARE(counted, QString("当前共有1个往来记录"));
         QCOMPARE(codes, QStringList{"WL00001"});
         QCOMPARE(m_fx.seams->modalShown, (QStringList{"frmList", "frmList"}));
+        // A goods record added now takes no category from the contacts' tree.
+        QCOMPARE(ListLinks::selectedCategory("Cout"), std::optional<QString>(QString()));
+        QCOMPARE(ListLinks::selectedCategory("Goods"), std::nullopt);
     }
 
     // A category shows its own rows and those below it; the filter is kept for the next opening and
