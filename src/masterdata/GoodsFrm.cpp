@@ -56,14 +56,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     setObjectName(QStringLiteral("frmGoods"));
     resize(800, 540);
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const RecordButtons record = AddRecordButtons(bar);
-    btnNew = record.btnNew;
-    btnEdit = record.btnEdit;
-    btnDel = record.btnDel;
-    btnSave = record.btnSave;
-    btnCancel = record.btnCancel;
+    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
     btnPrior =
         AddToolAction(bar, "btnPrior", QStringLiteral("前单&B"), style()->standardIcon(QStyle::SP_ArrowBack));

@@ -35,14 +35,7 @@ TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
     resize(680, 440);
     TableObject* t = frmDM()->tblOther;
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const RecordButtons record = AddRecordButtons(bar);
-    btnNew = record.btnNew;
-    btnEdit = record.btnEdit;
-    btnDel = record.btnDel;
-    btnSave = record.btnSave;
-    btnCancel = record.btnCancel;
+    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     sepSelect = bar->addSeparator();
     btnSelect = AddToolAction(bar, "btnSelect", QStringLiteral("选择&R"),
                               style()->standardIcon(QStyle::SP_DialogApplyButton));

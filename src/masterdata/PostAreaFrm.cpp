@@ -47,14 +47,7 @@ TfrmPost_Area::TfrmPost_Area(QWidget* parent)
     resize(620, 520);
     DbConnection& conn = *frmDM()->conQ;
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const RecordButtons record = AddRecordButtons(bar);
-    btnNew = record.btnNew;
-    btnEdit = record.btnEdit;
-    btnDel = record.btnDel;
-    btnSave = record.btnSave;
-    btnCancel = record.btnCancel;
+    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 

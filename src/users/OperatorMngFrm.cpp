@@ -32,14 +32,7 @@ TfrmOperatorMng::TfrmOperatorMng(QWidget* parent) : QDialog(parent) {
     if (!op->isActive())
         op->open();
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const RecordButtons record = AddRecordButtons(bar);
-    btnNew = record.btnNew;
-    btnEdit = record.btnEdit;
-    btnDel = record.btnDel;
-    btnSave = record.btnSave;
-    btnCancel = record.btnCancel;
+    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
     btnAuthority = AddToolAction(bar, "btnAuthority", QStringLiteral("权限&R"),
                                  style()->standardIcon(QStyle::SP_FileDialogInfoView));

@@ -35,3 +35,16 @@ QAction* AddQuitButton(QToolBar* bar) {
     return AddToolAction(bar, "btnQuit", QStringLiteral("退出&Q"),
                          bar->style()->standardIcon(QStyle::SP_DialogCloseButton));
 }
+
+QToolBar* AddRecordToolBar(QWidget* screen, QAction*& btnNew, QAction*& btnEdit, QAction*& btnDel,
+                           QAction*& btnSave, QAction*& btnCancel) {
+    auto* bar = new QToolBar(screen);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const RecordButtons record = AddRecordButtons(bar);
+    btnNew = record.btnNew;
+    btnEdit = record.btnEdit;
+    btnDel = record.btnDel;
+    btnSave = record.btnSave;
+    btnCancel = record.btnCancel;
+    return bar;
+}

@@ -5,6 +5,7 @@
 
 class QAction;
 class QToolBar;
+class QWidget;
 
 // Adds a toolbar action under an object name; the "&X" of its caption also works as Alt+X, as a
 // button caption's accelerator does.
@@ -20,5 +21,9 @@ struct RecordButtons {
     QAction* btnCancel;
 };
 RecordButtons AddRecordButtons(QToolBar* bar);
+// An editing screen's toolbar (captions beside the icons) with the record buttons, which are handed to
+// the screen's own members.
+QToolBar* AddRecordToolBar(QWidget* screen, QAction*& btnNew, QAction*& btnEdit, QAction*& btnDel,
+                           QAction*& btnSave, QAction*& btnCancel);
 // "退出&Q" (btnQuit).
 QAction* AddQuitButton(QToolBar* bar);
