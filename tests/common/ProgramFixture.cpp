@@ -15,6 +15,29 @@
 #include <QSqlQuery>
 #include <QTest>
 
+std::unique_ptr<DbConnection> ProgramFixture::useEngine(bool server, QString* error) {
+    ConnectionSettings settings = ConnectionSettings::embedded(dbFile);
+    if (server) {
+        m_serverDb = TestDb::createServerDatabase(true, true);
+        settings = TestDb::serverSettings(m_serverDb);
+        writeIni(QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\n"
+                                "Initial Catalog=%3\nUser ID=%4\nPassword=%5\n")
+                     .arg(settings.host)
+                     .arg(settings.port)
+                     .arg(settings.database, settings.user, settings.password)
+                     .toUtf8());
+    }
+    auto other = std::make_unique<DbConnection>();
+    if (!other->open(settings, error))
+        return nullptr;
+    return other;
+}
+
+void ProgramFixture::dropServerDatabase() {
+    if (!m_serverDb.isEmpty())
+        TestDb::dropServerDatabase(std::exchange(m_serverDb, QString()));
+}
+
 void ProgramFixture::prepare(bool withIni) {
     const QDir root(m_tmp.path());
     programDir = root.filePath(QStringLiteral("app%1").arg(m_count));

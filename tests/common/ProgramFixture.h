@@ -30,6 +30,12 @@ public:
     void answerShippedPasswordChange();
 
     void writeIni(const QByteArray& text);
+    // After prepare(): puts the program on a fresh server database with the shipped rows (named in
+    // config.ini) when `server`, on its embedded file otherwise, and answers a second station's own
+    // connection to that database (null, with the reason, when it cannot be opened).
+    std::unique_ptr<DbConnection> useEngine(bool server, QString* error);
+    // Drops the server database of useEngine, once the program and the second station are closed.
+    void dropServerDatabase();
     // Runs statements with bound values on the program's database file, outside the program.
     void execOnFile(const QString& sql, const QVariantList& values = {});
     QVariant queryOnFile(const QString& sql, const QVariantList& values = {});
@@ -41,5 +47,6 @@ public:
 
 private:
     QTemporaryDir m_tmp;
+    QString m_serverDb;
     int m_count = 0;
 };

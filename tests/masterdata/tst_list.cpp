@@ -28,25 +28,14 @@ class TestList : public QObject {
     ProgramFixture m_fx;
     std::unique_ptr<RunningProgram> m_program;
     std::unique_ptr<DbConnection> m_other;
-    QString m_serverDb;
 
     void start(bool server = false) {
         m_fx.prepare();
-        ConnectionSettings settings = ConnectionSettings::embedded(m_fx.dbFile);
-        if (server) {
+        if (server)
             REQUIRE_SERVER();
-            m_serverDb = TestDb::createServerDatabase(true, true);
-            settings = TestDb::serverSettings(m_serverDb);
-            m_fx.writeIni(QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\n"
-                                         "Initial Catalog=%3\nUser ID=%4\nPassword=%5\n")
-                              .arg(settings.host)
-                              .arg(settings.port)
-                              .arg(settings.database, settings.user, settings.password)
-                              .toUtf8());
-        }
-        m_other = std::make_unique<DbConnection>();
         QString error;
-        QVERIFY2(m_other->open(settings, &error), qPrintable(error));
+        m_other = m_fx.useEngine(server, &error);
+        QVERIFY2(m_other, qPrintable(error));
         m_program = m_fx.startLoggedIn();
         QVERIFY(m_program);
     }
@@ -151,9 +140,7 @@ private slots:
         m_nested = nullptr;
         m_program.reset();
         m_other.reset();
-        if (!m_serverDb.isEmpty())
-            TestDb::dropServerDatabase(m_serverDb);
-        m_serverDb.clear();
+        m_fx.dropServerDatabase();
     }
 
     void eachSetFromTheToolbar() {

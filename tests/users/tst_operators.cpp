@@ -61,24 +61,12 @@ class TestOperators : public QObject {
     // A second station: its own connection to the program's database. startOn() puts the program on
     // the chosen engine first (the server in server mode, else the file).
     std::unique_ptr<DbConnection> m_other;
-    QString m_serverDb;
     void startOn(bool server) {
         m_program.reset();
         m_fx.prepare(); // a fresh database: the login replaces the delivered password again
-        ConnectionSettings settings = ConnectionSettings::embedded(m_fx.dbFile);
-        if (server) {
-            m_serverDb = TestDb::createServerDatabase(true, true);
-            settings = TestDb::serverSettings(m_serverDb);
-            m_fx.writeIni(QStringLiteral("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=%1:%2\n"
-                                         "Initial Catalog=%3\nUser ID=%4\nPassword=%5\n")
-                              .arg(settings.host)
-                              .arg(settings.port)
-                              .arg(settings.database, settings.user, settings.password)
-                              .toUtf8());
-        }
-        m_other = std::make_unique<DbConnection>();
         QString error;
-        QVERIFY2(m_other->open(settings, &error), qPrintable(error));
+        m_other = m_fx.useEngine(server, &error);
+        QVERIFY2(m_other, qPrintable(error));
         m_program = m_fx.startLoggedIn();
         QVERIFY(m_program);
     }
@@ -141,8 +129,7 @@ private slots:
     void cleanup() {
         m_program.reset();
         m_other.reset();
-        if (!m_serverDb.isEmpty())
-            TestDb::dropServerDatabase(std::exchange(m_serverDb, QString()));
+        m_fx.dropServerDatabase();
     }
 
     void browseAndEditStates() {
