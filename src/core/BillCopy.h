@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class DbConnection;
+
+// Copies a stored document into a new one of the target type ("KX", "BJ", "XG", "GB"): a new header
+// with the source's counterparty, own side, terms and memo, and one new line for every source line
+// marked for copying, remembering the source's code. The new document is "处理中", has no maker, no
+// audit and no original code, and takes its code from the target type's series of the business date;
+// its dates are `now`. The source's marks stay as they are and the new lines are not marked.
+//
+// One unit of work: the header and all its lines are stored together or not at all. The code is
+// worked out again when another station takes it first. Returns the new code; throws DatabaseError
+// when the source document no longer exists or a row is refused (nothing is then stored).
+QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
+                 const QDate& businessDate, const QDateTime& now);

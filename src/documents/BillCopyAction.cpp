@@ -1,0 +1,49 @@
+#include "BillCopyAction.h"
+
+#include "core/BillCopy.h"
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "documents/BillLinks.h"
+#include "widgets/AuthorityCheck.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+
+QString CopyShownBill(QWidget* parent, const QString& targetType) {
+    TfrmDM* dm = frmDM();
+    if (NoAuthority(dm->UserAuthority, Rights::AddBill, parent))
+        return {};
+    TableObject* bills = dm->use(dm->tblT_Bill);
+    TableObject* lines = dm->use(dm->tblT_BillDetail);
+    // Reloading would drop unsaved changes, and unsaved marks would not be copied.
+    if (bills->state() != DataState::Browse || lines->state() != DataState::Browse) {
+        ShowInformation(parent, QStringLiteral("请先保存当前单据，再进行复制。"));
+        return {};
+    }
+    const QString source = bills->isEmpty() ? QString() : bills->value(QStringLiteral("BillCode")).toString();
+    if (source.isEmpty()) {
+        ShowInformation(parent, QStringLiteral("没有可以复制的单据。"));
+        return {};
+    }
+
+    // The copy comes first: when it fails, the shared tables have not moved off the source.
+    QString code;
+    if (!RunGuarded(parent, [&] {
+            code = CopyBill(*dm->conQ, source, targetType, CurrentSession().businessDate.date(),
+                            appClock().now());
+        }))
+        return {};
+
+    // The new document is stored; showing it can fail only in reading it back.
+    RunGuarded(parent, [&] {
+        if (!BillLinks::runTabSteps(targetType)) {
+            bills->setFilter(
+                {FilterCondition{QStringLiteral("Identifier"), FilterCondition::Op::Equal, targetType}});
+            bills->setFiltered(true);
+        }
+        bills->refresh();
+        bills->locate({QStringLiteral("BillCode")}, {code});
+        lines->refresh();
+    });
+    return code;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The editor's copy entry for a target type ("KX", "BJ", "XG", "GB"), over the data module's shared
+// tables: checks the right to add documents, copies the document current in the header table with its
+// marked lines (CopyBill), moves the navigator's grids onto the target type's tab (or filters the
+// header table to the type when no navigator is registered), reloads header and lines and makes the
+// new document current. Returns its code; the editor then shows it in "新增".
+//
+// Returns empty, with the refusal or error shown, when the right is missing, the document or its
+// lines still hold unsaved changes, or the copy fails; the tables then stay on the source document
+// and nothing is stored.
+QString CopyShownBill(QWidget* parent, const QString& targetType);
