@@ -201,7 +201,12 @@ private slots:
             // Double-clicking a row picks as well.
             QVERIFY(shown()->locate({"Code"}, {"G3"}));
             DataGrid* grid = in<DataGrid>("grdGoods");
-            const QRect cell = grid->visualRect(grid->model()->index(shown()->recNo(), 1));
+            int column = 0;
+            while (grid->isColumnHidden(column))
+                ++column;
+            const QRect cell = grid->visualRect(grid->model()->index(shown()->recNo(), column));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cell.center()); // the press a double click follows
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
             left = shownCodes();
             storedWhileOpen = storedLines("GoodsName, Price");
