@@ -4,6 +4,8 @@
 #include "core/TableObject.h"
 #include "documents/BillLinks.h"
 #include "documents/ChoiceGoodsFrm.h"
+#include "masterdata/ListFrm.h"
+#include "masterdata/ListLinks.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 
@@ -273,6 +275,22 @@ private slots:
         QCOMPARE(added.size(), 2);
         QVERIFY(!added.contains("null"));
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // "新增(&N)" opens the goods screen to add, with the list browser made first (the goods screen
+    // takes a new record's category from its tree).
+    void newGoodsThroughTheGoodsScreen() {
+        document();
+        QStringList captions;
+        bool listMade = false;
+        ListLinks::setEditor("Goods", [&](const QString& caption) {
+            captions << caption;
+            listMade = frmList() != nullptr;
+        });
+        openPicker([&](QDialog*) { in<QPushButton>("btnNew")->click(); });
+        ListLinks::setEditor("Goods", {});
+        QCOMPARE(captions, QStringList{"新增货物资料"});
+        QVERIFY(listMade);
     }
 
     // A pressed line that cannot be saved on closing is not dropped without a word.
