@@ -38,9 +38,9 @@ class TestChoiceGoods : public QObject {
                       "'API', '一厂', ?, ?)",
                       {code, type, name, inPrice, outPrice, remark, spec, model, name + "材", name + "14"});
     }
-    // A document with one line whose prices the user has typed, made through the shared tables as
-    // the editor makes them; the line is current.
-    void document(const QVariant& validity = validTo()) {
+    // A document (with one line whose prices the user has typed, unless told otherwise), made through
+    // the shared tables as the editor makes them; the line is current.
+    void document(const QVariant& validity = validTo(), bool withLine = true) {
         TableObject* bill = frmDM()->use(frmDM()->tblT_Bill);
         bill->append();
         bill->setValue("BillCode", "BJ-2026-12-12-0001");
@@ -49,6 +49,8 @@ class TestChoiceGoods : public QObject {
         bill->setValue("ValidityDate", validity);
         bill->post();
         TableObject* line = frmDM()->use(frmDM()->tblT_BillDetail);
+        if (!withLine)
+            return;
         line->append();
         line->setValue("Price", 99.0);
         line->setValue("InPrice", 88.0);
@@ -275,6 +277,15 @@ private slots:
         QCOMPARE(added.size(), 2);
         QVERIFY(!added.contains("null"));
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // A document without lines: the first pick starts one, saved on closing.
+    void aDocumentWithoutLinesGetsOne() {
+        goods("G1", "01", "甲管", 8, 10, "甲的备注");
+        document(validTo(), false);
+        openPicker([&](QDialog*) { pick("G1"); });
+        QCOMPARE(storedLines("Text21, Remark, Price"), QStringList{"G1|甲的备注|10"});
+        QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 1);
     }
 
     // "新增(&N)" opens the goods screen to add, with the list browser made first (the goods screen
