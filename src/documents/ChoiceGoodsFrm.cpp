@@ -169,10 +169,12 @@ void TfrmChoiceGoods::FormClose() {
         try {
             line->post();
         } catch (const DatabaseError& e) {
-            // Re-reading the lines would drop the line: it stays pending in the editor, which can
-            // correct and save it or cancel it.
             ShowError(parentWidget(), QStringLiteral("当前业务行没有保存：\n") + e.message());
-            return;
+            // Re-reading the lines would drop a line still pending: it stays in the editor, which can
+            // correct and save it or cancel it. (A line another station changed or deleted is shown as
+            // it is now, and nothing is pending any more.)
+            if (editing(line))
+                return;
         }
     }
     // The lines are read again with the ones the picks added; the saved line stays current.

@@ -304,19 +304,44 @@ private slots:
         QVERIFY(listMade);
     }
 
-    // A pressed line that cannot be saved on closing is not dropped without a word.
-    void aLineThatCannotBeSavedIsReported() {
+    // A pressed line that another station changed meanwhile is not saved, and the user is told; the
+    // lines are read again, with the one a later pick added.
+    void aLineChangedMeanwhileIsReported() {
         goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
         document();
         openPicker([&](QDialog*) {
             pick("G1");
-            // Another station changes the line meanwhile.
-            m_other->exec("UPDATE T_BillDetail SET TNumber = 7, RowVersion = RowVersion + 1");
+            pick("G2");
+            m_other->exec(
+                "UPDATE T_BillDetail SET TNumber = 7, RowVersion = RowVersion + 1 WHERE Text21 IS NULL");
         });
         QCOMPARE(m_fx.seams->messages.size(), 1);
         QVERIFY2(m_fx.seams->messages[0].text.contains("另一个工作站已修改了这条记录"),
                  qPrintable(m_fx.seams->messages[0].text));
-        QCOMPARE(storedLines("GoodsName, TNumber"), QStringList{"null|7"});
+        QCOMPARE(storedLines("Text21, TNumber"), (QStringList{"null|7", "G2|null"}));
+        QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 2);
+    }
+
+    // A pressed line the database refuses on closing stays pending with the picked goods, after an
+    // error box, so that it can still be saved; re-reading the lines would have dropped it.
+    void aRefusedLineStaysPending() {
+        goods("G1", "01", "甲管", 8, 10);
+        document();
+        TableObject* lines = frmDM()->tblT_BillDetail;
+        const auto hook = lines->beforePost;
+        lines->beforePost = [](TableObject&) { throw DatabaseError(QStringLiteral("数据库拒绝了这一行")); };
+        openPicker([&](QDialog*) { pick("G1"); });
+        lines->beforePost = hook;
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+        QVERIFY2(m_fx.seams->messages[0].text.contains("数据库拒绝了这一行"),
+                 qPrintable(m_fx.seams->messages[0].text));
+        QCOMPARE(lines->state(), DataState::Edit);
+        QCOMPARE(lines->value("Text21").toString(), QString("G1"));
+        QCOMPARE(storedLines("Text21"), QStringList{"null"});
+        lines->post();
+        QCOMPARE(storedLines("Text21, Price"), QStringList{"G1|10"});
     }
 };
 
