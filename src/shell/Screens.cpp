@@ -3,6 +3,7 @@
 #include "AboutFrm.h"
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
+#include "documents/ChoiceGoodsFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
@@ -69,6 +70,9 @@ void RegisterScreens(TfrmMain& main) {
     // ListLinks with a mode caption.
     if (!frmGoods())
         new TfrmGoods(&main);
+    // One goods picker, made at start-up; the document editor opens it through BillLinks.
+    if (!frmChoiceGoods())
+        new TfrmChoiceGoods(&main);
     // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
     if (!frmCout())
         new TfrmCout(&main);
