@@ -13,6 +13,7 @@
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -53,16 +54,20 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
                                style()->standardIcon(QStyle::SP_BrowserReload));
     btnExport = AddToolAction(bar, "btnExport", QStringLiteral("导出&E"),
                               style()->standardIcon(QStyle::SP_DialogSaveButton));
-    bar->addSeparator();
-    edtFormula = new QLineEdit(bar);
+    // The formula box beside the toolbar rather than in it, so a narrow window never folds it away.
+    edtFormula = new QLineEdit(pnlShared);
     edtFormula->setObjectName(QStringLiteral("edtFormula"));
     edtFormula->setReadOnly(true);
-    edtFormula->setMinimumWidth(320);
-    auto* formulaLabel = new QLabel(QStringLiteral("当前业务行计算公式："), bar);
+    edtFormula->setMinimumWidth(160);
+    auto* formulaLabel = new QLabel(QStringLiteral("当前业务行计算公式："), pnlShared);
     formulaLabel->setObjectName(QStringLiteral("lblFormula"));
     formulaLabel->setBuddy(edtFormula);
-    bar->addWidget(formulaLabel);
-    bar->addWidget(edtFormula);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 6, 0);
+    top->addWidget(bar);
+    top->addSpacing(12);
+    top->addWidget(formulaLabel);
+    top->addWidget(edtFormula, 1);
 
     dbgrdhBill = new DataGrid(nullptr, pnlShared);
     dbgrdhBill->setObjectName(QStringLiteral("dbgrdhBill"));
@@ -81,7 +86,7 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
 
     auto* block = new QVBoxLayout(pnlShared);
     block->setContentsMargins(0, 0, 0, 0);
-    block->addWidget(bar);
+    block->addLayout(top);
     block->addWidget(split, 1);
 
     auto* layout = new QVBoxLayout(this);
