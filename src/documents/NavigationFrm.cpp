@@ -93,7 +93,7 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pcBill);
 
-    // Tab order follows the layout: the tabs, the formula box in the toolbar, then the two grids.
+    // Tab order follows the layout: the tabs, the formula box beside the toolbar, then the two grids.
     setTabOrder(pcBill, edtFormula);
     setTabOrder(edtFormula, dbgrdhBill);
     setTabOrder(dbgrdhBill, dbgrdhBillDetail);
