@@ -4,6 +4,7 @@
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
 #include "documents/ChoiceGoodsFrm.h"
+#include "documents/NavigationFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
@@ -45,6 +46,9 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
+    });
+    main.setScreenOpener(QStringLiteral("TfrmNavigation"), [&main](const ScreenRequest&) {
+        main.ShowChildForm(QStringLiteral("TfrmNavigation"), [] { return new TfrmNavigation; });
     });
     // One lookup-values screen for every list, made at start-up: each opening names its list.
     TfrmOther* other = frmOther() ? frmOther() : new TfrmOther(&main);
