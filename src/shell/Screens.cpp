@@ -3,6 +3,7 @@
 #include "AboutFrm.h"
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
+#include "documents/BillFrm.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
@@ -69,6 +70,9 @@ void RegisterScreens(TfrmMain& main) {
     // ListLinks with a mode caption.
     if (!frmGoods())
         new TfrmGoods(&main);
+    // The document editor is made at start-up and opened through BillLinks by the navigator.
+    if (!frmBill())
+        new TfrmBill(&main);
     // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
     if (!frmCout())
         new TfrmCout(&main);
