@@ -227,10 +227,11 @@ private slots:
         QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
     }
 
-    // "取消&C" while editing drops the pending header and line and shows the same document as stored.
+    // "取消&C" while editing drops the pending header and line and shows the same document as stored,
+    // also when an earlier document's code begins with its code (one typed by hand or imported).
     void cancellingAnEdit() {
         start();
-        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        document("KX-2026-11-30-0002-A", "KX", "甲公司", 1);
         document("KX-2026-11-30-0002", "KX", "乙公司", 1);
         current("KX-2026-11-30-0002");
         QString shownCode, shownName, shownLine, caption;
