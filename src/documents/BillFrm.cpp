@@ -418,11 +418,12 @@ void TfrmBill::showEvent(QShowEvent* event) {
 void TfrmBill::showing(Mode mode) {
     updateAuditCaption();
     updateLinesEditable();
+    fillPickLists();
     if (mode == Mode::Add)
         btnNewClick();
-    else if (!editing())
+    // A refused "新增" leaves the document browsed: the caption says so too.
+    if (!editing())
         enterState(Mode::Browse);
-    fillPickLists();
 }
 
 void TfrmBill::fillPickLists() {

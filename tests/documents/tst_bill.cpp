@@ -106,6 +106,24 @@ class TestBill : public QObject {
             out << m.caption + ":" + m.text;
         return out;
     }
+    // The database refuses to store '坏' in the column of the table from now on.
+    void refuseUpdates(const QString& table, const QString& column) {
+        QFETCH_GLOBAL(bool, server);
+        if (server) {
+            m_other->exec(
+                QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = '坏' "
+                               "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                    .arg(table, column));
+            m_other->exec(
+                QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                               "refuse_%1()")
+                    .arg(table));
+        } else {
+            m_other->exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 WHEN NEW.%2 = '坏' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                              .arg(table, column));
+        }
+    }
     // Opens the editor on a type and mode as the navigator does and runs `steps` while it is shown.
     void open(const QString& type, const QString& caption, const std::function<void()>& steps) {
         m_fx.seams->onModal = [&](QDialog* d) {
@@ -281,17 +299,7 @@ private slots:
     // A header the database refuses: the message, the editing state and the typed values stay.
     void headerSaveFailureKeepsTheValues() {
         start();
-        QFETCH_GLOBAL(bool, server);
-        if (server) {
-            m_other->exec(
-                "CREATE FUNCTION refuse_bill() RETURNS trigger AS $$ BEGIN IF NEW.SourceBill = '坏' "
-                "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-            m_other->exec("CREATE TRIGGER refuse_bill BEFORE UPDATE ON T_Bill FOR EACH ROW EXECUTE FUNCTION "
-                          "refuse_bill()");
-        } else {
-            m_other->exec("CREATE TRIGGER refuse_bill BEFORE UPDATE ON T_Bill WHEN NEW.SourceBill = '坏' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        }
+        refuseUpdates("T_Bill", "SourceBill");
         document("KX-2026-11-30-0001", "KX", "甲公司", 1);
         current("KX-2026-11-30-0001");
         QString caption, source, name;
@@ -313,6 +321,30 @@ private slots:
         QCOMPARE(source, QString("坏"));
         QCOMPARE(name, QString("乙公司"));
         QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("甲公司"));
+    }
+
+    // A line the database refuses does not stop the header: the header is stored, the line dropped,
+    // and the editor browses.
+    void lineSaveFailureIsPassedOver() {
+        start();
+        refuseUpdates("T_BillDetail", "GoodsName");
+        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        current("KX-2026-11-30-0001");
+        QString caption;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            type("edtCoutName", "乙公司");
+            lines()->setValue("GoodsName", "坏");
+            action("btnSave")->trigger();
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            QCOMPARE(lines()->state(), DataState::Browse);
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("乙公司"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("货物1"));
     }
 
     // Another station changed the document while it was edited: its message, and the document as it
@@ -449,10 +481,11 @@ private slots:
             action("btnDelLine")->trigger();
             afterDelete = count("SELECT COUNT(*) FROM T_BillDetail");
             action("btnAddLine")->trigger();
-            type("edtCoutName", "甲");
+            type("edtCoutName", "甲改");
             action("btnSave")->trigger();
             action("btnQuit")->trigger();
         });
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("甲改"));
         QVERIFY(currentGoods.isEmpty()); // the new line, not the first one
         QCOMPARE(lineState, DataState::Edit);
         QCOMPARE(afterDelete, 1);
@@ -503,6 +536,22 @@ private slots:
         QCOMPARE(
             count("SELECT COUNT(*) FROM T_Bill WHERE AuditOrNot = ?", {param(ColumnKind::Boolean, true)}), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 1);
+    }
+
+    // Opened to add without the right: the refusal, and the editor browses under a browsing caption.
+    void openingToAddWithoutTheRight() {
+        start();
+        frmDM()->UserAuthority = Authority::writeFlag(frmDM()->UserAuthority, Rights::AddBill.group,
+                                                      Rights::AddBill.position, false);
+        QString caption;
+        open("GB", "新增", [&] {
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"提示:您没有此权限，请与管理员系统！"});
+        QCOMPARE(caption, QString("浏览供应报价"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
     }
 
     // Two stations adding a document of one type and date at the same moment: the one that stores
