@@ -126,7 +126,11 @@ TfrmBill::TfrmBill(QWidget* parent)
                     BillLinks::openGoodsPicker();
             }));
     connect(table(), &TableObject::stateChanged, this, [this] { updateLinesEditable(); });
-    connect(table(), &TableObject::currentChanged, this, [this] { updateAuditCaption(); });
+    connect(table(), &TableObject::currentChanged, this, [this] {
+        updateAuditCaption();
+        showCass();
+    });
+    connect(table(), &TableObject::stateChanged, this, [this] { showCass(); });
     updateLinesEditable();
 
     QPointer<TfrmBill> self(this);
@@ -395,6 +399,16 @@ void TfrmBill::updateAuditCaption() {
     btnAudit->setText(IsAudited(*table()) ? QStringLiteral("反审&K") : QStringLiteral("审核&K"));
 }
 
+void TfrmBill::showCass() {
+    // Shown as "0.000"; the binder keeps a text that reads as the field's value, and the box being
+    // typed into is left alone.
+    if (edtCass->hasFocus() || !table()->isActive() || table()->isEmpty())
+        return;
+    const QVariant v = table()->value(QStringLiteral("Cass"));
+    if (!v.isNull())
+        edtCass->setText(QString::number(v.toDouble(), 'f', 3));
+}
+
 void TfrmBill::updateLinesEditable() {
     grdDetail->setReadOnly(!editing());
 }
@@ -418,6 +432,7 @@ void TfrmBill::showEvent(QShowEvent* event) {
 void TfrmBill::showing(Mode mode) {
     updateAuditCaption();
     updateLinesEditable();
+    showCass();
     fillPickLists();
     if (mode == Mode::Add)
         btnNewClick();

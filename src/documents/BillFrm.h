@@ -59,6 +59,7 @@ private:
     void enterState(Mode mode);
     void updateAuditCaption();
     void updateLinesEditable();
+    void showCass();
     void fillPickLists();
     void move(void (TableObject::*step)());
     void openLookup(const QString& type, const QString& caption);

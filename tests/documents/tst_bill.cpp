@@ -165,7 +165,7 @@ private slots:
     // profile, one stored line; saving with a counterparty stores the pending values.
     void creatingADocument() {
         start();
-        QString caption, code, maker, estate, made, ourName, ourTel, lineEstate, lineDate;
+        QString caption, code, maker, estate, made, ourName, ourTel, cass, lineEstate, lineDate;
         QStringList adding, afterSave;
         int storedLines = -1;
         bool codeReadOnly = false, nameWritable = false, gridWritable = false;
@@ -181,6 +181,7 @@ private slots:
             made = child<QDateTimeEdit>("dtpAddDate")->dateTime().toString("yyyy-MM-dd HH:mm");
             ourName = box("edtOurName")->text();
             ourTel = box("edtOurTel")->text();
+            cass = box("edtCass")->text();
             storedLines = count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {code});
             lineEstate = lines()->value("Estate").toString();
             lineDate = lines()->value("AddDate").toDateTime().toString("yyyy-MM-dd HH:mm");
@@ -203,6 +204,7 @@ private slots:
         QCOMPARE(made, QString("2026-12-12 09:30"));
         QCOMPARE(ourName, QString("示例贸易有限公司"));
         QCOMPARE(ourTel, QString("021-12345678"));
+        QCOMPARE(cass, QString("0.000"));
         QCOMPARE(storedLines, 1);
         QCOMPARE(lineEstate, QString("处理中"));
         QCOMPARE(lineDate, made);
