@@ -116,6 +116,11 @@ TfrmBill::TfrmBill(QWidget* parent)
     splitter->addWidget(grdDetail);
     splitter->setStretchFactor(1, 1);
 
+    // The keyboard goes through the fields as they are laid out, each button after its field.
+    m_tabOrder << grdDetail;
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
     layout->addWidget(splitter);
@@ -262,16 +267,19 @@ QWidget* TfrmBill::buildIdentity() {
             g->addLayout(cell, row, column * 2 + 1);
         else
             g->addWidget(field, row, column * 2 + 1);
+        m_tabOrder << field;
     };
     pair(0, 0, QStringLiteral("单据号码："), edtBillCode);
     pair(0, 1, QStringLiteral("原始单号："), edtSourceBill);
     pair(0, 2, QStringLiteral("有效截止："), dtpValidityDate);
     pair(0, 3, QStringLiteral("制单日期："), dtpAddDate);
     pair(1, 0, QStringLiteral("往来名称："), edtCoutName, withButton(edtCoutName, btnCout));
+    m_tabOrder << btnCout;
     pair(1, 1, QStringLiteral("联系人："), edtCoutPrincipal);
     pair(1, 2, QStringLiteral("电话："), edtCoutTel);
     pair(1, 3, QStringLiteral("传真："), edtCoutFax);
     pair(2, 0, QStringLiteral("我方名称："), edtOurName, withButton(edtOurName, btnOur));
+    m_tabOrder << btnOur;
     pair(2, 1, QStringLiteral("联系人："), edtOurPrincipal);
     pair(2, 2, QStringLiteral("电话："), edtOurTel);
     pair(2, 3, QStringLiteral("传真："), edtOurFax);
@@ -315,6 +323,7 @@ QWidget* TfrmBill::buildDelivery() {
         label->setObjectName("lbl" + field);
         g->addWidget(label, i / 2, (i % 2) * 2, Qt::AlignRight);
         g->addLayout(withButton(combo, plus), i / 2, (i % 2) * 2 + 1);
+        m_tabOrder << combo << plus;
         ++i;
     }
     edtCass = lineField("edtCass", QStringLiteral("Cass"));
@@ -328,6 +337,7 @@ QWidget* TfrmBill::buildDelivery() {
     cassLabel->setObjectName(QStringLiteral("lblCass"));
     g->addWidget(cassLabel, 3, 2, Qt::AlignRight);
     g->addLayout(withButton(edtCass, reset), 3, 3);
+    m_tabOrder << edtCass << reset;
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     return box;
@@ -366,6 +376,7 @@ QWidget* TfrmBill::buildWork() {
                                   {"核准人员：", edtAuditName}}) {
         g->addWidget(fieldLabel(QString::fromUtf8(caption), field), row, 0, Qt::AlignRight);
         g->addWidget(field, row++, 1);
+        m_tabOrder << field;
     }
     g->setColumnStretch(1, 1);
     return box;
@@ -378,6 +389,7 @@ QWidget* TfrmBill::buildRemark() {
     memTmemo = memoField("memTmemo", QStringLiteral("Tmemo"));
     memTmemo->setMaximumHeight(70);
     l->addWidget(memTmemo);
+    m_tabOrder << memTmemo;
     return box;
 }
 

@@ -109,6 +109,7 @@ private:
     // The lookup type each reloading combo lists.
     QList<std::pair<QComboBox*, QString>> m_lookupCombos;
     BillLinesGrid* grdDetail;
+    QList<QWidget*> m_tabOrder; // the fields and their buttons as laid out
 };
 
 // The run's document editor; null before it exists.

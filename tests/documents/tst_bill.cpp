@@ -717,6 +717,32 @@ private slots:
         QCOMPARE(payCaption, QString("付款方式："));
     }
 
+    // Every caption is its field's buddy, and Tab reaches the fields with their buttons in order.
+    void keyboard() {
+        start();
+        open("KX", "浏览", [&] {
+            for (QLabel* l : bill()->findChildren<QLabel*>())
+                if (l->text().endsWith("："))
+                    QVERIFY2(l->buddy(), qPrintable(l->text()));
+            QStringList chain;
+            QWidget* w = box("edtBillCode");
+            for (int i = 0; i < 500 && w && (i == 0 || w != box("edtBillCode"));
+                 ++i, w = w->nextInFocusChain())
+                if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty())
+                    chain << w->objectName();
+            auto at = [&](const char* name) { return chain.indexOf(name); };
+            QVERIFY2(at("edtCoutName") >= 0 && at("btnCoutName") == at("edtCoutName") + 1,
+                     qPrintable(chain.join(',')));
+            QCOMPARE(at("btnAddDeliverMode"), at("cbbDeliverMode") + 1);
+            QCOMPARE(at("btnResetCass"), at("edtCass") + 1);
+            QVERIFY(at("edtOurFax") < at("cbbDeliverMode"));
+            QVERIFY(at("btnResetCass") < at("cbbOperation"));
+            QVERIFY(at("edtAuditName") < at("memTmemo"));
+            QCOMPARE(at("grdDetail"), at("memTmemo") + 1);
+            action("btnQuit")->trigger();
+        });
+    }
+
     // The lines grid: read-only and without the goods picker while browsing, the footer, and the
     // context menu's fit switch and tools.
     void linesGrid() {
