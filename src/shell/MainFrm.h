@@ -51,7 +51,7 @@ public:
 
     // Launches a program from the Tools folder under the current directory; says so when nothing
     // could be started.
-    void dvOpenToolsExe(const QString& fileName);
+    void dvOpenToolsExe(const QString& fileName) override;
     // Opens the shipped help, Help/index.html under the current directory; says so when it cannot.
     void OpenHelp();
     // Opens a web or mail address with the desktop's handler; says so when it cannot.

@@ -3,6 +3,7 @@
 #include "AboutFrm.h"
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
+#include "documents/BillFrm.h"
 #include "documents/ChoiceGoodsFrm.h"
 #include "documents/NavigationFrm.h"
 #include "maintenance/FieldShowFrm.h"
@@ -74,6 +75,9 @@ void RegisterScreens(TfrmMain& main) {
     // ListLinks with a mode caption.
     if (!frmGoods())
         new TfrmGoods(&main);
+    // The document editor is made at start-up and opened through BillLinks by the navigator.
+    if (!frmBill())
+        new TfrmBill(&main);
     // One goods picker, made at start-up; the document editor opens it through BillLinks.
     if (!frmChoiceGoods())
         new TfrmChoiceGoods(&main);

@@ -12,6 +12,8 @@ public:
     ~MainWindowBase() override;
     // Recomputes the status texts; runs every time the window becomes visible.
     virtual void FormShow() = 0;
+    // Launches a program from the Tools folder ("Calc.exe", "Notepad.exe"); says so when it cannot.
+    virtual void dvOpenToolsExe(const QString& fileName) = 0;
 };
 
 // The run's main window; null before it exists.

@@ -38,6 +38,8 @@ public:
     Mode mode() const;
     void setMode(Mode mode);
     QString caption(Mode mode) const;
+    // For a screen whose captions change with what it shows (the document type).
+    void setCaptions(const Captions& captions) { m_captions = captions; }
 
     TableObject* table() const;
     FieldBinder* binder() const { return m_binder; }

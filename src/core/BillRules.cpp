@@ -1,0 +1,143 @@
+#include "BillRules.h"
+
+#include "DbConnection.h"
+#include "Numbering.h"
+#include "TableObject.h"
+#include "TransactionGuard.h"
+
+namespace {
+const QString kEstateOpen = QStringLiteral("处理中");
+
+bool pending(const TableObject& t) {
+    return t.state() == DataState::Insert || t.state() == DataState::Edit;
+}
+} // namespace
+
+bool IsAudited(const TableObject& header) {
+    return header.isActive() && !header.isEmpty() && header.value(QStringLiteral("AuditOrNot")).toBool();
+}
+
+void KeepToType(TableObject& header, const QString& type) {
+    if (header.filtered()) {
+        for (const FilterCondition& c : header.filter())
+            if (c.field.compare(QLatin1String("Identifier"), Qt::CaseInsensitive) == 0 &&
+                c.op == FilterCondition::Op::Equal && c.value.toString() == type)
+                return;
+    }
+    if (header.state() != DataState::Browse)
+        return; // a pending row is not left by a change of filter
+    // Lifted first, so that the current row stays current where it belongs to the type.
+    header.setFiltered(false);
+    header.setFilter({{QStringLiteral("Identifier"), FilterCondition::Op::Equal, type}});
+    header.setFiltered(true);
+}
+
+QString CreateBill(TableObject& header, TableObject& lines, const TableObject* company, const NewBill& bill) {
+    header.append();
+    QString code;
+    try {
+        header.setValue(QStringLiteral("ValidityDate"), bill.now);
+        header.setValue(QStringLiteral("addDate"), bill.now);
+        header.setValue(QStringLiteral("Cass"), 0);
+        header.setValue(QStringLiteral("Estate"), kEstateOpen);
+        header.setValue(QStringLiteral("Maker"), bill.operatorName);
+        header.setValue(QStringLiteral("Identifier"), bill.type);
+        header.setValue(QStringLiteral("AuditOrNot"), false);
+        DbConnection& conn = *header.connection();
+        code = PostWithFreshCode(header, QStringLiteral("BillCode"), [&] {
+            return GetNewBillCode(conn, QStringLiteral("T_Bill"), bill.prefix, bill.businessDate,
+                                  QStringLiteral("BillCode"), bill.type);
+        });
+    } catch (...) {
+        header.cancel();
+        throw;
+    }
+    header.edit();
+    if (company && company->isActive() && !company->isEmpty()) {
+        for (const auto& [from, to] : {std::pair{"Name", "OurName"},
+                                       {"Contact", "OurPrincipal"},
+                                       {"Tel", "OurTel"},
+                                       {"Fax", "OurFax"}})
+            header.setValue(QString::fromLatin1(to), company->value(QString::fromLatin1(from)));
+    }
+    AddBillLine(lines, header);
+    return code;
+}
+
+void AddBillLine(TableObject& lines, const TableObject& header) {
+    lines.append();
+    lines.setValue(QStringLiteral("Estate"), kEstateOpen);
+    const QVariant made = header.value(QStringLiteral("addDate"));
+    lines.setValue(QStringLiteral("AddDate"), made);
+    lines.setValue(QStringLiteral("ValidityDate"), header.value(QStringLiteral("ValidityDate")));
+    lines.setValue(QStringLiteral("SendDate"), made);
+    lines.post();
+    lines.edit();
+}
+
+void DeleteBillWithLines(TableObject& header, TableObject& lines) {
+    lines.cancel();
+    header.cancel();
+    if (header.isEmpty())
+        return;
+    const QString code = header.value(QStringLiteral("BillCode")).toString();
+    DbConnection& conn = *header.connection();
+    {
+        TransactionGuard work(conn);
+        // A header without a code owns no lines: lines with an empty code are nobody's.
+        if (!code.isEmpty())
+            conn.exec(QStringLiteral("DELETE FROM T_BillDetail WHERE BillCode = ?"), {code});
+        header.remove();
+        work.commit();
+    }
+    // The lines shown belonged to the deleted header (or to the one now current): read them again.
+    if (lines.isActive())
+        lines.refresh();
+}
+
+void DiscardBillChanges(TableObject& header, TableObject& lines) {
+    lines.cancel();
+    header.cancel();
+}
+
+BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty) {
+    if (counterparty.isEmpty())
+        return BillSave::MissingCounterparty;
+    if (pending(lines)) {
+        try {
+            lines.post();
+        } catch (const DatabaseError&) {
+            // The header is what the user saves; a line that cannot be stored must not stop it.
+            lines.cancel();
+        }
+    }
+    if (header.state() == DataState::Browse)
+        header.edit();
+    try {
+        header.post();
+    } catch (const RecordChangedError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        return BillSave::Failed;
+    }
+    return BillSave::Saved;
+}
+
+bool ToggleAudit(TableObject& header, const QString& operatorName, const QDateTime& now) {
+    const bool browsing = header.state() == DataState::Browse;
+    if (browsing)
+        header.edit();
+    const bool audit = !header.value(QStringLiteral("AuditOrNot")).toBool();
+    header.setValue(QStringLiteral("AuditOrNot"), audit);
+    header.setValue(QStringLiteral("AuditDate"), audit ? QVariant(now) : QVariant());
+    header.setValue(QStringLiteral("AuditName"), audit ? operatorName : QString());
+    if (browsing) {
+        try {
+            header.post();
+        } catch (...) {
+            header.cancel(); // the document is browsed as it is stored
+            throw;
+        }
+    }
+    return audit;
+}

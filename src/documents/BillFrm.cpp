@@ -1,0 +1,648 @@
+#include "BillFrm.h"
+
+#include "BillLinesGrid.h"
+#include "BillLinks.h"
+#include "core/BillRules.h"
+#include "core/DbConnection.h"
+#include "core/Numbering.h"
+#include "core/Session.h"
+#include "core/TableObject.h"
+#include "core/UnitRWini.h"
+#include "masterdata/ListFrm.h"
+#include "masterdata/LookupLists.h"
+#include "masterdata/OtherFrm.h"
+#include "reports/ShowReport.h"
+#include "widgets/AuthorityCheck.h"
+#include "widgets/DMFrm.h"
+#include "widgets/EditStateActions.h"
+#include "widgets/FieldBinder.h"
+#include "widgets/GridLayout.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+TfrmBill* g_bill = nullptr;
+
+const QString kBrowse = QStringLiteral("浏览");
+const QString kAdd = QStringLiteral("新增");
+const QString kEdit = QStringLiteral("编辑");
+const QString kCounterparty = QStringLiteral("报价单据");
+const QString kOwnParty = QStringLiteral("报价单据(我方)");
+
+QHBoxLayout* withButton(QWidget* field, QWidget* button) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
+QToolButton* smallButton(QWidget* parent, const char* objectName, const QString& text) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setText(text);
+    return b;
+}
+
+// A tool button's drop-down opens on the click: the entries are the action.
+void instantPopup(QToolBar* bar, QAction* action) {
+    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+        b->setPopupMode(QToolButton::InstantPopup);
+}
+} // namespace
+
+TfrmBill* frmBill() {
+    return g_bill;
+}
+
+TfrmBill::TfrmBill(QWidget* parent)
+    : RecordScreen(frmDM()->dsT_Bill, {kBrowse, kAdd, kEdit}, parent), BillFrmCaption(kBrowse) {
+    g_bill = this;
+    setObjectName(QStringLiteral("frmBill"));
+    resize(1000, 700);
+
+    buildToolBar();
+    QToolBar* bar = findChild<QToolBar*>();
+
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(buildIdentity());
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(buildDelivery(), 3);
+    middle->addWidget(buildWork(), 2);
+    headerLayout->addLayout(middle);
+    headerLayout->addWidget(buildRemark());
+    chkAuditOrNot = new QCheckBox(QStringLiteral("是否审核"), this);
+    chkAuditOrNot->setObjectName(QStringLiteral("chkAuditOrNot"));
+    chkAuditOrNot->setVisible(false);
+    binder()->bind(chkAuditOrNot, QStringLiteral("AuditOrNot"));
+
+    TfrmDM* dm = frmDM();
+    grdDetail = new BillLinesGrid(dm->dsT_BillDetail, this);
+    grdDetail->setObjectName(QStringLiteral("grdDetail"));
+    // The layout only: the documents are read when the editor is first shown, not at every start.
+    grdDetail->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail")));
+    grdDetail->setFilterRow(false);
+    SetFooterSums(grdDetail, QStringLiteral("Number,Cost,TMoney,Gain"), Qt::white);
+    SetFooterCaption(grdDetail, 3, QStringLiteral("栏目合计"));
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->addWidget(header);
+    splitter->addWidget(grdDetail);
+    splitter->setStretchFactor(1, 1);
+
+    // The keyboard goes through the fields as they are laid out, each button after its field.
+    m_tabOrder << grdDetail;
+    for (int i = 1; i < m_tabOrder.size(); ++i)
+        setTabOrder(m_tabOrder[i - 1], m_tabOrder[i]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(splitter);
+
+    connect(grdDetail, &DataGrid::editButtonClicked, this, Guarded(this, [this] {
+                // The picker works on the current line; browsing, the lines are only looked at.
+                if (editing())
+                    BillLinks::openGoodsPicker();
+            }));
+    connect(table(), &TableObject::stateChanged, this, [this] { updateLinesEditable(); });
+    connect(table(), &TableObject::currentChanged, this, [this] {
+        updateAuditCaption();
+        showCass();
+    });
+    connect(table(), &TableObject::stateChanged, this, [this] { showCass(); });
+    updateLinesEditable();
+
+    QPointer<TfrmBill> self(this);
+    BillLinks::setEditor([self](const QString& type, const QString& caption) {
+        if (!self)
+            return;
+        self->BillIdentifier = type;
+        self->BillFrmCaption = caption;
+        seams().execModal(self);
+    });
+    for (const QString& mark : {kCounterparty, kOwnParty}) {
+        TfrmList::RegisterChoiceTarget(mark, [self, mark](const ListRow& row) {
+            if (!self || !self->editing())
+                return;
+            if (const std::optional<ChoiceCopy> copy = ChoiceCopyFor(mark)) {
+                copy->writeInto(*self->table(), row);
+                self->cbbDeliverMode->setFocus();
+            }
+        });
+    }
+}
+
+TfrmBill::~TfrmBill() {
+    if (g_bill == this) {
+        g_bill = nullptr;
+        BillLinks::setEditor({});
+        TfrmList::RegisterChoiceTarget(kCounterparty, {});
+        TfrmList::RegisterChoiceTarget(kOwnParty, {});
+    }
+}
+
+void TfrmBill::buildToolBar() {
+    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
+    QStyle* st = style();
+    // The copy entries are made by the copy itself; the button sits between "编辑" and "删除".
+    btnCopy =
+        AddToolAction(bar, "btnCopy", QStringLiteral("复制&O"), st->standardIcon(QStyle::SP_FileLinkIcon));
+    bar->removeAction(btnCopy);
+    bar->insertAction(btnDel, btnCopy);
+    pmCopy = new QMenu(this);
+    pmCopy->setObjectName(QStringLiteral("pmCopy"));
+    btnCopy->setMenu(pmCopy);
+    instantPopup(bar, btnCopy);
+
+    btnAddLine =
+        AddToolAction(bar, "btnAddLine", QStringLiteral("增行&U"), st->standardIcon(QStyle::SP_FileIcon));
+    btnDelLine =
+        AddToolAction(bar, "btnDelLine", QStringLiteral("删行&I"), st->standardIcon(QStyle::SP_TrashIcon));
+    bar->addSeparator();
+    btnFirst = AddToolAction(bar, "btnFirst", QStringLiteral("首单&F"),
+                             st->standardIcon(QStyle::SP_MediaSkipBackward));
+    btnPrior =
+        AddToolAction(bar, "btnPrior", QStringLiteral("前单&H"), st->standardIcon(QStyle::SP_ArrowBack));
+    btnNext =
+        AddToolAction(bar, "btnNext", QStringLiteral("后单&N"), st->standardIcon(QStyle::SP_ArrowForward));
+    btnLast = AddToolAction(bar, "btnLast", QStringLiteral("末单&L"),
+                            st->standardIcon(QStyle::SP_MediaSkipForward));
+    bar->addSeparator();
+    btnAudit = AddToolAction(bar, "btnAudit", QStringLiteral("审核&K"),
+                             st->standardIcon(QStyle::SP_DialogApplyButton));
+    btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
+                             st->standardIcon(QStyle::SP_FileDialogContentsView));
+    pmPrint = new QMenu(this);
+    pmPrint->setObjectName(QStringLiteral("pmPrint"));
+    // The captions are read once: a change in the print-menu editor shows after a restart.
+    const QStringList captions = UnitRWini::ReadPBillMenu();
+    for (int i = 1; i <= 8; ++i) {
+        QAction* a = pmPrint->addAction(captions.value(i - 1));
+        a->setObjectName(QStringLiteral("mniPrint%1").arg(i, 2, 10, QLatin1Char('0')));
+        connect(a, &QAction::triggered, this, Guarded(this, [this, i] { printEntry(i); }));
+    }
+    btnPrint->setMenu(pmPrint);
+    instantPopup(bar, btnPrint);
+    bar->addSeparator();
+    btnQuit = AddQuitButton(bar);
+
+    setStateActions(
+        {btnNew, btnEdit, btnCopy, btnDel, btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnQuit},
+        {btnSave, btnCancel, btnAddLine, btnDelLine});
+    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
+    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
+    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelClick));
+    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmBill::btnSaveClick));
+    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnCancelClick));
+    connect(btnAddLine, &QAction::triggered, this, Guarded(this, &TfrmBill::btnAddLineClick));
+    connect(btnDelLine, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelLineClick));
+    connect(btnFirst, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::first); }));
+    connect(btnPrior, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::prior); }));
+    connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::next); }));
+    connect(btnLast, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::last); }));
+    connect(btnAudit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnAuditClick));
+    connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
+}
+
+QWidget* TfrmBill::buildIdentity() {
+    auto* box = new QGroupBox(QStringLiteral("【单据标识】"), this);
+    box->setObjectName(QStringLiteral("gbIdentity"));
+    auto* g = new QGridLayout(box);
+    edtBillCode = lineField("edtBillCode", QStringLiteral("BillCode"));
+    binder()->setLocked(edtBillCode, true);
+    edtSourceBill = lineField("edtSourceBill", QStringLiteral("SourceBill"));
+    auto dateField = [this](const char* name, const QString& field) {
+        auto* d = new QDateTimeEdit(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+        d->setCalendarPopup(true);
+        // No date shows as an empty box (the binder shows the minimum for none).
+        d->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        d->setSpecialValueText(QStringLiteral(" "));
+        binder()->bind(d, field);
+        return d;
+    };
+    dtpValidityDate = dateField("dtpValidityDate", QStringLiteral("ValidityDate"));
+    dtpAddDate = dateField("dtpAddDate", QStringLiteral("addDate"));
+    edtCoutName = lineField("edtCoutName", QStringLiteral("CoutName"));
+    edtCoutPrincipal = lineField("edtCoutPrincipal", QStringLiteral("CoutPrincipal"));
+    edtCoutTel = lineField("edtCoutTel", QStringLiteral("CoutTel"));
+    edtCoutFax = lineField("edtCoutFax", QStringLiteral("CoutFax"));
+    edtOurName = lineField("edtOurName", QStringLiteral("OurName"));
+    edtOurPrincipal = lineField("edtOurPrincipal", QStringLiteral("OurPrincipal"));
+    edtOurTel = lineField("edtOurTel", QStringLiteral("OurTel"));
+    edtOurFax = lineField("edtOurFax", QStringLiteral("OurFax"));
+    QToolButton* btnCout = pickButton("btnCoutName", [this] { chooseParty(kCounterparty); });
+    QToolButton* btnOur = pickButton("btnOurName", [this] { chooseParty(kOwnParty); });
+
+    auto pair = [&](int row, int column, const QString& caption, QWidget* field, QLayout* cell = nullptr) {
+        g->addWidget(fieldLabel(caption, field), row, column * 2, Qt::AlignRight);
+        if (cell)
+            g->addLayout(cell, row, column * 2 + 1);
+        else
+            g->addWidget(field, row, column * 2 + 1);
+        m_tabOrder << field;
+    };
+    pair(0, 0, QStringLiteral("单据号码："), edtBillCode);
+    pair(0, 1, QStringLiteral("原始单号："), edtSourceBill);
+    pair(0, 2, QStringLiteral("有效截止："), dtpValidityDate);
+    pair(0, 3, QStringLiteral("制单日期："), dtpAddDate);
+    pair(1, 0, QStringLiteral("往来名称："), edtCoutName, withButton(edtCoutName, btnCout));
+    m_tabOrder << btnCout;
+    pair(1, 1, QStringLiteral("联系人："), edtCoutPrincipal);
+    pair(1, 2, QStringLiteral("电话："), edtCoutTel);
+    pair(1, 3, QStringLiteral("传真："), edtCoutFax);
+    pair(2, 0, QStringLiteral("我方名称："), edtOurName, withButton(edtOurName, btnOur));
+    m_tabOrder << btnOur;
+    pair(2, 1, QStringLiteral("联系人："), edtOurPrincipal);
+    pair(2, 2, QStringLiteral("电话："), edtOurTel);
+    pair(2, 3, QStringLiteral("传真："), edtOurFax);
+    for (int c = 1; c < 8; c += 2)
+        g->setColumnStretch(c, 1);
+    return box;
+}
+
+QWidget* TfrmBill::buildDelivery() {
+    auto* box = new QGroupBox(QStringLiteral("【交割细节】"), this);
+    box->setObjectName(QStringLiteral("gbDelivery"));
+    auto* g = new QGridLayout(box);
+    struct Combo {
+        const char* field;
+        const char* type;
+        const char* caption; // of the lookup-value screen
+    };
+    // In the order of the settings' captions.
+    static const Combo combos[] = {{"DeliverMode", "交货方式", "交货资料管理 - [交货方式]"},
+                                   {"PayMode", "付款方式", "付款资料管理 - [付款方式]"},
+                                   {"Coin", "结算货币", "货币单位管理 - [结算货币]"},
+                                   {"Tax", "课税形式", "财税资料管理 - [课税形式]"},
+                                   {"DeliverPlace", "交货地点", "交货资料管理 - [交货地点]"},
+                                   {"PayPlace", "付款地点", "付款资料管理 - [付款地点]"},
+                                   {"CoinSign", "货币符号", "货币单位管理 - [货币符号]"}};
+    const QStringList captions = UnitRWini::ReadPBillJGXJMenu();
+    int i = 0;
+    for (const Combo& c : combos) {
+        const QString field = QString::fromLatin1(c.field);
+        QComboBox* combo = comboField(("cbb" + field).toLatin1().constData(), field);
+        combo->installEventFilter(this);
+        m_lookupCombos.append({combo, QString::fromUtf8(c.type)});
+        if (i == 0)
+            cbbDeliverMode = combo;
+        QToolButton* plus = smallButton(this, ("btnAdd" + field).toLatin1().constData(), QStringLiteral("+"));
+        const QString type = QString::fromUtf8(c.type);
+        const QString caption = QString::fromUtf8(c.caption);
+        connect(plus, &QToolButton::clicked, this,
+                Guarded(this, [this, type, caption] { openLookup(type, caption); }));
+        QLabel* label = fieldLabel(captions.value(i), combo);
+        label->setObjectName("lbl" + field);
+        g->addWidget(label, i / 2, (i % 2) * 2, Qt::AlignRight);
+        g->addLayout(withButton(combo, plus), i / 2, (i % 2) * 2 + 1);
+        m_tabOrder << combo << plus;
+        ++i;
+    }
+    edtCass = lineField("edtCass", QStringLiteral("Cass"));
+    QToolButton* reset = smallButton(this, "btnResetCass", QStringLiteral("0"));
+    reset->setToolTip(QStringLiteral("课税比率归零"));
+    connect(reset, &QToolButton::clicked, this, Guarded(this, [this] {
+                if (editing())
+                    table()->setValue(QStringLiteral("Cass"), 0);
+            }));
+    QLabel* cassLabel = fieldLabel(captions.value(7), edtCass);
+    cassLabel->setObjectName(QStringLiteral("lblCass"));
+    g->addWidget(cassLabel, 3, 2, Qt::AlignRight);
+    g->addLayout(withButton(edtCass, reset), 3, 3);
+    m_tabOrder << edtCass << reset;
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget* TfrmBill::buildWork() {
+    auto* box = new QGroupBox(QStringLiteral("【作业信息】"), this);
+    box->setObjectName(QStringLiteral("gbWork"));
+    auto* g = new QGridLayout(box);
+    QComboBox* cbbOperation = comboField("cbbOperation", QStringLiteral("Operation"));
+    QComboBox* cbbQuoter = comboField("cbbQuoter", QStringLiteral("Quoter"));
+    cbbEstate = comboField("cbbEstate", QStringLiteral("Estate"));
+    for (auto [combo, type] :
+         {std::pair{cbbOperation, "业务员资料"}, {cbbQuoter, "报价员资料"}, {cbbEstate, "业务状态"}}) {
+        combo->installEventFilter(this);
+        m_lookupCombos.append({combo, QString::fromUtf8(type)});
+    }
+    dtpAuditDate = new QDateTimeEdit(this);
+    dtpAuditDate->setObjectName(QStringLiteral("dtpAuditDate"));
+    dtpAuditDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    dtpAuditDate->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    dtpAuditDate->setSpecialValueText(QStringLiteral(" "));
+    binder()->bind(dtpAuditDate, QStringLiteral("AuditDate"));
+    edtMaker = lineField("edtMaker", QStringLiteral("Maker"));
+    edtAuditName = lineField("edtAuditName", QStringLiteral("AuditName"));
+    // Filled by the program only.
+    for (QWidget* w : {static_cast<QWidget*>(dtpAuditDate), static_cast<QWidget*>(edtMaker),
+                       static_cast<QWidget*>(edtAuditName)})
+        binder()->setLocked(w, true);
+    int row = 0;
+    for (auto [caption, field] : {std::pair<const char*, QWidget*>{"责任业务：", cbbOperation},
+                                  {"责任报价：", cbbQuoter},
+                                  {"业务状态：", cbbEstate},
+                                  {"核准日期：", dtpAuditDate},
+                                  {"制单人员：", edtMaker},
+                                  {"核准人员：", edtAuditName}}) {
+        g->addWidget(fieldLabel(QString::fromUtf8(caption), field), row, 0, Qt::AlignRight);
+        g->addWidget(field, row++, 1);
+        m_tabOrder << field;
+    }
+    g->setColumnStretch(1, 1);
+    return box;
+}
+
+QWidget* TfrmBill::buildRemark() {
+    auto* box = new QGroupBox(QStringLiteral("【单据备注】"), this);
+    box->setObjectName(QStringLiteral("gbRemark"));
+    auto* l = new QVBoxLayout(box);
+    memTmemo = memoField("memTmemo", QStringLiteral("Tmemo"));
+    memTmemo->setMaximumHeight(70);
+    l->addWidget(memTmemo);
+    m_tabOrder << memTmemo;
+    return box;
+}
+
+TableObject* TfrmBill::lines() const {
+    return frmDM()->tblT_BillDetail;
+}
+
+bool TfrmBill::editing() const {
+    const DataState s = table()->state();
+    return s == DataState::Insert || s == DataState::Edit;
+}
+
+void TfrmBill::enterState(Mode mode) {
+    BillFrmCaption = mode == Mode::Add ? kAdd : mode == Mode::Edit ? kEdit : kBrowse;
+    setMode(mode);
+}
+
+void TfrmBill::updateAuditCaption() {
+    btnAudit->setText(IsAudited(*table()) ? QStringLiteral("反审&K") : QStringLiteral("审核&K"));
+}
+
+void TfrmBill::showCass() {
+    // Shown as "0.000"; the binder keeps a text that reads as the field's value, and the box being
+    // typed into is left alone.
+    if (edtCass->hasFocus() || !table()->isActive() || table()->isEmpty())
+        return;
+    const QVariant v = table()->value(QStringLiteral("Cass"));
+    if (!v.isNull())
+        edtCass->setText(QString::number(v.toDouble(), 'f', 3));
+}
+
+void TfrmBill::updateLinesEditable() {
+    grdDetail->setReadOnly(!editing());
+}
+
+void TfrmBill::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        RunGuarded(this, [this] {
+            DbConnection& conn = *frmDM()->conQ;
+            const QString name = GetBillName(conn, BillIdentifier);
+            setCaptions({kBrowse + name, kAdd + name, kEdit + name});
+            setWindowTitle(BillFrmCaption + name);
+            BillPrefix = GetBillPrefix(conn, BillIdentifier);
+            frmDM()->use(table());
+            KeepToType(*table(), BillIdentifier);
+            frmDM()->use(lines());
+        });
+    }
+    RecordScreen::showEvent(event);
+}
+
+void TfrmBill::showing(Mode mode) {
+    updateAuditCaption();
+    updateLinesEditable();
+    showCass();
+    fillPickLists();
+    if (mode == Mode::Add)
+        btnNewClick();
+    // A refused "新增" leaves the document browsed: the caption says so too.
+    if (!editing())
+        enterState(Mode::Browse);
+}
+
+void TfrmBill::fillPickLists() {
+    DbConnection& conn = *frmDM()->conQ;
+    QSet<QString> shown;
+    for (const GridColumn& c : grdDetail->columns())
+        shown.insert(c.field.toLower());
+    QStringList codes;
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT BillCode FROM T_Bill"));
+    while (q.next())
+        codes << q.value(0).toString();
+    if (shown.contains(QStringLiteral("correlativecode")))
+        grdDetail->setColumnPickList(QStringLiteral("CorrelativeCode"), codes, codes);
+    QList<std::pair<QString, QString>> lists{{QStringLiteral("GoodsSafety"), QStringLiteral("安全规范")},
+                                             {QStringLiteral("DeliverMode"), QStringLiteral("交货方式")}};
+    for (int n : {16, 17, 18})
+        lists.append({QStringLiteral("Text%1").arg(n), QStringLiteral("数量单位")});
+    for (int n : {19, 20, 22, 23, 24, 25, 26, 27, 28, 30})
+        lists.append({QStringLiteral("Text%1").arg(n), QStringLiteral("其他单位")});
+    // The layout may leave a column out: only the grid's own columns get a list.
+    for (const auto& [field, type] : lists)
+        if (shown.contains(field.toLower()))
+            LoadColumnPickList(conn, grdDetail, QStringLiteral("Other"), field, type);
+}
+
+bool TfrmBill::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (const auto& [combo, type] : std::as_const(m_lookupCombos)) {
+            if (combo != watched)
+                continue;
+            RunGuarded(this, [&] {
+                LoadComboItems(combo, *frmDM()->conQ, QStringLiteral("Other"), type, QStringLiteral("Name"));
+                if (combo == cbbEstate) {
+                    QStringList items;
+                    for (int i = 0; i < combo->count(); ++i)
+                        items << combo->itemText(i);
+                    SetComboItems(combo, items << QStringLiteral("处理中"));
+                }
+            });
+        }
+    }
+    return RecordScreen::eventFilter(watched, event);
+}
+
+void TfrmBill::openLookup(const QString& type, const QString& caption) {
+    TfrmOther* other = frmOther() ? frmOther() : new TfrmOther(this);
+    other->OtherType = type;
+    other->setWindowTitle(caption);
+    seams().execModal(other);
+}
+
+void TfrmBill::chooseParty(const QString& choiceMark) {
+    TfrmList* list = EnsureFrmList(this);
+    list->listMark = QStringLiteral("Cout");
+    list->ChoiceMark = choiceMark;
+    list->ShowSelectButton();
+    seams().execModal(list);
+}
+
+void TfrmBill::btnNewClick() {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::AddBill, this))
+        return;
+    enterState(Mode::Add);
+    TfrmDM* dm = frmDM();
+    NewBill bill{BillIdentifier, BillPrefix, CurrentSession().businessDate.date(), seams().now(),
+                 CurrentSession().operatorName};
+    QString code;
+    try {
+        code = CreateBill(*table(), *lines(), dm->use(dm->tblCompany), bill);
+    } catch (...) {
+        // The new row is gone (or, when only its first line failed, stored): browse what there is.
+        DiscardBillChanges(*table(), *lines());
+        enterState(Mode::Browse);
+        throw;
+    }
+    dm->BillCode = code;
+    edtSourceBill->setFocus();
+}
+
+void TfrmBill::btnEditClick() {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::EditBill, this))
+        return;
+    if (!RecordCommands::edit(*table()))
+        return;
+    // A document without lines starts an empty one, stored by the next save.
+    if (lines()->isEmpty())
+        lines()->append();
+    else
+        lines()->edit();
+    enterState(Mode::Edit);
+    edtSourceBill->setFocus();
+}
+
+void TfrmBill::btnDelClick() {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::DeleteBill, this))
+        return;
+    if (table()->isEmpty())
+        return;
+    const auto answer = seams().messageBox(
+        this, QStringLiteral("警告"), QStringLiteral("此操作不可恢复，您确定要删除当前的单据吗？"),
+        Seams::Icon::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok)
+        return;
+    DeleteBillWithLines(*table(), *lines());
+    updateAuditCaption();
+}
+
+void TfrmBill::btnSaveClick() {
+    if (!binder()->numbersRead())
+        return;
+    BillSave saved = BillSave::Failed;
+    try {
+        saved = SaveBill(*table(), *lines(), edtCoutName->text());
+    } catch (const RecordChangedError&) {
+        enterState(Mode::Browse); // the document shows as another station left it
+        throw;
+    }
+    switch (saved) {
+    case BillSave::MissingCounterparty:
+        ShowInformation(this, QStringLiteral("往来单位必须填写！"));
+        edtCoutName->setFocus();
+        return;
+    case BillSave::Failed:
+        ShowInformation(this,
+                        QStringLiteral("保存单据失败！请检查您的输入是否符合规定，或者直接联系软件供应商。"));
+        return;
+    case BillSave::Saved:
+        break;
+    }
+    enterState(Mode::Browse);
+}
+
+void TfrmBill::btnCancelClick() {
+    if (mode() == Mode::Add) {
+        // The new document was stored when it was made: cancelling takes it away with its lines.
+        DeleteBillWithLines(*table(), *lines());
+    } else {
+        DiscardBillChanges(*table(), *lines());
+    }
+    enterState(Mode::Browse);
+    binder()->refresh();
+    updateAuditCaption();
+}
+
+void TfrmBill::btnAddLineClick() {
+    if (!editing())
+        return;
+    AddBillLine(*lines(), *table());
+}
+
+void TfrmBill::btnDelLineClick() {
+    if (!editing())
+        return;
+    RecordCommands::remove(*lines());
+}
+
+void TfrmBill::btnAuditClick() {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::AuditBill, this))
+        return;
+    if (table()->isEmpty())
+        return;
+    ToggleAudit(*table(), CurrentSession().operatorName, seams().now());
+    updateAuditCaption();
+}
+
+void TfrmBill::move(void (TableObject::*step)()) {
+    if (editing())
+        return;
+    (table()->*step)();
+    updateAuditCaption();
+}
+
+void TfrmBill::printEntry(int number) {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::PrintBill, this))
+        return;
+    ShowReport(QStringLiteral("\\Reports\\Rpt_%1.fr3").arg(number, 2, 10, QLatin1Char('0')));
+}
+
+void TfrmBill::done(int result) {
+    if (editing()) {
+        // Pending rows are not left behind in the shared tables: the user says what becomes of them.
+        const auto answer = seams().messageBox(
+            this, QStringLiteral("询问"), QStringLiteral("当前单据尚未保存，是否保存修改？"),
+            Seams::Icon::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            QMessageBox::Cancel);
+        if (answer == QMessageBox::Save)
+            RunGuarded(this, [this] { btnSaveClick(); });
+        else if (answer == QMessageBox::Discard)
+            RunGuarded(this, [this] { btnCancelClick(); });
+        if (editing())
+            return; // going back, or the save or the discard did not go through
+    }
+    BillFrmCaption = kBrowse;
+    RecordScreen::done(result);
+}

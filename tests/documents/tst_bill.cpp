@@ -1,0 +1,783 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/Authority.h"
+#include "core/DbConnection.h"
+#include "core/Dialect.h"
+#include "core/Session.h"
+#include "core/TableObject.h"
+#include "documents/BillFrm.h"
+#include "documents/BillLinks.h"
+#include "masterdata/ListFrm.h"
+#include "masterdata/OtherFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+
+// The document editor as the navigator opens it, on both engines: creating, cancelling, editing,
+// saving, deleting, auditing, moving, the lines, the permission checks and closing while editing.
+class TestBill : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other; // a second station on the same database
+    std::function<int(QDialog*)> m_nested; // dialogs the editor opens
+
+    static TfrmBill* bill() { return frmBill(); }
+    static TableObject* header() { return frmDM()->tblT_Bill; }
+    static TableObject* lines() { return frmDM()->tblT_BillDetail; }
+    static QAction* action(const char* name) {
+        auto* a = bill()->findChild<QAction*>(QString::fromLatin1(name));
+        if (!a)
+            qFatal("no %s", name);
+        return a;
+    }
+    template <class T> static T* child(const char* name) {
+        T* w = bill()->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no %s", name);
+        return w;
+    }
+    static QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
+    // Types into a box as a user would (the binder takes what the user edits).
+    static void type(const char* name, const QString& text) {
+        QLineEdit* e = box(name);
+        e->setText(text);
+        emit e->textEdited(text);
+    }
+    static bool browsing() { return header()->state() == DataState::Browse; }
+
+    // `settings`: more of config.ini, added to what selects the engine.
+    void start(const QByteArray& settings = {}) {
+        QFETCH_GLOBAL(bool, server);
+        m_fx.prepare();
+        if (server)
+            REQUIRE_SERVER();
+        QString error;
+        m_other = m_fx.useEngine(server, &error);
+        QVERIFY2(m_other, qPrintable(error));
+        if (!settings.isEmpty()) {
+            QFile ini(QDir(m_fx.workDir).filePath("config.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            m_fx.writeIni(ini.readAll() + "\n" + settings);
+        }
+        m_program = m_fx.startLoggedIn();
+        QVERIFY(m_program);
+        // The code carries the business date, the document's dates the clock (2026-12-12 09:30).
+        CurrentSession().businessDate = QDateTime(QDate(2026, 11, 30), QTime(8, 0));
+    }
+    QVariant query(const QString& sql, const QVariantList& values = {}) const {
+        QSqlQuery q = m_other->exec(sql, values);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QVariant param(ColumnKind kind, const QVariant& v) const { return m_other->dialect().toParam(kind, v); }
+    static QString dateText(const QVariant& stored) {
+        return Dialect::fromEngine(ColumnKind::Date, stored).toDateTime().toString("yyyy-MM-dd HH:mm");
+    }
+    int count(const QString& sql, const QVariantList& values = {}) const {
+        return query(sql, values).toInt();
+    }
+    void document(const QString& code, const QString& type, const QString& name, int lineCount = 0,
+                  const QDateTime& made = {}) {
+        m_other->exec(
+            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, AuditOrNot, addDate, ValidityDate) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {code, type, name, param(ColumnKind::Boolean, false), param(ColumnKind::Date, made),
+             param(ColumnKind::Date, made.isValid() ? QVariant(made.addDays(30)) : QVariant())});
+        for (int i = 1; i <= lineCount; ++i)
+            m_other->exec("INSERT INTO T_BillDetail (BillCode, GoodsName) VALUES (?, ?)",
+                          {code, QStringLiteral("货物%1").arg(i)});
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& m : m_fx.seams->messages)
+            out << m.caption + ":" + m.text;
+        return out;
+    }
+    // The database refuses to store '坏' in the column of the table from now on.
+    void refuseUpdates(const QString& table, const QString& column) {
+        QFETCH_GLOBAL(bool, server);
+        if (server) {
+            m_other->exec(
+                QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = '坏' "
+                               "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                    .arg(table, column));
+            m_other->exec(
+                QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                               "refuse_%1()")
+                    .arg(table));
+        } else {
+            m_other->exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 WHEN NEW.%2 = '坏' "
+                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                              .arg(table, column));
+        }
+    }
+    // Opens the editor on a type and mode as the navigator does and runs `steps` while it is shown.
+    void open(const QString& type, const QString& caption, const std::function<void()>& steps) {
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d == bill()) {
+                steps();
+                return 0;
+            }
+            return m_nested ? m_nested(d) : 0;
+        };
+        QVERIFY(BillLinks::openEditor(type, caption));
+        m_fx.seams->onModal = nullptr;
+    }
+    // Makes a document current in the shared header table, as the navigator's list does.
+    static void current(const QString& code) {
+        frmDM()->use(header());
+        QVERIFY(header()->locate({"BillCode"}, {code}));
+    }
+    static QStringList enabled() {
+        QStringList out;
+        for (const char* n :
+             {"btnNew", "btnEdit", "btnCopy", "btnDel", "btnSave", "btnCancel", "btnAddLine", "btnDelLine",
+              "btnFirst", "btnPrior", "btnNext", "btnLast", "btnAudit", "btnPrint", "btnQuit"})
+            if (action(n)->isEnabled())
+                out << n;
+        return out;
+    }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void cleanup() {
+        m_nested = nullptr;
+        BillLinks::setGoodsPicker({});
+        m_program.reset();
+        m_other.reset();
+        m_fx.dropServerDatabase();
+    }
+
+    // "新增&A": the code of the business date, the dates of the clock, the own party from the company
+    // profile, one stored line; saving with a counterparty stores the pending values.
+    void creatingADocument() {
+        start();
+        QString caption, code, maker, estate, made, ourName, ourTel, cass, lineEstate, lineDate;
+        QStringList adding, afterSave;
+        int storedLines = -1;
+        bool codeReadOnly = false, nameWritable = false, gridWritable = false;
+        open("KX", "新增", [&] {
+            caption = bill()->windowTitle();
+            adding = enabled();
+            code = box("edtBillCode")->text();
+            codeReadOnly = box("edtBillCode")->isReadOnly();
+            nameWritable = !box("edtCoutName")->isReadOnly();
+            gridWritable = !child<DataGrid>("grdDetail")->isReadOnly();
+            maker = box("edtMaker")->text();
+            estate = child<QComboBox>("cbbEstate")->currentText();
+            made = child<QDateTimeEdit>("dtpAddDate")->dateTime().toString("yyyy-MM-dd HH:mm");
+            ourName = box("edtOurName")->text();
+            ourTel = box("edtOurTel")->text();
+            cass = box("edtCass")->text();
+            storedLines = count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {code});
+            lineEstate = lines()->value("Estate").toString();
+            lineDate = lines()->value("AddDate").toDateTime().toString("yyyy-MM-dd HH:mm");
+            type("edtCoutName", "甲公司");
+            action("btnSave")->trigger();
+            afterSave = enabled();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(caption, QString("新增客户询价"));
+        QCOMPARE(code, QString("KX-2026-11-30-0001"));
+        QCOMPARE(frmDM()->BillCode, code);
+        QVERIFY(codeReadOnly);
+        QVERIFY(nameWritable);
+        QVERIFY(gridWritable);
+        QCOMPARE(adding, (QStringList{"btnSave", "btnCancel", "btnAddLine", "btnDelLine", "btnAudit"}));
+        QCOMPARE(afterSave, (QStringList{"btnNew", "btnEdit", "btnCopy", "btnDel", "btnFirst", "btnPrior",
+                                         "btnNext", "btnLast", "btnAudit", "btnPrint", "btnQuit"}));
+        QCOMPARE(maker, QString("admin"));
+        QCOMPARE(estate, QString("处理中"));
+        QCOMPARE(made, QString("2026-12-12 09:30"));
+        QCOMPARE(ourName, QString("示例贸易有限公司"));
+        QCOMPARE(ourTel, QString("021-12345678"));
+        QCOMPARE(cass, QString("0.000"));
+        QCOMPARE(storedLines, 1);
+        QCOMPARE(lineEstate, QString("处理中"));
+        QCOMPARE(lineDate, made);
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+        QSqlQuery q = m_other->exec("SELECT Identifier, CoutName, OurName, OurPrincipal, Maker, Estate, Cass "
+                                    "FROM T_Bill WHERE BillCode = ?",
+                                    {code});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("KX"));
+        QCOMPARE(q.value(1).toString(), QString("甲公司"));
+        QCOMPARE(q.value(2).toString(), QString("示例贸易有限公司"));
+        QCOMPARE(q.value(3).toString(), QString("张经理"));
+        QCOMPARE(q.value(4).toString(), QString("admin"));
+        QCOMPARE(q.value(5).toString(), QString("处理中"));
+        QCOMPARE(q.value(6).toDouble(), 0.0);
+    }
+
+    // "取消&C" of a new document takes it away with its stored lines: the next new document gets the
+    // same code and starts with its own single line, not the lines of the cancelled one.
+    void cancellingANewDocument() {
+        start();
+        QString first, second;
+        int linesOfSecond = -1;
+        open("BJ", "新增", [&] {
+            first = box("edtBillCode")->text();
+            action("btnAddLine")->trigger(); // a second stored line
+            action("btnCancel")->trigger();
+        });
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 0);
+        open("BJ", "新增", [&] {
+            second = box("edtBillCode")->text();
+            linesOfSecond = lines()->recordCount();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(first, QString("BJ-2026-11-30-0001"));
+        QCOMPARE(second, first);
+        QCOMPARE(linesOfSecond, 1);
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // "取消&C" while editing drops the pending header and line and shows the same document as stored,
+    // also when an earlier document's code begins with its code (one typed by hand or imported).
+    void cancellingAnEdit() {
+        start();
+        document("KX-2026-11-30-0002-A", "KX", "甲公司", 1);
+        document("KX-2026-11-30-0002", "KX", "乙公司", 1);
+        current("KX-2026-11-30-0002");
+        QString shownCode, shownName, shownLine, caption;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            QCOMPARE(bill()->windowTitle(), QString("编辑客户询价"));
+            type("edtCoutName", "改名");
+            lines()->setValue("GoodsName", "改货");
+            action("btnCancel")->trigger();
+            shownCode = box("edtBillCode")->text();
+            shownName = box("edtCoutName")->text();
+            shownLine = lines()->value("GoodsName").toString();
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            QCOMPARE(lines()->state(), DataState::Browse);
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shownCode, QString("KX-2026-11-30-0002"));
+        QCOMPARE(shownName, QString("乙公司"));
+        QCOMPARE(shownLine, QString("货物1"));
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(query("SELECT CoutName FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0002'").toString(),
+                 QString("乙公司"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0002'").toString(),
+                 QString("货物1"));
+    }
+
+    // Only an empty counterparty is refused; blanks are a name.
+    void savingNeedsACounterparty() {
+        start();
+        QString captionAfterRefusal;
+        bool stillEditing = false;
+        open("KX", "新增", [&] {
+            action("btnSave")->trigger();
+            captionAfterRefusal = bill()->windowTitle();
+            stillEditing = !browsing();
+            type("edtCoutName", "  ");
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"提示:往来单位必须填写！"});
+        QCOMPARE(captionAfterRefusal, QString("新增客户询价"));
+        QVERIFY(stillEditing);
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("  "));
+    }
+
+    // A header the database refuses: the message, the editing state and the typed values stay.
+    void headerSaveFailureKeepsTheValues() {
+        start();
+        refuseUpdates("T_Bill", "SourceBill");
+        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        current("KX-2026-11-30-0001");
+        QString caption, source, name;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            type("edtCoutName", "乙公司");
+            type("edtSourceBill", "坏");
+            action("btnSave")->trigger();
+            caption = bill()->windowTitle();
+            source = box("edtSourceBill")->text();
+            name = box("edtCoutName")->text();
+            QCOMPARE(header()->state(), DataState::Edit);
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(),
+                 QStringList{"提示:保存单据失败！请检查您的输入是否符合规定，或者直接联系软件供应商。"});
+        QCOMPARE(caption, QString("编辑客户询价"));
+        QCOMPARE(source, QString("坏"));
+        QCOMPARE(name, QString("乙公司"));
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("甲公司"));
+    }
+
+    // A line the database refuses does not stop the header: the header is stored, the line dropped,
+    // and the editor browses.
+    void lineSaveFailureIsPassedOver() {
+        start();
+        refuseUpdates("T_BillDetail", "GoodsName");
+        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        current("KX-2026-11-30-0001");
+        QString caption;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            type("edtCoutName", "乙公司");
+            lines()->setValue("GoodsName", "坏");
+            action("btnSave")->trigger();
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            QCOMPARE(lines()->state(), DataState::Browse);
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("乙公司"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("货物1"));
+    }
+
+    // Another station changed the document while it was edited: its message, and the document as it
+    // is now, browsed.
+    void headerChangedByAnotherStation() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        current("KX-2026-11-30-0001");
+        QString caption, name;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            type("edtCoutName", "我改的");
+            m_other->exec("UPDATE T_Bill SET CoutName = '乙站改', RowVersion = RowVersion + 1");
+            action("btnSave")->trigger();
+            caption = bill()->windowTitle();
+            name = box("edtCoutName")->text();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].text, RecordChangedError(RecordChangedError::Changed).message());
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(name, QString("乙站改"));
+    }
+
+    // "删除&D" asks first (Cancel by default) and takes the header and its lines away together.
+    void deletingADocument() {
+        start();
+        document("GB-2026-11-30-0001", "GB", "甲", 2);
+        document("GB-2026-11-30-0002", "GB", "乙", 1);
+        current("GB-2026-11-30-0001");
+        QString shownAfter;
+        open("GB", "浏览", [&] {
+            action("btnDel")->trigger(); // no answer: the default button
+            QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 2);
+            m_fx.seams->answers = {QMessageBox::Ok};
+            action("btnDel")->trigger();
+            shownAfter = box("edtBillCode")->text();
+            QCOMPARE(lines()->recordCount(), 1);
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+        for (const auto& m : m_fx.seams->messages) {
+            QCOMPARE(m.caption, QString("警告"));
+            QCOMPARE(m.text, QString("此操作不可恢复，您确定要删除当前的单据吗？"));
+            QCOMPARE(m.icon, Seams::Icon::Warning);
+        }
+        QCOMPARE(shownAfter, QString("GB-2026-11-30-0002"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE BillCode = 'GB-2026-11-30-0001'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'GB-2026-11-30-0001'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'GB-2026-11-30-0002'"), 1);
+    }
+
+    // Browsing, the audit is stored at once (and taken back the same way); editing, it waits for the
+    // save and goes with a cancel.
+    void auditing() {
+        start();
+        document("XG-2026-11-30-0001", "XG", "甲", 1);
+        current("XG-2026-11-30-0001");
+        auto stored = [&] {
+            QSqlQuery q = m_other->exec("SELECT AuditOrNot, AuditName, AuditDate FROM T_Bill");
+            q.next();
+            return QStringLiteral("%1|%2|%3")
+                .arg(Dialect::fromEngine(ColumnKind::Boolean, q.value(0)).toBool() ? "true" : "false")
+                .arg(q.value(1).toString(), dateText(q.value(2)));
+        };
+        QStringList seen;
+        open("XG", "浏览", [&] {
+            action("btnAudit")->trigger();
+            seen << action("btnAudit")->text() << stored();
+            QVERIFY(browsing());
+            action("btnAudit")->trigger();
+            seen << action("btnAudit")->text() << stored();
+            action("btnEdit")->trigger();
+            action("btnAudit")->trigger();
+            seen << action("btnAudit")->text() << stored();
+            action("btnCancel")->trigger();
+            seen << action("btnAudit")->text() << box("edtAuditName")->text() << stored();
+            action("btnEdit")->trigger();
+            action("btnAudit")->trigger();
+            action("btnSave")->trigger();
+            seen << stored();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(seen, (QStringList{"反审&K", "true|admin|2026-12-12 09:30", "审核&K", "false||", "反审&K",
+                                    "false||", "审核&K", "", "false||", "true|admin|2026-12-12 09:30"}));
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // The step buttons go through the documents of the editor's type only.
+    void movingWithinTheType() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "一");
+        document("BJ-2026-11-30-0001", "BJ", "乙一");
+        document("KX-2026-11-30-0002", "KX", "二");
+        document("BJ-2026-11-30-0002", "BJ", "乙二");
+        document("KX-2026-11-30-0003", "KX", "三");
+        m_other->exec("UPDATE T_Bill SET AuditOrNot = ? WHERE BillCode = 'KX-2026-11-30-0002'",
+                      {param(ColumnKind::Boolean, true)});
+        QStringList seen;
+        open("KX", "浏览", [&] {
+            auto step = [&](const char* button) {
+                action(button)->trigger();
+                const QString code = box("edtBillCode")->text();
+                seen << code.left(2) + code.right(4) + ":" + action("btnAudit")->text();
+            };
+            step("btnFirst");
+            step("btnNext");
+            step("btnNext");
+            step("btnNext");
+            step("btnPrior");
+            step("btnLast");
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(seen, (QStringList{"KX0001:审核&K", "KX0002:反审&K", "KX0003:审核&K", "KX0003:审核&K",
+                                    "KX0002:反审&K", "KX0003:审核&K"}));
+    }
+
+    // "增行&U" takes the header's dates, is stored at once and is the line being edited; "删行&I"
+    // deletes the current line.
+    void addingAndDeletingLines() {
+        start();
+        const QDateTime made(QDate(2026, 10, 1), QTime(14, 5));
+        document("KX-2026-11-30-0001", "KX", "甲", 1, made);
+        current("KX-2026-11-30-0001");
+        QString currentGoods;
+        DataState lineState = DataState::Inactive;
+        int afterDelete = -1;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            action("btnAddLine")->trigger();
+            currentGoods = lines()->value("GoodsName").toString();
+            lineState = lines()->state();
+            action("btnDelLine")->trigger();
+            afterDelete = count("SELECT COUNT(*) FROM T_BillDetail");
+            action("btnAddLine")->trigger();
+            type("edtCoutName", "甲改");
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("甲改"));
+        QVERIFY(currentGoods.isEmpty()); // the new line, not the first one
+        QCOMPARE(lineState, DataState::Edit);
+        QCOMPARE(afterDelete, 1);
+        QSqlQuery q = m_other->exec("SELECT Estate, AddDate, ValidityDate, SendDate FROM T_BillDetail "
+                                    "WHERE GoodsName IS NULL");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("处理中"));
+        QCOMPARE(dateText(q.value(1)), QString("2026-10-01 14:05"));
+        QCOMPARE(dateText(q.value(2)), QString("2026-10-31 14:05"));
+        QCOMPARE(dateText(q.value(3)), QString("2026-10-01 14:05"));
+        QVERIFY(!q.next());
+    }
+
+    // Each guarded command does nothing but say so when the operator lacks its flag.
+    void refusedPermissions_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("position");
+        QTest::newRow("new") << "btnNew" << Rights::AddBill.group << Rights::AddBill.position;
+        QTest::newRow("edit") << "btnEdit" << Rights::EditBill.group << Rights::EditBill.position;
+        QTest::newRow("delete") << "btnDel" << Rights::DeleteBill.group << Rights::DeleteBill.position;
+        QTest::newRow("audit") << "btnAudit" << Rights::AuditBill.group << Rights::AuditBill.position;
+        QTest::newRow("print") << "mniPrint01" << Rights::PrintBill.group << Rights::PrintBill.position;
+        QTest::newRow("export lines")
+            << "mniExportLines" << Rights::ExportBills.group << Rights::ExportBills.position;
+    }
+    void refusedPermissions() {
+        QFETCH(QString, button);
+        QFETCH(int, group);
+        QFETCH(int, position);
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        frmDM()->UserAuthority = Authority::writeFlag(frmDM()->UserAuthority, group, position, false);
+        m_fx.seams->modalShown.clear();
+        m_fx.seams->answers = {QMessageBox::Ok}; // a delete would be confirmed
+        open("KX", "浏览", [&] {
+            auto* a = bill()->findChild<QAction*>(button);
+            QVERIFY(a);
+            a->trigger();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"提示:您没有此权限，请与管理员系统！"});
+        QCOMPARE(m_fx.seams->modalShown, QStringList{"frmBill"}); // no preview, no save dialog
+        QCOMPARE(query("SELECT CoutName || '|' || BillCode FROM T_Bill").toString(),
+                 QString("甲|KX-2026-11-30-0001"));
+        QCOMPARE(
+            count("SELECT COUNT(*) FROM T_Bill WHERE AuditOrNot = ?", {param(ColumnKind::Boolean, true)}), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 1);
+    }
+
+    // Opened to add without the right: the refusal, and the editor browses under a browsing caption.
+    void openingToAddWithoutTheRight() {
+        start();
+        frmDM()->UserAuthority = Authority::writeFlag(frmDM()->UserAuthority, Rights::AddBill.group,
+                                                      Rights::AddBill.position, false);
+        QString caption;
+        open("GB", "新增", [&] {
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"提示:您没有此权限，请与管理员系统！"});
+        QCOMPARE(caption, QString("浏览供应报价"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
+    }
+
+    // Two stations adding a document of one type and date at the same moment: the one that stores
+    // second takes the next code instead of failing.
+    void twoStationsAddAtOnce() {
+        QFETCH_GLOBAL(bool, server);
+        if (!server)
+            QSKIP("the embedded file serves one station");
+        start();
+        bool taken = false;
+        header()->beforePost = [&](TableObject&) {
+            if (taken)
+                return;
+            taken = true; // the other station stores the same code between working it out and storing
+            m_other->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName) VALUES (?, 'KX', '乙站')",
+                          {"KX-2026-11-30-0001"});
+        };
+        QString code;
+        open("KX", "新增", [&] {
+            code = box("edtBillCode")->text();
+            type("edtCoutName", "甲站");
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        header()->beforePost = nullptr;
+        QVERIFY(taken);
+        QCOMPARE(code, QString("KX-2026-11-30-0002"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 2);
+        QCOMPARE(query("SELECT CoutName FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0002'").toString(),
+                 QString("甲站"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0002'"), 1);
+    }
+
+    // A code that cannot be worked out: the error, no new row, browsing again.
+    void codeGeneratorFailure() {
+        start();
+        document("KX-2026-11-30-00A1", "KX", "手工编码");
+        QString caption;
+        QStringList buttons;
+        open("KX", "新增", [&] {
+            caption = bill()->windowTitle();
+            buttons = enabled();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("KX-2026-11-30-00A1"), qPrintable(texts().join('\n')));
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QVERIFY(buttons.contains("btnNew") && !buttons.contains("btnSave"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 0);
+    }
+
+    // The close box (and Esc) while editing asks: save, discard, or go back to the document.
+    void closingWhileEditing_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<QString>("storedName");
+        QTest::newRow("save") << int(QMessageBox::Save) << true << 1 << "甲";
+        QTest::newRow("discard") << int(QMessageBox::Discard) << true << 0 << "";
+        QTest::newRow("go back") << int(QMessageBox::Cancel) << false << 1 << "";
+    }
+    void closingWhileEditing() {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, documents);
+        QFETCH(QString, storedName);
+        start();
+        bool visible = false, editingAfter = false;
+        open("KX", "新增", [&] {
+            type("edtCoutName", "甲");
+            m_fx.seams->answers = {QMessageBox::StandardButton(answer)};
+            bill()->reject();
+            visible = bill()->isVisible();
+            editingAfter = !browsing();
+            if (visible) {
+                action("btnSave")->trigger();
+                action("btnQuit")->trigger();
+            }
+        });
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].caption, QString("询问"));
+        QCOMPARE(visible, !closed);
+        QCOMPARE(editingAfter, !closed);
+        if (closed) {
+            QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), documents);
+            QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), storedName);
+            QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), documents);
+        }
+        QVERIFY(browsing());
+    }
+
+    // The counterparty and own-party buttons: nothing while browsing; while editing the list browser
+    // in its choice mode, whose choice lands in the four fields.
+    void choosingParties() {
+        start();
+        m_other->exec("INSERT INTO T_Cout (Code, Name, Type, Contact, Tel, Fax) VALUES ('WL00001', '丙公司', "
+                      "'0101', '李四', '010-1', '010-2')");
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        QStringList marks;
+        m_nested = [&](QDialog* d) {
+            auto* list = qobject_cast<TfrmList*>(d);
+            if (!list)
+                return 0;
+            marks << list->listMark + "/" + list->ChoiceMark;
+            auto* select = list->findChild<QAction*>("btnSelect");
+            if (select && select->isVisible())
+                select->trigger();
+            return 0;
+        };
+        QString cout, our;
+        open("KX", "浏览", [&] {
+            child<QToolButton>("btnCoutName")->click();
+            QVERIFY(marks.isEmpty());
+            action("btnEdit")->trigger();
+            child<QToolButton>("btnCoutName")->click();
+            child<QToolButton>("btnOurName")->click();
+            cout = QStringList{box("edtCoutName")->text(), box("edtCoutPrincipal")->text(),
+                               box("edtCoutTel")->text(), box("edtCoutFax")->text()}
+                       .join('|');
+            our = box("edtOurName")->text() + "|" + box("edtOurPrincipal")->text();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(marks, (QStringList{"Cout/报价单据", "Cout/报价单据(我方)"}));
+        QCOMPARE(cout, QString("丙公司|李四|010-1|010-2"));
+        QCOMPARE(our, QString("丙公司|李四"));
+    }
+
+    // The lookup combos reload on entering ("业务状态：" ends with "处理中"); the "+" buttons open the
+    // lookup screen on the combo's list; the 【交割细节】 captions come from the settings.
+    void lookupCombos() {
+        start("[PBillJGXJMenu]\nDeliverMode=提货方式：\n");
+        m_other->exec("INSERT INTO Other (Type, Name) VALUES ('业务状态', '已报价')");
+        QStringList estates, opened;
+        QString deliverCaption, payCaption;
+        m_nested = [&](QDialog* d) {
+            if (auto* other = qobject_cast<TfrmOther*>(d))
+                opened << other->OtherType + "/" + other->windowTitle();
+            return 0;
+        };
+        open("KX", "浏览", [&] {
+            auto* estate = child<QComboBox>("cbbEstate");
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(estate, &in);
+            for (int i = 0; i < estate->count(); ++i)
+                estates << estate->itemText(i);
+            child<QToolButton>("btnAddDeliverMode")->click();
+            child<QToolButton>("btnAddCoinSign")->click();
+            deliverCaption = child<QLabel>("lblDeliverMode")->text();
+            payCaption = child<QLabel>("lblPayMode")->text();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(estates.last(), QString("处理中"));
+        QVERIFY(estates.contains("已报价"));
+        QCOMPARE(opened,
+                 (QStringList{"交货方式/交货资料管理 - [交货方式]", "货币符号/货币单位管理 - [货币符号]"}));
+        QCOMPARE(deliverCaption, QString("提货方式："));
+        QCOMPARE(payCaption, QString("付款方式："));
+    }
+
+    // Every caption is its field's buddy, and Tab reaches the fields with their buttons in order.
+    void keyboard() {
+        start();
+        open("KX", "浏览", [&] {
+            for (QLabel* l : bill()->findChildren<QLabel*>())
+                if (l->text().endsWith("："))
+                    QVERIFY2(l->buddy(), qPrintable(l->text()));
+            QStringList chain;
+            QWidget* w = box("edtBillCode");
+            for (int i = 0; i < 500 && w && (i == 0 || w != box("edtBillCode"));
+                 ++i, w = w->nextInFocusChain())
+                if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty())
+                    chain << w->objectName();
+            auto at = [&](const char* name) { return chain.indexOf(name); };
+            QVERIFY2(at("edtCoutName") >= 0 && at("btnCoutName") == at("edtCoutName") + 1,
+                     qPrintable(chain.join(',')));
+            QCOMPARE(at("btnAddDeliverMode"), at("cbbDeliverMode") + 1);
+            QCOMPARE(at("btnResetCass"), at("edtCass") + 1);
+            QVERIFY(at("edtOurFax") < at("cbbDeliverMode"));
+            QVERIFY(at("btnResetCass") < at("cbbOperation"));
+            QVERIFY(at("edtAuditName") < at("memTmemo"));
+            QCOMPARE(at("grdDetail"), at("memTmemo") + 1);
+            action("btnQuit")->trigger();
+        });
+    }
+
+    // The lines grid: read-only and without the goods picker while browsing, the footer, and the
+    // context menu's fit switch and tools.
+    void linesGrid() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        int picks = 0;
+        BillLinks::setGoodsPicker([&] { ++picks; });
+        bool readOnlyBrowsing = false, writableEditing = false;
+        QString footer, fitAfter;
+        open("KX", "浏览", [&] {
+            auto* grid = child<DataGrid>("grdDetail");
+            readOnlyBrowsing = grid->isReadOnly();
+            emit grid->editButtonClicked("CorrelativeCode");
+            QCOMPARE(picks, 0);
+            footer = grid->footerText(3);
+            bill()->findChild<QAction*>("mniFitColumns")->trigger();
+            fitAfter = bill()->findChild<QAction*>("mniFitColumns")->text();
+            QVERIFY(grid->fitColumns());
+            bill()->findChild<QAction*>("mniCalc")->trigger();
+            action("btnEdit")->trigger();
+            writableEditing = !grid->isReadOnly();
+            emit grid->editButtonClicked("CorrelativeCode");
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(readOnlyBrowsing);
+        QVERIFY(writableEditing);
+        QCOMPARE(picks, 1);
+        QCOMPARE(footer, QString("栏目合计"));
+        QCOMPARE(fitAfter, QString("取消网格自动填充"));
+        QCOMPARE(m_fx.seams->launched.size(), 1);
+        QVERIFY(m_fx.seams->launched[0].contains("Calc"));
+    }
+};
+
+QTEST_MAIN(TestBill)
+#include "tst_bill.moc"
