@@ -1,7 +1,9 @@
 #include "BillFrm.h"
 
+#include "BillCopyAction.h"
 #include "BillLinesGrid.h"
 #include "BillLinks.h"
+#include "CopyMenu.h"
 #include "core/BillRules.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
@@ -170,12 +172,12 @@ TfrmBill::~TfrmBill() {
 void TfrmBill::buildToolBar() {
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     QStyle* st = style();
-    // The copy entries are made by the copy itself; the button sits between "编辑" and "删除".
+    // The button sits between "编辑" and "删除"; each entry copies the shown document into a type.
     btnCopy =
         AddToolAction(bar, "btnCopy", QStringLiteral("复制&O"), st->standardIcon(QStyle::SP_FileLinkIcon));
     bar->removeAction(btnCopy);
     bar->insertAction(btnDel, btnCopy);
-    pmCopy = new QMenu(this);
+    pmCopy = MakeCopyMenu(this, [this](const QString& type) { copyTo(type); });
     pmCopy->setObjectName(QStringLiteral("pmCopy"));
     btnCopy->setMenu(pmCopy);
     instantPopup(bar, btnCopy);
@@ -407,6 +409,34 @@ void TfrmBill::enterState(Mode mode) {
     setMode(mode);
 }
 
+QString TfrmBill::takeType(const QString& type) {
+    DbConnection& conn = *frmDM()->conQ;
+    BillIdentifier = type;
+    const QString name = GetBillName(conn, type);
+    setCaptions({kBrowse + name, kAdd + name, kEdit + name});
+    BillPrefix = GetBillPrefix(conn, type);
+    return name;
+}
+
+void TfrmBill::copyTo(const QString& type) {
+    if (editing())
+        return;
+    SourceCopyCode = table()->value(QStringLiteral("BillCode")).toString();
+    const QString code = CopyShownBill(this, type);
+    if (code.isEmpty())
+        return;
+    SourceCopyCode = code;
+    takeType(type);
+    // The copy is stored with its lines; the user goes on with it as a new document, and "取消&C"
+    // takes it away again.
+    table()->edit();
+    if (!lines()->isEmpty())
+        lines()->edit();
+    enterState(Mode::Add);
+    updateAuditCaption();
+    edtSourceBill->setFocus();
+}
+
 void TfrmBill::updateAuditCaption() {
     btnAudit->setText(IsAudited(*table()) ? QStringLiteral("反审&K") : QStringLiteral("审核&K"));
 }
@@ -428,11 +458,7 @@ void TfrmBill::updateLinesEditable() {
 void TfrmBill::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         RunGuarded(this, [this] {
-            DbConnection& conn = *frmDM()->conQ;
-            const QString name = GetBillName(conn, BillIdentifier);
-            setCaptions({kBrowse + name, kAdd + name, kEdit + name});
-            setWindowTitle(BillFrmCaption + name);
-            BillPrefix = GetBillPrefix(conn, BillIdentifier);
+            setWindowTitle(BillFrmCaption + takeType(BillIdentifier));
             frmDM()->use(table());
             KeepToType(*table(), BillIdentifier);
             frmDM()->use(lines());

@@ -30,7 +30,7 @@ public:
     QString BillFrmCaption; // "新增", "编辑" or "浏览"
     QString SourceCopyCode; // the document being copied
 
-    // The copy entries go here (one per target type).
+    // The drop-down of "复制&O": one entry per target type and the help.
     QMenu* pmCopy;
 
     void btnNewClick();
@@ -42,6 +42,9 @@ public:
     void btnDelLineClick();
     void btnAuditClick();
     void printEntry(int number);
+    // Copies the shown document with its marked lines into a new document of the type and shows it
+    // in "新增"; the shown document stays when the copy is refused or fails.
+    void copyTo(const QString& type);
     void done(int result) override;
 
 protected:
@@ -58,6 +61,8 @@ private:
     // The state text, the caption and what may be typed into.
     void enterState(Mode mode);
     void updateAuditCaption();
+    // Takes the document type, its captions and its code prefix; returns the type's name.
+    QString takeType(const QString& type);
     void updateLinesEditable();
     void showCass();
     void fillPickLists();

@@ -400,6 +400,38 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'GB-2026-11-30-0002'"), 1);
     }
 
+    // "复制&O": the shown document with its marked line becomes a new document of the chosen type,
+    // shown in "新增" with the type's caption; "取消&C" takes the copy away with its line and the
+    // source stays as it was.
+    void copyingIntoAnotherType() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 2);
+        m_other->exec("UPDATE T_BillDetail SET Copy = ? WHERE GoodsName = ?",
+                      {param(ColumnKind::Boolean, true), QStringLiteral("货物2")});
+        current("KX-2026-11-30-0001");
+        const QString xgName = query("SELECT BillName FROM Dict_Bill WHERE Identifier = 'XG'").toString();
+        QString copied;
+        open("KX", "浏览", [&] {
+            bill()->findChild<QAction*>("mniCopyXG")->trigger();
+            copied = box("edtBillCode")->text();
+            QCOMPARE(bill()->windowTitle(), "新增" + xgName);
+            QCOMPARE(bill()->BillIdentifier, QString("XG"));
+            QCOMPARE(bill()->SourceCopyCode, copied);
+            QCOMPARE(lines()->recordCount(), 1);
+            QCOMPARE(lines()->value("CorrelativeCode").toString(), QString("KX-2026-11-30-0001"));
+            QVERIFY(enabled().contains("btnSave"));
+            QVERIFY(!enabled().contains("btnCopy"));
+            action("btnCancel")->trigger();
+            QVERIFY(browsing());
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(copied.startsWith("XG-2026-11-30-"), qPrintable(copied));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE BillCode = ?", {copied}), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {copied}), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 2);
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
     // Browsing, the audit is stored at once (and taken back the same way); editing, it waits for the
     // save and goes with a cancel.
     void auditing() {
