@@ -48,6 +48,12 @@ TfrmModelNav::TfrmModelNav(QWidget* parent) : QWidget(parent) {
     btnExport = AddToolAction(tbNav, "btnExport", QStringLiteral("导出&E"),
                               style()->standardIcon(QStyle::SP_DialogSaveButton));
 
+    // Keys of a child window act only while the focus is inside it: other child windows of the main
+    // window use the same letters.
+    for (QAction* a : tbNav->actions())
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addActions(tbNav->actions());
+
     TfrmDM* dm = frmDM();
     grdModel = new DataGrid(nullptr, this);
     grdModel->setObjectName(QStringLiteral("grdModel"));

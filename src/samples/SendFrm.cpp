@@ -17,8 +17,8 @@
 
 #include <QAction>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,11 +60,10 @@ public:
         ++m_count;
     }
     // A field over the whole width, on a row of its own.
-    void wide(QWidget* caption, QWidget* field) {
+    void wide(QLabel* caption, QWidget* field) {
         const int row = (m_count + 1) / 2;
-        if (caption)
-            m_grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignTop);
-        m_grid->addWidget(field, row, caption ? 1 : 0, 1, caption ? 4 : 5);
+        m_grid->addWidget(caption, row, 0, Qt::AlignRight | Qt::AlignTop);
+        m_grid->addWidget(field, row, 1, 1, 4);
         m_count = (row + 1) * 2;
     }
 
@@ -95,7 +94,7 @@ TfrmSend::TfrmSend(QWidget* parent)
     btnQuit = AddQuitButton(bar);
 
     QGridLayout* grid = nullptr;
-    QGroupBox* carriage = group(QStringLiteral("【承运信息】"), grid);
+    QWidget* carriage = group(QStringLiteral("【承运信息】"), grid);
     {
         PairGrid g(grid);
         edtCode = lineField("edtCode", QStringLiteral("Code"));
@@ -116,7 +115,7 @@ TfrmSend::TfrmSend(QWidget* parent)
 
     // The receiving unit is the contact's firm and the receiver its contact person, as the
     // shipment grid names the two columns and as the list browser's choice fills them.
-    QGroupBox* receiver = group(QStringLiteral("【收件方信息】"), grid);
+    QWidget* receiver = group(QStringLiteral("【收件方信息】"), grid);
     {
         PairGrid g(grid);
         edtCoutName = lineField("edtCoutName", QStringLiteral("CoutName"));
@@ -137,7 +136,7 @@ TfrmSend::TfrmSend(QWidget* parent)
         }
     }
 
-    QGroupBox* sender = group(QStringLiteral("【寄件方信息】"), grid);
+    QWidget* sender = group(QStringLiteral("【寄件方信息】"), grid);
     {
         PairGrid g(grid);
         const std::pair<const char*, const char*> fields[] = {{"寄    件    人：", "OurName"},
@@ -155,7 +154,7 @@ TfrmSend::TfrmSend(QWidget* parent)
         }
     }
 
-    QGroupBox* goods = group(QStringLiteral("【货物信息】"), grid);
+    QWidget* goods = group(QStringLiteral("【货物信息】"), grid);
     {
         PairGrid g(grid);
         edtGoods = lineField("edtGoods", QStringLiteral("Goods"));
@@ -167,9 +166,8 @@ TfrmSend::TfrmSend(QWidget* parent)
             g.place(fieldLabel(QString::fromUtf8(caption), e), e);
         }
         QPlainTextEdit* memo = memoField("memTmemo", QStringLiteral("Tmemo"));
-        memo->setAccessibleName(QStringLiteral("备注"));
         memo->setMinimumHeight(50);
-        g.wide(nullptr, memo);
+        g.wide(fieldLabel(QStringLiteral("备        注："), memo), memo);
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -215,10 +213,19 @@ TfrmSend::~TfrmSend() {
     }
 }
 
-QGroupBox* TfrmSend::group(const QString& title, QGridLayout*& grid) {
-    auto* box = new QGroupBox(title, this);
-    grid = new QGridLayout(box);
-    return box;
+QWidget* TfrmSend::group(const QString& title, QGridLayout*& grid) {
+    // A heading label over a frame rather than a group box: the box's title cuts off the closing
+    // bracket.
+    auto* part = new QWidget(this);
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(new QLabel(title, part));
+    auto* frame = new QFrame(part);
+    frame->setFrameShape(QFrame::StyledPanel);
+    grid = new QGridLayout(frame);
+    column->addWidget(frame, 1);
+    return part;
 }
 
 QDateTimeEdit* TfrmSend::dateField(const char* objectName, const QString& field) {
@@ -245,8 +252,11 @@ void TfrmSend::buildPrintMenu(QToolBar* bar) {
     btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
                              style()->standardIcon(QStyle::SP_FileDialogContentsView));
     btnPrint->setMenu(pmPrint);
-    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(btnPrint)))
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(btnPrint))) {
         button->setPopupMode(QToolButton::InstantPopup);
+        // A click drops the menu down; Alt+P triggers the action, which drops it down too.
+        connect(btnPrint, &QAction::triggered, button, &QToolButton::showMenu);
+    }
 }
 
 void TfrmSend::showEvent(QShowEvent* event) {

@@ -4,7 +4,6 @@
 
 class QAction;
 class QDateTimeEdit;
-class QGroupBox;
 class QGridLayout;
 class QLineEdit;
 class QMenu;
@@ -37,7 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QGroupBox* group(const QString& title, QGridLayout*& grid);
+    QWidget* group(const QString& title, QGridLayout*& grid);
     QDateTimeEdit* dateField(const char* objectName, const QString& field);
     void buildPrintMenu(QToolBar* bar);
 
