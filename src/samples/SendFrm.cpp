@@ -93,6 +93,14 @@ TfrmSend::TfrmSend(QWidget* parent)
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
+    // Plain text fields named "edt" + their column, each under its caption.
+    auto placeLines = [this](PairGrid& g, const auto& fields) {
+        for (const auto& [caption, field] : fields) {
+            QLineEdit* e = lineField(("edt" + QByteArray(field)).constData(), QString::fromLatin1(field));
+            g.place(fieldLabel(QString::fromUtf8(caption), e), e);
+        }
+    };
+
     QGridLayout* grid = nullptr;
     QWidget* carriage = group(QStringLiteral("【承运信息】"), grid);
     {
@@ -130,10 +138,7 @@ TfrmSend::TfrmSend(QWidget* parent)
                                                               {"国            籍：", "Ccountry"},
                                                               {"省籍：", "Cprovince"},
                                                               {"市籍：", "Ccity"}};
-        for (const auto& [caption, field] : fields) {
-            QLineEdit* e = lineField(("edt" + QByteArray(field)).constData(), QString::fromLatin1(field));
-            g.place(fieldLabel(QString::fromUtf8(caption), e), e);
-        }
+        placeLines(g, fields);
     }
 
     QWidget* sender = group(QStringLiteral("【寄件方信息】"), grid);
@@ -148,10 +153,7 @@ TfrmSend::TfrmSend(QWidget* parent)
                                                               {"国            籍：", "Ocountry"},
                                                               {"省籍：", "Oprovince"},
                                                               {"市籍：", "Ocity"}};
-        for (const auto& [caption, field] : fields) {
-            QLineEdit* e = lineField(("edt" + QByteArray(field)).constData(), QString::fromLatin1(field));
-            g.place(fieldLabel(QString::fromUtf8(caption), e), e);
-        }
+        placeLines(g, fields);
     }
 
     QWidget* goods = group(QStringLiteral("【货物信息】"), grid);
@@ -161,10 +163,7 @@ TfrmSend::TfrmSend(QWidget* parent)
         g.place(fieldLabel(QStringLiteral("货物："), edtGoods), edtGoods);
         const std::pair<const char*, const char*> fields[] = {
             {"单价：", "Price"}, {"数量：", "Number"}, {"货款：", "Tmoney"}, {"保费：", "Insurance"}};
-        for (const auto& [caption, field] : fields) {
-            QLineEdit* e = lineField(("edt" + QByteArray(field)).constData(), QString::fromLatin1(field));
-            g.place(fieldLabel(QString::fromUtf8(caption), e), e);
-        }
+        placeLines(g, fields);
         QPlainTextEdit* memo = memoField("memTmemo", QStringLiteral("Tmemo"));
         memo->setMinimumHeight(50);
         g.wide(fieldLabel(QStringLiteral("备        注："), memo), memo);

@@ -222,7 +222,11 @@ private slots:
         demand("YP-2026-12-01-0002");
         shipment("JS-2026-12-01-0002");
         showTab(nav, 1);
-        action(nav, "btnRefresh")->trigger();
+        // By its key, from the grid: the keyboard reaches the toolbar of the tab shown.
+        frmMain()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmMain()));
+        nav->sendGrid()->setFocus();
+        QTest::keyClick(nav->sendGrid(), Qt::Key_R, Qt::AltModifier);
         QCOMPARE(codes(nav->sendGrid()), (QStringList{"JS-2026-12-01-0001", "JS-2026-12-01-0002"}));
         showTab(nav, 0);
         action(nav, "btnRefresh")->trigger();
