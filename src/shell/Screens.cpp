@@ -15,6 +15,8 @@
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
+#include "samples/ModelNavFrm.h"
+#include "samples/SendFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
 #include "users/RewordFrm.h"
@@ -84,6 +86,13 @@ void RegisterScreens(TfrmMain& main) {
     // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
     if (!frmCout())
         new TfrmCout(&main);
+    // The shipment screen is made at start-up and opened only by the samples navigator, through
+    // SampleLinks; the navigator is a child window kept for the run.
+    if (!frmSend())
+        new TfrmSend(&main);
+    main.setScreenOpener(QStringLiteral("TfrmModelNav"), [&main](const ScreenRequest&) {
+        main.ShowChildForm(QStringLiteral("TfrmModelNav"), [] { return new TfrmModelNav; });
+    });
     main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
                          [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {

@@ -1,0 +1,347 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/DbConnection.h"
+#include "core/Session.h"
+#include "core/TableObject.h"
+#include "masterdata/ListFrm.h"
+#include "samples/SampleLinks.h"
+#include "samples/SendFrm.h"
+#include "samples/SendRules.h"
+#include "widgets/DMFrm.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QToolButton>
+
+// The sample shipment screen as the samples navigator opens it: new shipments with their dated code
+// and the sender from the company profile, the receiver from the list browser, saving against another
+// station, deleting, closing and the print entries; on the file and on the server where it writes.
+class TestSend : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other;
+    std::function<int(QDialog*)> m_nested; // the dialogs the screen opens
+
+    void start(bool server = false) {
+        m_fx.prepare();
+        if (server)
+            REQUIRE_SERVER();
+        QString error;
+        m_other = m_fx.useEngine(server, &error);
+        QVERIFY2(m_other, qPrintable(error));
+        m_program = m_fx.startLoggedIn();
+        QVERIFY(m_program);
+    }
+    template <class T> static T* in(QWidget* w, const char* name) {
+        T* child = w->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child %s", name);
+        return child;
+    }
+    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
+    static QString shown(QWidget* w, const char* name) { return in<QLineEdit>(w, name)->text(); }
+    static void type(QWidget* w, const char* name, const QString& text) {
+        QLineEdit* e = in<QLineEdit>(w, name);
+        e->setText(text);
+        emit e->textEdited(text);
+    }
+    static QStringList enabled(QWidget* w) {
+        QStringList out;
+        for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext",
+                              "btnPrint", "btnQuit"})
+            if (action(w, n)->isEnabled())
+                out << n;
+        return out;
+    }
+    QStringList stored(const QString& columns) {
+        QSqlQuery q = m_other->exec(QStringLiteral("SELECT %1 FROM T_Send ORDER BY Code").arg(columns));
+        QStringList out;
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            out << row.join('|');
+        }
+        return out;
+    }
+    void shipment(const QString& code, const QString& goods) {
+        m_other->exec("INSERT INTO T_Send (Code, Goods) VALUES (?, ?)", {code, goods});
+    }
+    void profile() {
+        m_other->exec("DELETE FROM Company");
+        m_other->exec("INSERT INTO Company (Name, Contact, Tel, Fax, Zip, Address) VALUES ('本公司', '李四', "
+                      "'020-1', '020-2', '510000', '广州路2号')");
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            out << m.caption + ":" + m.text;
+        return out;
+    }
+    // Opens the screen as the navigator does and runs `steps` while it is shown.
+    void open(const QString& caption, const std::function<void(TfrmSend*)>& steps) {
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d == frmSend())
+                steps(frmSend());
+            else if (m_nested)
+                return m_nested(d);
+            return 0;
+        };
+        QVERIFY(SampleLinks::openSendEditor(caption));
+        m_fx.seams->onModal = nullptr;
+    }
+
+private slots:
+    void cleanup() {
+        m_nested = nullptr;
+        m_program.reset();
+        m_other.reset();
+        m_fx.dropServerDatabase();
+    }
+
+    // The code is the computer's date and the day's next serial, whatever the login's business date;
+    // the sender is the stored company profile; the new shipment is saved and browsed.
+    void newShipment_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("code");
+        for (bool server : {false, true}) {
+            const char* engine = server ? "postgres" : "sqlite";
+            QTest::addRow("%s, first of the day", engine) << server << "JS-2026-12-11-0007"
+                                                          << "JS-2026-12-12-0001";
+            QTest::addRow("%s, next of the day", engine) << server << "JS-2026-12-12-0003"
+                                                         << "JS-2026-12-12-0004";
+        }
+    }
+    void newShipment() {
+        QFETCH(bool, server);
+        QFETCH(QString, existing);
+        QFETCH(QString, code);
+        start(server);
+        profile();
+        shipment(existing, "旧货");
+        CurrentSession().businessDate = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+        QString captionAdding, captionAfter;
+        QStringList enabledAdding, enabledAfter, sender;
+        bool codeLocked = false, readOnlyAfter = false;
+        QDateTime sendDate;
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            QCOMPARE(enabled(d), (QStringList{"btnNew", "btnEdit", "btnDel", "btnPrior", "btnNext",
+                                              "btnPrint", "btnQuit"}));
+            action(d, "btnNew")->trigger();
+            captionAdding = d->windowTitle();
+            enabledAdding = enabled(d);
+            codeLocked = in<QLineEdit>(d, "edtCode")->isReadOnly();
+            QCOMPARE(shown(d, "edtCode"), code);
+            sendDate = in<QDateTimeEdit>(d, "dtpSendDate")->dateTime();
+            for (const char* n :
+                 {"edtOurName", "edtOurPrincipal", "edtOurTel", "edtOurFax", "edtOurZip", "edtOurAddress"})
+                sender << shown(d, n);
+            type(d, "edtSendCop", "顺丰");
+            type(d, "edtGoods", "样品灯");
+            type(d, "edtNumber", "3");
+            type(d, "edtPrice", "2.5");
+            action(d, "btnSave")->trigger();
+            captionAfter = d->windowTitle();
+            enabledAfter = enabled(d);
+            readOnlyAfter = in<QLineEdit>(d, "edtGoods")->isReadOnly();
+            QCOMPARE(shown(d, "edtCode"), code); // the saved shipment stays current
+            d->close();
+        });
+        QCOMPARE(captionAdding, QString("新增寄送记录"));
+        QCOMPARE(enabledAdding, (QStringList{"btnSave", "btnCancel", "btnQuit"}));
+        QVERIFY(codeLocked);
+        QCOMPARE(sendDate, m_fx.seams->clock);
+        QCOMPARE(sender, (QStringList{"李四", "本公司", "020-1", "020-2", "510000", "广州路2号"}));
+        QCOMPARE(captionAfter, TfrmSend::browseCaption());
+        QCOMPARE(enabledAfter.size(), 7);
+        QVERIFY(readOnlyAfter);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(stored("Code, SendCop, Goods, Number, Price, OurName, OurPrincipal").last(),
+                 code + "|顺丰|样品灯|3|2.5|李四|本公司");
+    }
+
+    // Another station saves the code this one was shown: the shipment is stored under the next code
+    // instead of being refused.
+    void codeTakenByAnotherStation_data() { TestDb::addEngineRows(); }
+    void codeTakenByAnotherStation() {
+        QFETCH(bool, server);
+        start(server);
+        QString codeShown;
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            action(d, "btnNew")->trigger();
+            codeShown = shown(d, "edtCode");
+            type(d, "edtGoods", "本站");
+            shipment(codeShown, "他站");
+            action(d, "btnSave")->trigger();
+            QCOMPARE(d->windowTitle(), TfrmSend::browseCaption());
+            d->close();
+        });
+        QCOMPARE(codeShown, QString("JS-2026-12-12-0001"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QCOMPARE(stored("Code, Goods"), (QStringList{"JS-2026-12-12-0001|他站", "JS-2026-12-12-0002|本站"}));
+    }
+
+    // The receiver button picks a contact in the list browser's mode "货物寄送" while a shipment is
+    // pending, and does nothing while one is browsed.
+    void receiverFromContacts() {
+        start();
+        m_other->exec(
+            "INSERT INTO T_Cout (Code, Name, Type, Contact, Tel, Fax, Zip, Address, Country, "
+            "Province, City) VALUES ('WL00001', '甲公司', '01', '张三', '010-1', '010-2', '100000', "
+            "'北京路1号', '中国', '北京', '北京市')");
+        QStringList receiver;
+        QString listMark, choiceMark, unitCaption, focus;
+        bool listWhileBrowsing = true;
+        m_nested = [&](QDialog* d) {
+            if (d != frmList())
+                return 0;
+            listMark = frmList()->listMark;
+            choiceMark = frmList()->ChoiceMark;
+            TableObject* contacts = frmDM()->tblT_Cout;
+            if (!contacts->locate({"Code"}, {"WL00001"}))
+                return 0;
+            action(d, "btnSelect")->trigger();
+            return d->result();
+        };
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            in<QToolButton>(d, "btnReceiver")->click();
+            listWhileBrowsing = m_fx.seams->modalShown.contains("frmList");
+            action(d, "btnNew")->trigger();
+            in<QToolButton>(d, "btnReceiver")->click();
+            for (const char* n : {"edtCoutName", "edtCoutPrincipal", "edtCoutTel", "edtCoutFax", "edtCoutZip",
+                                  "edtCoutAddress", "edtCcountry", "edtCprovince", "edtCcity"})
+                receiver << shown(d, n);
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->buddy() == in<QLineEdit>(d, "edtCoutName"))
+                    unitCaption = l->text();
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            d->close();
+        });
+        QVERIFY(!listWhileBrowsing);
+        QCOMPARE(listMark, QString("Cout"));
+        QCOMPARE(choiceMark, QString("货物寄送"));
+        QCOMPARE(receiver, (QStringList{"甲公司", "张三", "010-1", "010-2", "100000", "北京路1号", "中国",
+                                        "北京", "北京市"}));
+        // The firm goes under the receiving unit's caption, as the shipment grid names the column.
+        QCOMPARE(unitCaption, QString("收 件  单 位："));
+        QCOMPARE(focus, QString("edtGoods"));
+        QCOMPARE(stored("Code").size(), 0); // closed while adding
+    }
+
+    // Closing while adding or editing, by the close box or "退出&Q", stores nothing.
+    void closingDropsThePendingShipment_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("how");
+        for (bool server : {false, true})
+            for (const char* how : {"close box", "quit", "quit while editing"})
+                QTest::addRow("%s, %s", server ? "postgres" : "sqlite", how) << server << QString(how);
+    }
+    void closingDropsThePendingShipment() {
+        QFETCH(bool, server);
+        QFETCH(QString, how);
+        start(server);
+        shipment("JS-2026-12-01-0001", "原有");
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            action(d, how.contains("editing") ? "btnEdit" : "btnNew")->trigger();
+            type(d, "edtGoods", "不存");
+            if (how == "close box")
+                d->close();
+            else
+                action(d, "btnQuit")->trigger();
+        });
+        QCOMPARE(frmSend()->windowTitle(), TfrmSend::browseCaption());
+        QCOMPARE(frmDM()->tblT_Send->state(), DataState::Browse);
+        QCOMPARE(stored("Code, Goods"), QStringList{"JS-2026-12-01-0001|原有"});
+        // The code it was shown is free for the next shipment.
+        QCOMPARE(NewSendCode(*m_other), QString("JS-2026-12-12-0001"));
+    }
+
+    // Editing keeps the code; deleting asks first and deletes only on OK.
+    void editAndDelete_data() { TestDb::addEngineRows(); }
+    void editAndDelete() {
+        QFETCH(bool, server);
+        start(server);
+        shipment("JS-2026-12-01-0001", "甲");
+        shipment("JS-2026-12-01-0002", "乙");
+        QString captionEditing;
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            frmDM()->tblT_Send->locate({"Code"}, {"JS-2026-12-01-0001"});
+            action(d, "btnEdit")->trigger();
+            captionEditing = d->windowTitle();
+            QVERIFY(in<QLineEdit>(d, "edtCode")->isReadOnly());
+            type(d, "edtGoods", "甲改");
+            action(d, "btnSave")->trigger();
+            action(d, "btnNext")->trigger();
+            QCOMPARE(shown(d, "edtCode"), QString("JS-2026-12-01-0002"));
+            m_fx.seams->answers = {QMessageBox::Cancel};
+            action(d, "btnDel")->trigger();
+            QCOMPARE(stored("Code").size(), 2);
+            m_fx.seams->answers = {QMessageBox::Ok};
+            action(d, "btnDel")->trigger();
+            d->close();
+        });
+        QCOMPARE(captionEditing, QString("编辑寄送记录"));
+        QCOMPARE(messages(), (QStringList{"警告:该操作无法恢复，您确定要删除当前的记录吗？",
+                                          "警告:该操作无法恢复，您确定要删除当前的记录吗？"}));
+        QCOMPARE(stored("Code, Goods"), QStringList{"JS-2026-12-01-0001|甲改"});
+    }
+
+    // "打印&P" lists the ten styles, each printing its own template: a template of the test's own shows
+    // in the preview, and a broken one names the file its entry read.
+    void printEntries() {
+        start();
+        shipment("JS-2026-12-01-0001", "甲");
+        const QString reports = m_fx.programDir + "/Reports/";
+        QDir().mkpath(reports);
+        auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(reports + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("Send_07.fr3",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<report name=\"t\">\n"
+              "  <page paper=\"A4\" orientation=\"portrait\" left=\"12\" top=\"12\" right=\"12\" "
+              "bottom=\"12\"/>\n  <band type=\"reporttitle\" height=\"20\">\n"
+              "    <text x=\"0\" y=\"0\" w=\"100\" h=\"9\">样式七</text>\n  </band>\n</report>\n");
+        write("Send_02.fr3", "no template");
+        QStringList captions;
+        QStringList shownAfter07, messagesAfter07;
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            QMenu* menu = action(d, "btnPrint")->menu();
+            QVERIFY(menu);
+            for (QAction* a : menu->actions())
+                captions << a->text();
+            action(d, "mniSend07")->trigger();
+            shownAfter07 = m_fx.seams->modalShown;
+            messagesAfter07 = messages();
+            action(d, "mniSend02")->trigger();
+            d->close();
+        });
+        QCOMPARE(captions.size(), 10);
+        QCOMPARE(captions.first(), QString("寄送样式01"));
+        QCOMPARE(captions.last(), QString("寄送样式10"));
+        QCOMPARE(shownAfter07, (QStringList{"frmSend", "frmPreview"}));
+        QVERIFY2(messagesAfter07.isEmpty(), qPrintable(messagesAfter07.join('\n')));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("Reports/Send_02.fr3"),
+                 qPrintable(messages().join('\n')));
+        const QList<SendPrintEntry> entries = SendPrintEntries();
+        QCOMPARE(entries[6].report, QString("\\Reports\\Send_07.fr3"));
+        for (const SendPrintEntry& e : entries)
+            QVERIFY2(QFile::exists(TestDb::appDir() + QString(e.report).replace('\\', '/')),
+                     qPrintable(e.report));
+    }
+};
+
+QTEST_MAIN(TestSend)
+#include "tst_send.moc"
