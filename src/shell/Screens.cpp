@@ -12,6 +12,7 @@
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
+#include "samples/ModelFrm.h"
 #include "users/LoginFrm.h"
 #include "users/OperatorMngFrm.h"
 #include "users/RewordFrm.h"
@@ -72,6 +73,10 @@ void RegisterScreens(TfrmMain& main) {
     // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
     if (!frmCout())
         new TfrmCout(&main);
+    // The sample demand screen is made at start-up and opened only by the samples navigator, through
+    // SampleLinks.
+    if (!frmModel())
+        new TfrmModel(&main);
     main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
                          [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
