@@ -24,8 +24,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +46,7 @@ const QString kChoiceMark = QStringLiteral("需求记录");
 // Two columns of caption and field in a group box, filled row by row.
 class FieldGrid {
 public:
-    FieldGrid(QGroupBox* box, std::function<QLabel*(const QString&, QWidget*, bool)> label)
+    FieldGrid(QWidget* box, std::function<QLabel*(const QString&, QWidget*, bool)> label)
         : m_grid(new QGridLayout(box)), m_label(std::move(label)) {
         m_grid->setColumnStretch(1, 1);
         m_grid->setColumnStretch(4, 1);
@@ -87,6 +87,20 @@ private:
     int m_row = 0;
     bool m_right = false;
 };
+// A titled section: a heading label over a framed panel (a group box title cuts off the closing
+// bracket). Answers the section and puts the panel into `panel`.
+QWidget* section(QWidget* parent, const QString& title, QWidget*& panel) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(title, box));
+    auto* frame = new QFrame(box);
+    frame->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(frame, 1);
+    panel = frame;
+    return box;
+}
 } // namespace
 
 TfrmModel* frmModel() {
@@ -193,8 +207,9 @@ QToolButton* TfrmModel::plusButton(const char* objectName, const char* type) {
 }
 
 QWidget* TfrmModel::buildHeader() {
-    auto* box = new QGroupBox(QStringLiteral("【表头信息】"), this);
-    FieldGrid grid(box, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
+    QWidget* panel = nullptr;
+    QWidget* box = section(this, QStringLiteral("【表头信息】"), panel);
+    FieldGrid grid(panel, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
     QLineEdit* code = lineField("edtCode", QStringLiteral("Code"));
     QLineEdit* oldCode = lineField("edtOldCode", QStringLiteral("OldCode"));
     edtClient = lineField("edtClient", QStringLiteral("Client"));
@@ -226,8 +241,9 @@ QWidget* TfrmModel::buildHeader() {
 
 QWidget* TfrmModel::buildSample() {
     namespace L = StoredKeys::Lookup;
-    auto* box = new QGroupBox(QStringLiteral("【样品信息】"), this);
-    FieldGrid grid(box, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
+    QWidget* panel = nullptr;
+    QWidget* box = section(this, QStringLiteral("【样品信息】"), panel);
+    FieldGrid grid(panel, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
     edtName = lineField("edtName", QStringLiteral("Name"));
     QLineEdit* modelType = lineField("edtModelType", QStringLiteral("ModelType"));
     grid.add(QStringLiteral("样品名称："), edtName, true);
@@ -265,8 +281,9 @@ QWidget* TfrmModel::buildSample() {
 
 QWidget* TfrmModel::buildMaking() {
     namespace L = StoredKeys::Lookup;
-    auto* box = new QGroupBox(QStringLiteral("【制作送样】"), this);
-    FieldGrid grid(box, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
+    QWidget* panel = nullptr;
+    QWidget* box = section(this, QStringLiteral("【制作送样】"), panel);
+    FieldGrid grid(panel, [this](const QString& c, QWidget* f, bool r) { return fieldLabel(c, f, r); });
     QDateTimeEdit* produce = dateField("dtpProduceDate", QStringLiteral("ProduceDate"));
     QDateTimeEdit* send = dateField("dtpSendDate", QStringLiteral("SendDate"));
     QDateTimeEdit* finish = dateField("dtpFinishDate", QStringLiteral("FinishDate"));
