@@ -217,7 +217,7 @@ private slots:
         QFETCH(bool, server);
         start(server);
         aContact();
-        QString focusAfterClient, caption;
+        QString focusAfterClient, focusAfterCategory, caption;
         QStringList buttons;
         QStringList modals;
         open(TfrmModel::addCaption(), [&](TfrmModel* d) {
@@ -242,6 +242,7 @@ private slots:
                 return 0;
             };
             click(d, "btnDemandSort");
+            focusAfterCategory = d->focusWidget() ? d->focusWidget()->objectName() : QString();
             m_nested = nullptr;
             type(d, "edtName", "电源适配器");
             type(d, "edtModelType", "AC线");
@@ -258,6 +259,7 @@ private slots:
         QCOMPARE(modals,
                  (QStringList{"frmList:往来资料管理", "frmSort:送样资料管理 - [需求分类]", "需求分类"}));
         QCOMPARE(focusAfterClient, QString("edtDemandSort"));
+        QCOMPARE(focusAfterCategory, QString("edtName"));
         QVERIFY2(shown().isEmpty(), qPrintable(shown().join('\n')));
         QCOMPARE(caption, QString("浏览需求记录"));
         QCOMPARE(buttons,
