@@ -43,7 +43,7 @@ TfrmModel* g_model = nullptr;
 
 const QString kChoiceMark = QStringLiteral("需求记录");
 
-// Two columns of caption and field in a group box, filled row by row.
+// Two columns of caption and field in a panel, filled row by row.
 class FieldGrid {
 public:
     FieldGrid(QWidget* box, std::function<QLabel*(const QString&, QWidget*, bool)> label)
