@@ -20,6 +20,7 @@ inline constexpr const char* Safety = "安全规范";
 inline constexpr const char* OutputStyle = "输出式样";
 inline constexpr const char* SampleSendState = "送样状态";
 inline constexpr const char* SampleSignState = "回签状态";
+inline constexpr const char* SampleModel = "样品型号";
 inline constexpr const char* Series = "系列规格";
 inline constexpr const char* Electric = "电气规格";
 inline constexpr const char* DcPlug = "DC头规格";

@@ -14,8 +14,8 @@ ReportData DataModuleSources() {
     TfrmDM* dm = frmDM();
     // The documents are read on first use; the other sources show what their screens opened.
     dm->use(dm->tblT_Bill);
-    for (const ReportDataset* ds :
-         {&dm->frxDsBill, &dm->frxDsBillDetail, &dm->frxDsGoods, &dm->frxDsCout, &dm->frxDsCompany})
+    for (const ReportDataset* ds : {&dm->frxDsBill, &dm->frxDsBillDetail, &dm->frxDsGoods, &dm->frxDsCout,
+                                    &dm->frxDsCompany, &dm->frxDsModel, &dm->frxDsSend})
         data.addSource(ds->name, ds->source->dataSet());
     return data;
 }

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The data module's report datasets: "Bill", "BillDetail", "Goods", "Cout" and "Company".
+// The data module's report datasets: "Bill", "BillDetail", "Goods", "Cout", "Company", "Model" (the
+// sample demands) and "Send" (the sample shipments).
 ReportData DataModuleSources();
 
 // Every print entry goes through here: the template at the path under the program folder (such as

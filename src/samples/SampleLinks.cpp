@@ -15,7 +15,7 @@ Opener& sendEditor() {
 bool run(const Opener& registered, const QString& caption) {
     if (!registered)
         return false;
-    // A copy: the screen may register anew while it runs.
+    // A copy: the editor may register anew while it runs.
     const Opener open = registered;
     open(caption);
     return true;

@@ -15,6 +15,7 @@
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "reports/MenuFrm.h"
+#include "samples/ModelFrm.h"
 #include "samples/ModelNavFrm.h"
 #include "samples/SendFrm.h"
 #include "users/LoginFrm.h"
@@ -86,6 +87,10 @@ void RegisterScreens(TfrmMain& main) {
     // The contact screen is made at start-up and opened only by the list browser, through ListLinks.
     if (!frmCout())
         new TfrmCout(&main);
+    // The sample demand screen is made at start-up and opened only by the samples navigator, through
+    // SampleLinks.
+    if (!frmModel())
+        new TfrmModel(&main);
     // The shipment screen is made at start-up and opened only by the samples navigator, through
     // SampleLinks; the navigator is a child window kept for the run.
     if (!frmSend())

@@ -78,6 +78,8 @@ TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) 
     frxDsGoods = {QStringLiteral("Goods"), dsT_Goods};
     frxDsCout = {QStringLiteral("Cout"), dsT_Cout};
     frxDsCompany = {QStringLiteral("Company"), dsCompany};
+    frxDsModel = {QStringLiteral("Model"), dsT_Model};
+    frxDsSend = {QStringLiteral("Send"), dsT_Send};
 
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QStyle* st = QApplication::style();

@@ -78,6 +78,8 @@ public:
     ReportDataset frxDsGoods;
     ReportDataset frxDsCout;
     ReportDataset frxDsCompany;
+    ReportDataset frxDsModel;
+    ReportDataset frxDsSend;
 
     QVector<QIcon> ilTools16;
     QVector<QIcon> ilSort;

@@ -27,7 +27,7 @@ class TestReport : public QObject {
 
     QTemporaryDir m_dir;
     std::unique_ptr<DbConnection> m_conn;
-    std::unique_ptr<TableObject> m_bill, m_detail, m_goods, m_cout, m_company;
+    std::unique_ptr<TableObject> m_bill, m_detail, m_goods, m_cout, m_company, m_model, m_send;
     ReportData m_data;
 
     QString pdfText(const PreparedReport& report) {
@@ -120,6 +120,20 @@ private slots:
         m_data.addSource("Goods", m_goods.get());
         m_data.addSource("Cout", m_cout.get());
         m_data.addSource("Company", m_company.get());
+        m_conn->exec("INSERT INTO T_Model (Code, Client, ClientCode, DemandSort, Name, ModelType, Amount, "
+                     "Safety, SendType, Date) VALUES ('YP-2026-12-12-0001', '上海测试贸易有限公司', 'C001', "
+                     "'01', '电源适配器', 'AC线', 20, 'UL', '制作中', '2026-12-12 00:00:00')");
+        m_conn->exec(
+            "INSERT INTO T_Send (Code, CoutName, CoutPrincipal, OurName, OurPrincipal, Goods, Price, "
+            "Number, Tmoney, Insurance, SendDate) VALUES ('JS-2026-12-12-0001', '上海测试贸易有限公司', "
+            "'张三', '王五', '宁波德沃贸易有限公司', '电源适配器样品', 12.5, 4, 50, 2, "
+            "'2026-12-12 10:15:00')");
+        m_model = std::make_unique<TableObject>(m_conn.get(), "T_Model");
+        m_model->open();
+        m_send = std::make_unique<TableObject>(m_conn.get(), "T_Send");
+        m_send->open();
+        m_data.addSource("Model", m_model.get());
+        m_data.addSource("Send", m_send.get());
     }
 
     void quotationTemplate() {
@@ -207,14 +221,27 @@ private slots:
             "INSERT INTO T_Cout (Code, Name, Contact, Tel, Province, City, Address) VALUES "
             "('C999', ?, '欧阳慕容', '021-55555555-8888', '新疆维吾尔自治区', '克孜勒苏柯尔克孜自治州', ?)",
             {longName, longName});
+        // The sample demand and shipment shown carry long texts and the largest amounts.
+        m_conn->exec("UPDATE T_Model SET Client = ?, Name = ?, Model = 'SUPERLONGMODELNUMBER-1234567890', "
+                     "Amount = 999999999.99, TMemo = ?",
+                     {longName, longName, longName});
+        m_conn->exec("UPDATE T_Send SET CoutName = ?, CoutAddress = ?, Goods = ?, Price = 999999999.99, "
+                     "Number = 999999999.99, Tmoney = 999999999.99, Insurance = 999999999.99, Tmemo = ?",
+                     {longName, longName, longName, longName});
         const auto restore = qScopeGuard([&] {
             m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode LIKE 'X_'");
             m_conn->exec("DELETE FROM T_Goods WHERE Code = '0199999'");
             m_conn->exec("DELETE FROM T_Cout WHERE Code = 'C999'");
-            for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+            m_conn->exec(
+                "UPDATE T_Model SET Client = '上海测试贸易有限公司', Name = '电源适配器', Model = NULL, "
+                "Amount = 20, TMemo = NULL");
+            m_conn->exec("UPDATE T_Send SET CoutName = '上海测试贸易有限公司', CoutAddress = NULL, "
+                         "Goods = '电源适配器样品', Price = 12.5, Number = 4, Tmoney = 50, Insurance = 2, "
+                         "Tmemo = NULL");
+            for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get(), m_model.get(), m_send.get()})
                 t->refresh();
         });
-        for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get()})
+        for (TableObject* t : {m_detail.get(), m_goods.get(), m_cout.get(), m_model.get(), m_send.get()})
             t->refresh();
 
         const ReportTemplate t = LoadReportTemplate(file);
@@ -232,6 +259,8 @@ private slots:
         QVERIFY(!amounts || all.contains("999,999,999.99") || all.contains("998,886,874.32"));
         QVERIFY(!file.endsWith("Goods_List.fr3") || all.contains("999999999.99"));
         QVERIFY(!file.contains("Rpt_0") || all.contains(longName));
+        QVERIFY(!file.contains("Model_") || (all.contains(longName) && all.contains("999999999.99")));
+        QVERIFY(!file.contains("Send_") || (all.contains(longName) && all.contains("999,999,999.99")));
         // Measured as the engine does, at a resolution fine enough for hinting not to matter.
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(int(1200 / 0.0254 + 0.5));

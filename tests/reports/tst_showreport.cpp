@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "ZipReader.h"
+#include "core/TableObject.h"
 #include "reports/PreviewFrm.h"
 #include "reports/ShowReport.h"
 #include "widgets/DMFrm.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -160,6 +162,44 @@ private slots:
         QCOMPARE(m_fx.seams->messages.size(), 1);
         QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
         QVERIFY(m_fx.seams->messages[0].text.contains("Nothing"));
+    }
+
+    // The sample shipments reach the templates as "Send" (and the demands as "Model"): every shipment
+    // template prints the shipment the screens have current, with its own values.
+    void shipmentTemplates_data() {
+        QTest::addColumn<QString>("report");
+        for (int n = 1; n <= 10; ++n)
+            QTest::newRow(qPrintable(QString::number(n)))
+                << QStringLiteral("Send_%1.fr3").arg(n, 2, 10, QChar(u'0'));
+    }
+    void shipmentTemplates() {
+        QFETCH(QString, report);
+        QVERIFY(QFile::copy(TestDb::appDir() + "/Reports/" + report, m_fx.programDir + "/Reports/" + report));
+        const QString insert =
+            "INSERT INTO T_Send (Code, CoutName, CoutPrincipal, OurName, OurPrincipal, Goods, Price, Number, "
+            "Tmoney, SendCop, PostID, SendDate) VALUES (?, ?, '王收件', '李寄件', '本公司', ?, 1234.5, 2, "
+            "2469, '顺丰', 'SF778899', '2026-12-12 10:15:00')";
+        m_fx.execOnFile(insert, {"JS-2026-12-12-0001", "甲收件公司", "第一批货"});
+        m_fx.execOnFile(insert, {"JS-2026-12-12-0002", "乙收件公司", "第二批样品"});
+        TableObject* send = frmDM()->use(frmDM()->tblT_Send);
+        QVERIFY(send->locate({"Code"}, {"JS-2026-12-12-0002"}));
+        const QString pdf = QDir(m_fx.workDir).filePath("send.pdf");
+        m_fx.seams->onModal = [&](QDialog* d) {
+            m_fx.seams->nextFileName = pdf;
+            d->findChild<QAction*>("btnPdf")->trigger();
+            return 1;
+        };
+        ShowReport("\\Reports\\" + report);
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(m_fx.seams->messages.value(0).text));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString page = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char* value : {"JS-2026-12-12-0002", "乙收件公司", "王收件", "李寄件", "本公司",
+                                  "第二批样品", "1,234.50", "2,469.00", "顺丰", "SF778899", "2026-12-12"})
+            QVERIFY2(page.contains(QString::fromUtf8(value)),
+                     qPrintable(QString::fromUtf8(value) + "\n" + page));
+        QVERIFY(!page.contains("第一批货"));
     }
 };
 
