@@ -116,6 +116,9 @@ TfrmBill::TfrmBill(QWidget* parent)
     splitter->setObjectName(QStringLiteral("splitter"));
     splitter->addWidget(header);
     splitter->addWidget(grdDetail);
+    // The header keeps its natural height; a larger window gives the lines more rows.
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     // The keyboard goes through the fields as they are laid out, each button after its field.
