@@ -36,7 +36,6 @@ INSERT INTO T_BillDetail (CorrelativeCode, BillCode, AddDate, ValidityDate, Send
 COMMIT;
 SQL
 
-inside=""
 ours() {
     cp "$db" "$work/ours.db"
     local s out
