@@ -228,8 +228,11 @@ void TfrmChoiceGoods::btnSelectClick() {
     }
     m_picked << goods->value(QStringLiteral("Code")).toString();
     // After a pick the list shows every goods record not yet picked, whatever filtered it before.
+    // A filter already on is applied by setFilter itself; turning it on again would run the whole
+    // goods list through the conditions a second time.
     goods->setFilter(GoodsExclusion(m_picked));
-    goods->setFiltered(true);
+    if (!goods->filtered())
+        goods->setFiltered(true);
 }
 
 void TfrmChoiceGoods::btnNewClick() {
