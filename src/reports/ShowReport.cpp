@@ -2,6 +2,7 @@
 
 #include "PreviewFrm.h"
 #include "core/AppPaths.h"
+#include "core/TableObject.h"
 #include "widgets/BackgroundTask.h"
 #include "widgets/DMFrm.h"
 #include "widgets/MainWindowBase.h"
@@ -14,6 +15,11 @@ ReportData DataModuleSources() {
     TfrmDM* dm = frmDM();
     // The documents are read on first use; the other sources show what their screens opened.
     dm->use(dm->tblT_Bill);
+    // The firm's profile is one row any station may change: the letterhead shows it as stored now,
+    // not as it was read at the login. A profile being edited here is left as it is.
+    TableObject* company = dm->use(dm->tblCompany);
+    if (company->state() == DataState::Browse)
+        company->refresh();
     for (const ReportDataset* ds : {&dm->frxDsBill, &dm->frxDsBillDetail, &dm->frxDsGoods, &dm->frxDsCout,
                                     &dm->frxDsCompany, &dm->frxDsModel, &dm->frxDsSend})
         data.addSource(ds->name, ds->source->dataSet());

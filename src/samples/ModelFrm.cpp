@@ -130,8 +130,11 @@ TfrmModel::TfrmModel(QWidget* parent)
     layout->addWidget(buildSample(), 1);
     layout->addWidget(buildMaking());
     buildPrintMenu();
-    if (auto* printButton = qobject_cast<QToolButton*>(bar->widgetForAction(btnPrint)))
+    if (auto* printButton = qobject_cast<QToolButton*>(bar->widgetForAction(btnPrint))) {
         printButton->setPopupMode(QToolButton::InstantPopup);
+        // Alt+P triggers the action, which would otherwise do nothing: it drops the menu down too.
+        connect(btnPrint, &QAction::triggered, printButton, &QToolButton::showMenu);
+    }
     for (int i = 1; i < m_order.size(); ++i)
         setTabOrder(m_order[i - 1], m_order[i]);
 

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -321,6 +322,30 @@ private slots:
         });
         QCOMPARE(m_fx.seams->modalShown, QStringList{"frmModel"});
         QCOMPARE(query("SELECT Client FROM T_Model").toString(), QString("乙公司"));
+    }
+
+    // "打印&P" by its key drops the print menu down, as a click does: the keyboard reaches the
+    // templates.
+    void printMenuByKey() {
+        start(false);
+        demand("YP-2026-12-01-0001", "乙公司", "旧样品");
+        current("YP-2026-12-01-0001");
+        bool dropped = false;
+        open(TfrmModel::browseCaption(), [&](TfrmModel* d) {
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QMenu* menu = in<QMenu>(d, "pmPrint");
+            // The menu runs its own loop while shown: look and close it from inside.
+            QTimer::singleShot(200, menu, [&dropped, menu] {
+                dropped = menu->isVisible();
+                menu->close();
+            });
+            QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
+            QTest::qWait(400);
+            d->close();
+        });
+        QVERIFY(dropped);
+        QVERIFY(shown().isEmpty());
     }
 
     // Every plus button opens its lookup list (no select mode) in every state; a value kept there is

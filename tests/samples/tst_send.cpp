@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -294,6 +296,46 @@ private slots:
         QCOMPARE(messages(), (QStringList{"警告:该操作无法恢复，您确定要删除当前的记录吗？",
                                           "警告:该操作无法恢复，您确定要删除当前的记录吗？"}));
         QCOMPARE(stored("Code, Goods"), QStringList{"JS-2026-12-01-0001|甲改"});
+    }
+
+    // Another station changes the company profile after this one logged in: a new shipment takes
+    // the new sender, and its printout carries the same firm in its letterhead, not the one read at
+    // the login.
+    void printedWithTheStoredProfile_data() { TestDb::addEngineRows(); }
+    void printedWithTheStoredProfile() {
+        QFETCH(bool, server);
+        start(server);
+        QSqlQuery before = m_other->exec("SELECT Name FROM Company");
+        const QString firmAtLogin = before.next() ? before.value(0).toString() : QString();
+        before.finish();
+        profile(); // the other station's change
+        const QString reports = m_fx.programDir + "/Reports/";
+        QVERIFY(QDir().mkpath(reports));
+        QVERIFY(QFile::copy(TestDb::appDir() + "/Reports/Send_01.fr3", reports + "Send_01.fr3"));
+        const QString pdf = QDir(m_fx.workDir).filePath("shipment.pdf");
+        m_nested = [&](QDialog* n) {
+            m_fx.seams->nextFileName = pdf;
+            action(n, "btnPdf")->trigger();
+            return 1;
+        };
+        QString sender;
+        open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
+            action(d, "btnNew")->trigger();
+            sender = shown(d, "edtOurPrincipal");
+            type(d, "edtGoods", "样品灯");
+            action(d, "btnSave")->trigger();
+            action(d, "mniSend01")->trigger();
+            d->close();
+        });
+        QCOMPARE(sender, QString("本公司"));
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        const QString page = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        // The letterhead's address and fax are printed only there, after their own captions.
+        QVERIFY2(page.contains("地址：广州路2号") && page.contains("传真：020-2"), qPrintable(page));
+        QVERIFY2(firmAtLogin.isEmpty() || !page.contains(firmAtLogin), qPrintable(page));
     }
 
     // "打印&P" lists the ten styles, each printing its own template: a template of the test's own shows
