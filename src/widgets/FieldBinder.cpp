@@ -175,9 +175,14 @@ void FieldBinder::store(QWidget* w) {
         case Kind::Combo:
             v = static_cast<QComboBox*>(w)->currentText();
             break;
-        case Kind::Date:
-            v = static_cast<QDateTimeEdit*>(w)->dateTime();
+        case Kind::Date: {
+            // A box that shows no date (its minimum, shown as a blank special text) stores none, so an
+            // empty date never becomes the minimum in the database.
+            const auto* d = static_cast<QDateTimeEdit*>(w);
+            const bool blank = !d->specialValueText().isEmpty() && d->dateTime() == d->minimumDateTime();
+            v = blank ? QVariant() : QVariant(d->dateTime());
             break;
+        }
         case Kind::Memo:
             v = static_cast<QPlainTextEdit*>(w)->toPlainText();
             break;

@@ -5,11 +5,13 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
 
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QSqlQuery>
 
 // Numbers typed into bound boxes and grid cells: read in the station's locale, and text that is no
-// number refused with a message instead of being stored as empty or as 0.
+// number refused with a message instead of being stored as empty or as 0. A date box showing no date
+// stores none.
 class TestNumbers : public EngineTest {
     Q_OBJECT
 
@@ -34,6 +36,32 @@ private:
     }
 
 private slots:
+    // A date box shows a missing date as its blank minimum; handing that back stores no date, not the
+    // minimum, while a real date is stored as it is.
+    void blankDateStoresNone() {
+        openGoods();
+        m_conn->exec("INSERT INTO T_Model (Code, Name) VALUES ('YP1', 'n')");
+        TableObject model(m_conn, "T_Model");
+        model.open();
+        DataSource source(&model);
+        QDateTimeEdit box;
+        box.setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+        box.setSpecialValueText(" ");
+        FieldBinder binder(&source);
+        binder.bind(&box, "Date");
+        QCOMPARE(box.dateTime(), box.minimumDateTime());
+        model.edit();
+        box.setDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        box.setDateTime(box.minimumDateTime()); // stepped back down to the blank
+        model.post();
+        QSqlQuery q = m_conn->exec("SELECT Date FROM T_Model WHERE Code = 'YP1'");
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).isNull(), qPrintable(q.value(0).toString()));
+        model.edit();
+        box.setDateTime(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        model.post();
+        QCOMPARE(model.value("Date").toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    }
     void parse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
