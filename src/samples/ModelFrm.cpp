@@ -179,18 +179,6 @@ TfrmModel::~TfrmModel() {
     }
 }
 
-QDateTimeEdit* TfrmModel::dateField(const char* objectName, const QString& field) {
-    auto* d = new QDateTimeEdit(this);
-    d->setObjectName(QString::fromLatin1(objectName));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    // An empty date is shown blank: the binder shows a missing value as the minimum.
-    d->setMinimumDate(QDate(1900, 1, 1));
-    d->setSpecialValueText(QStringLiteral(" "));
-    binder()->bind(d, field);
-    return d;
-}
-
 QComboBox* TfrmModel::lookupCombo(const char* objectName, const QString& field, const char* type) {
     QComboBox* c = comboField(objectName, field);
     m_comboTypes.insert(c, QString::fromUtf8(type));

@@ -46,7 +46,6 @@ private:
     QWidget* buildSample();
     QWidget* buildMaking();
     void buildPrintMenu();
-    QDateTimeEdit* dateField(const char* objectName, const QString& field);
     // A combo filled from a lookup list whenever it is entered.
     QComboBox* lookupCombo(const char* objectName, const QString& field, const char* type);
     // A plus button beside a lookup combo, working in every state.

@@ -227,18 +227,6 @@ QWidget* TfrmSend::group(const QString& title, QGridLayout*& grid) {
     return part;
 }
 
-QDateTimeEdit* TfrmSend::dateField(const char* objectName, const QString& field) {
-    auto* d = new QDateTimeEdit(this);
-    d->setObjectName(QString::fromLatin1(objectName));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    // An empty date shows as the minimum: blank rather than a made-up day.
-    d->setMinimumDate(QDate(1900, 1, 1));
-    d->setSpecialValueText(QStringLiteral(" "));
-    binder()->bind(d, field);
-    return d;
-}
-
 void TfrmSend::buildPrintMenu(QToolBar* bar) {
     pmPrint = new QMenu(this);
     pmPrint->setObjectName(QStringLiteral("pmPrint"));

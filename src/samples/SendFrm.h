@@ -37,7 +37,6 @@ protected:
 
 private:
     QWidget* group(const QString& title, QGridLayout*& grid);
-    QDateTimeEdit* dateField(const char* objectName, const QString& field);
     void buildPrintMenu(QToolBar* bar);
 
     QAction* btnNew;

@@ -7,6 +7,7 @@
 #include "core/TableObject.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +101,18 @@ QPlainTextEdit* RecordScreen::memoField(const char* objectName, const QString& f
     m->setTabChangesFocus(true);
     m_binder->bind(m, field);
     return m;
+}
+
+QDateTimeEdit* RecordScreen::dateField(const char* objectName, const QString& field, const QString& format) {
+    auto* d = new QDateTimeEdit(this);
+    d->setObjectName(QString::fromLatin1(objectName));
+    d->setDisplayFormat(format);
+    d->setCalendarPopup(true);
+    // The binder shows a missing date as the minimum, which the blank special text hides.
+    d->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    d->setSpecialValueText(QStringLiteral(" "));
+    m_binder->bind(d, field);
+    return d;
 }
 
 QComboBox* RecordScreen::comboField(const char* objectName, const QString& field) {

@@ -9,6 +9,7 @@ class EditStateActions;
 class FieldBinder;
 class QAction;
 class QComboBox;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +64,9 @@ protected:
     QLineEdit* lineField(const char* objectName, const QString& field);
     QPlainTextEdit* memoField(const char* objectName, const QString& field);
     QComboBox* comboField(const char* objectName, const QString& field);
+    // A date box with a calendar, bound to `field`: a missing date shows blank and stays missing.
+    QDateTimeEdit* dateField(const char* objectName, const QString& field,
+                             const QString& format = QStringLiteral("yyyy-MM-dd"));
     // The caption label of a field, as its buddy; a required field's caption is red.
     QLabel* fieldLabel(const QString& text, QWidget* field, bool required = false);
     // A small button beside a field that runs `pick` while a row is pending and does nothing while
