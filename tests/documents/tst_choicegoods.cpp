@@ -323,6 +323,31 @@ private slots:
         QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 2);
     }
 
+    // Another station deletes the document while the picker is open: the later picks are refused with
+    // a message instead of storing lines that belong to no document (and would turn up in the next
+    // document given the same code).
+    void aDocumentDeletedMeanwhileTakesNoLines() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        goods("G3", "01", "丙管", 1, 2);
+        document();
+        openPicker([&](QDialog*) {
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = 'BJ-2026-12-12-0001'");
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = 'BJ-2026-12-12-0001'");
+            pick("G1");
+            pick("G2");
+            pick("G3");
+        });
+        QCOMPARE(storedLines("Text21"), QStringList{});
+        QStringList shown;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            shown << m.text;
+        QCOMPARE(shown.size(), 3); // two refused picks, and the pressed line on closing
+        QVERIFY2(shown[0].contains("BJ-2026-12-12-0001") && shown[0].contains("已不存在"),
+                 qPrintable(shown[0]));
+        QCOMPARE(shown[1], shown[0]);
+    }
+
     // A pressed line the database refuses on closing stays pending with the picked goods, after an
     // error box, so that it can still be saved; re-reading the lines would have dropped it.
     void aRefusedLineStaysPending() {
