@@ -15,6 +15,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -108,6 +109,8 @@ TfrmChoiceGoods::TfrmChoiceGoods(QWidget* parent) : QDialog(parent) {
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     connect(grdGoods, &QAbstractItemView::doubleClicked, this,
             Guarded(this, &TfrmChoiceGoods::btnSelectClick));
+    // Enter on a goods row picks it too, so the keyboard alone can choose goods.
+    grdGoods->installEventFilter(this);
     // A node chosen by click or by key filters; so does a click on the node already chosen.
     connect(tvSort, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfrmChoiceGoods::nodeChosen));
     connect(tvSort, &QTreeWidget::itemClicked, this, Guarded(this, &TfrmChoiceGoods::nodeChosen));
@@ -157,6 +160,17 @@ void TfrmChoiceGoods::Open() {
     grdGoods->setFocus();
     seams().execModal(this);
     RunGuarded(parentWidget(), [this] { FormClose(); });
+}
+
+bool TfrmChoiceGoods::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdGoods && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded(this, [this] { btnSelectClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmChoiceGoods::FormClose() {

@@ -9,6 +9,8 @@
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -321,6 +323,39 @@ private slots:
                  qPrintable(m_fx.seams->messages[0].text));
         QCOMPARE(storedLines("Text21, TNumber"), (QStringList{"null|7", "G2|null"}));
         QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 2);
+    }
+
+    // The keyboard alone: Tab goes through the boxes, the buttons, the tree and the grid, each box has
+    // its caption as buddy, and Enter on a goods row picks it as a double click does.
+    void keyboard() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        document();
+        QStringList visited, buddies;
+        openPicker([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->buddy())
+                    buddies << l->text() + u'>' + l->buddy()->objectName();
+            in<QLineEdit>("edtCode")->setFocus();
+            for (int i = 0; i < 9; ++i) {
+                visited << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            grid->setFocus();
+            QVERIFY(shown()->locate({"Code"}, {"G2"}));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY(shown()->locate({"Code"}, {"G1"}));
+            QTest::keyClick(grid, Qt::Key_Enter);
+        });
+        QCOMPARE(visited, (QStringList{"edtCode", "edtName", "edtSpec", "edtModel", "btnSelect", "btnNew",
+                                       "btnQuit", "tvSort", "grdGoods"}));
+        buddies.sort();
+        QCOMPARE(buddies, (QStringList{"货物名称：>edtName", "货物型号：>edtModel", "货物编号：>edtCode",
+                                       "货物规格：>edtSpec"}));
+        QCOMPARE(storedLines("Text21"), (QStringList{"G2", "G1"}));
     }
 
     // Another station deletes the document while the picker is open: the later picks are refused with
