@@ -458,6 +458,33 @@ private slots:
         QVERIFY2(texts().join('\n').contains("BJ-2026-11-30-0001"), qPrintable(texts().join('\n')));
     }
 
+    // "取消&C" on a copy another station has deleted already: the user is told, and the editor
+    // browses (caption and buttons), instead of staying in "新增" with nothing being added.
+    void cancellingACopyDeletedMeanwhile() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        const QString xgName = query("SELECT BillName FROM Dict_Bill WHERE Identifier = 'XG'").toString();
+        QString caption;
+        QStringList buttons;
+        open("KX", "浏览", [&] {
+            bill()->findChild<QAction*>("mniCopyXG")->trigger();
+            const QString copied = box("edtBillCode")->text();
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {copied});
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {copied});
+            action("btnCancel")->trigger();
+            caption = bill()->windowTitle();
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(caption, "浏览" + xgName);
+        QVERIFY(!buttons.contains("btnSave"));
+        QVERIFY(buttons.contains("btnCopy"));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(texts()[0].contains("另一个工作站已删除"), qPrintable(texts()[0]));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 1);
+    }
+
     // Browsing, the audit is stored at once (and taken back the same way); editing, it waits for the
     // save and goes with a cancel.
     void auditing() {
