@@ -13,6 +13,7 @@
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -176,6 +177,11 @@ bool TfrmChoiceGoods::eventFilter(QObject* watched, QEvent* event) {
 void TfrmChoiceGoods::FormClose() {
     TfrmDM* dm = frmDM();
     dm->tblT_Goods->setFiltered(false);
+    // The filter row filters the shared goods table as well; the list browser and the goods screen
+    // would otherwise show part of the goods with nothing saying why.
+    for (int c = 0; c < grdGoods->columns().size(); ++c)
+        if (QComboBox* box = grdGoods->filterEditor(c); box && !box->currentText().isEmpty())
+            grdGoods->setFilterText(c, QString());
     TableObject* line = dm->tblT_BillDetail;
     if (!line->isActive())
         return;

@@ -10,6 +10,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,6 +357,36 @@ private slots:
         QCOMPARE(buddies, (QStringList{"货物名称：>edtName", "货物型号：>edtModel", "货物编号：>edtCode",
                                        "货物规格：>edtSpec"}));
         QCOMPARE(storedLines("Text21"), (QStringList{"G2", "G1"}));
+    }
+
+    // A text typed into the grid's filter row filters the shared goods table too: closing the picker
+    // takes it off, so the list browser and the goods screen do not show a part of the goods
+    // without a word.
+    void closingTakesTheFilterRowOff() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        document();
+        int filtered = -1;
+        QString leftInBox = "?";
+        openPicker([&](QDialog*) {
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            int nameColumn = 0;
+            while (grid->columns().value(nameColumn).field.compare("Name", Qt::CaseInsensitive) != 0)
+                QVERIFY(++nameColumn < grid->columns().size());
+            grid->setFilterText(nameColumn, "甲");
+            filtered = shown()->recordCount();
+        });
+        QCOMPARE(filtered, 1);
+        QCOMPARE(frmDM()->tblT_Goods->recordCount(), 2);
+        openPicker([&](QDialog*) {
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            for (int c = 0; c < grid->columns().size(); ++c)
+                if (QComboBox* box = grid->filterEditor(c); box && !box->currentText().isEmpty())
+                    leftInBox = box->currentText();
+                else if (leftInBox == "?")
+                    leftInBox.clear();
+        });
+        QCOMPARE(leftInBox, QString());
     }
 
     // Another station deletes the document while the picker is open: the later picks are refused with
