@@ -1,6 +1,11 @@
 #include "GoodsPick.h"
 
 #include "BulkInsert.h"
+#include "DatabaseError.h"
+#include "DbConnection.h"
+#include "TransactionGuard.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -78,7 +83,21 @@ void StoreGoodsLine(DbConnection& conn, const QString& billCode, const TableObje
         fields << field;
         values << value;
     }
+    TransactionGuard work(conn);
+    // The document is held until its line is in: a line of a document another station deleted would
+    // belong to nobody, and turn up in the next document given the same code.
+    const Dialect& d = conn.dialect();
+    QSqlQuery document =
+        conn.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                          .arg(d.quote(QStringLiteral("T_Bill")), d.quote(QStringLiteral("BillCode"))) +
+                      d.rowLockClause(),
+                  {billCode});
+    if (!document.next())
+        throw DatabaseError(
+            QStringLiteral("单据“%1”已不存在（可能已被其他工作站删除），货物没有加入。").arg(billCode));
+    document.finish();
     BulkInsert line(conn, QStringLiteral("T_BillDetail"), fields);
     line.append(values);
     line.commit();
+    work.commit();
 }

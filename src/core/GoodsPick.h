@@ -33,6 +33,7 @@ void FillLineFromGoods(TableObject& line, const TableObject& goods, const TableO
                        bool withRemark);
 
 // Stores a new line of the document `billCode` with them (no remark), as one statement with bound
-// values; throws DatabaseError when the database refuses it.
+// values; throws DatabaseError when the document no longer exists (nothing is stored) or the
+// database refuses the line.
 void StoreGoodsLine(DbConnection& conn, const QString& billCode, const TableObject& goods,
                     const TableObject& header);

@@ -35,7 +35,7 @@ QString CopyShownBill(QWidget* parent, const QString& targetType) {
         return {};
 
     // The new document is stored; showing it can fail only in reading it back.
-    RunGuarded(parent, [&] {
+    const bool shown = RunGuarded(parent, [&] {
         if (!BillLinks::runTabSteps(targetType)) {
             bills->setFilter(
                 {FilterCondition{QStringLiteral("Identifier"), FilterCondition::Op::Equal, targetType}});
@@ -45,5 +45,11 @@ QString CopyShownBill(QWidget* parent, const QString& targetType) {
         bills->locate({QStringLiteral("BillCode")}, {code});
         lines->refresh();
     });
+    // The editor takes the current document for the copy: any other one ("取消&C" deletes it) must
+    // not be taken for it.
+    if (!shown || bills->isEmpty() || bills->value(QStringLiteral("BillCode")).toString() != code) {
+        ShowInformation(parent, QStringLiteral("已复制为单据“%1”，但没能显示它，请刷新后再查看。").arg(code));
+        return {};
+    }
     return code;
 }

@@ -12,5 +12,6 @@ class QWidget;
 //
 // Returns empty, with the refusal or error shown, when the right is missing, the document or its
 // lines still hold unsaved changes, or the copy fails; the tables then stay on the source document
-// and nothing is stored.
+// and nothing is stored. Also empty, with the new code told, when the copy is stored but cannot be
+// made current (reading it back failed, or another station deleted it at once).
 QString CopyShownBill(QWidget* parent, const QString& targetType);

@@ -613,11 +613,19 @@ void TfrmBill::btnSaveClick() {
 }
 
 void TfrmBill::btnCancelClick() {
-    if (mode() == Mode::Add) {
-        // The new document was stored when it was made: cancelling takes it away with its lines.
-        DeleteBillWithLines(*table(), *lines());
-    } else {
-        DiscardBillChanges(*table(), *lines());
+    try {
+        if (mode() == Mode::Add) {
+            // The new document was stored when it was made: cancelling takes it away with its lines.
+            DeleteBillWithLines(*table(), *lines());
+        } else {
+            DiscardBillChanges(*table(), *lines());
+        }
+    } catch (...) {
+        // Nothing is pending any more (say, another station deleted the new document first): the
+        // editor browses what there is.
+        if (!editing())
+            enterState(Mode::Browse);
+        throw;
     }
     enterState(Mode::Browse);
     binder()->refresh();

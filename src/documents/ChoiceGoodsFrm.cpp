@@ -13,8 +13,10 @@
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -108,6 +110,8 @@ TfrmChoiceGoods::TfrmChoiceGoods(QWidget* parent) : QDialog(parent) {
     connect(btnQuit, &QPushButton::clicked, this, &QDialog::accept);
     connect(grdGoods, &QAbstractItemView::doubleClicked, this,
             Guarded(this, &TfrmChoiceGoods::btnSelectClick));
+    // Enter on a goods row picks it too, so the keyboard alone can choose goods.
+    grdGoods->installEventFilter(this);
     // A node chosen by click or by key filters; so does a click on the node already chosen.
     connect(tvSort, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfrmChoiceGoods::nodeChosen));
     connect(tvSort, &QTreeWidget::itemClicked, this, Guarded(this, &TfrmChoiceGoods::nodeChosen));
@@ -159,9 +163,25 @@ void TfrmChoiceGoods::Open() {
     RunGuarded(parentWidget(), [this] { FormClose(); });
 }
 
+bool TfrmChoiceGoods::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdGoods && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded(this, [this] { btnSelectClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfrmChoiceGoods::FormClose() {
     TfrmDM* dm = frmDM();
     dm->tblT_Goods->setFiltered(false);
+    // The filter row filters the shared goods table as well; the list browser and the goods screen
+    // would otherwise show part of the goods with nothing saying why.
+    for (int c = 0; c < grdGoods->columns().size(); ++c)
+        if (QComboBox* box = grdGoods->filterEditor(c); box && !box->currentText().isEmpty())
+            grdGoods->setFilterText(c, QString());
     TableObject* line = dm->tblT_BillDetail;
     if (!line->isActive())
         return;

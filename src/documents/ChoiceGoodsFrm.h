@@ -27,6 +27,9 @@ public:
     void btnSelectClick();
     void btnNewClick();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // After the window has closed: the goods unfiltered, the pending line saved, the lines re-read.
     void FormClose();

@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Dialect.h"
 #include "core/Session.h"
@@ -430,6 +431,58 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {copied}), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 2);
         QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A copy that is stored but cannot be shown (reading the documents back fails) leaves the editor
+    // browsing the source: "新增" on the source would let "取消&C" delete the source document.
+    void aCopyNotShownLeavesTheSourceAlone() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 2);
+        m_other->exec("UPDATE T_BillDetail SET Copy = ?", {param(ColumnKind::Boolean, true)});
+        current("KX-2026-11-30-0001");
+        QString shownCode;
+        open("KX", "浏览", [&] {
+            BillLinks::setTabSteps([](const QString&) { throw DatabaseError(QStringLiteral("连接中断")); });
+            bill()->findChild<QAction*>("mniCopyBJ")->trigger();
+            BillLinks::setTabSteps(nullptr);
+            shownCode = box("edtBillCode")->text();
+            if (!browsing())
+                action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shownCode, QString("KX-2026-11-30-0001"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0001'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 2);
+        // The copy is stored and the user is told where it is.
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'BJ-2026-11-30-0001'"), 2);
+        QVERIFY2(texts().join('\n').contains("BJ-2026-11-30-0001"), qPrintable(texts().join('\n')));
+    }
+
+    // "取消&C" on a copy another station has deleted already: the user is told, and the editor
+    // browses (caption and buttons), instead of staying in "新增" with nothing being added.
+    void cancellingACopyDeletedMeanwhile() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        const QString xgName = query("SELECT BillName FROM Dict_Bill WHERE Identifier = 'XG'").toString();
+        QString caption;
+        QStringList buttons;
+        open("KX", "浏览", [&] {
+            bill()->findChild<QAction*>("mniCopyXG")->trigger();
+            const QString copied = box("edtBillCode")->text();
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {copied});
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {copied});
+            action("btnCancel")->trigger();
+            caption = bill()->windowTitle();
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(caption, "浏览" + xgName);
+        QVERIFY(!buttons.contains("btnSave"));
+        QVERIFY(buttons.contains("btnCopy"));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(texts()[0].contains("另一个工作站已删除"), qPrintable(texts()[0]));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 1);
     }
 
     // Browsing, the audit is stored at once (and taken back the same way); editing, it waits for the

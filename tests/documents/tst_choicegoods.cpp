@@ -9,6 +9,9 @@
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -321,6 +324,94 @@ private slots:
                  qPrintable(m_fx.seams->messages[0].text));
         QCOMPARE(storedLines("Text21, TNumber"), (QStringList{"null|7", "G2|null"}));
         QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 2);
+    }
+
+    // The keyboard alone: Tab goes through the boxes, the buttons, the tree and the grid, each box has
+    // its caption as buddy, and Enter on a goods row picks it as a double click does.
+    void keyboard() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        document();
+        QStringList visited, buddies;
+        openPicker([&](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->buddy())
+                    buddies << l->text() + u'>' + l->buddy()->objectName();
+            in<QLineEdit>("edtCode")->setFocus();
+            for (int i = 0; i < 9; ++i) {
+                visited << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            grid->setFocus();
+            QVERIFY(shown()->locate({"Code"}, {"G2"}));
+            QTest::keyClick(grid, Qt::Key_Return);
+            QVERIFY(shown()->locate({"Code"}, {"G1"}));
+            QTest::keyClick(grid, Qt::Key_Enter);
+        });
+        QCOMPARE(visited, (QStringList{"edtCode", "edtName", "edtSpec", "edtModel", "btnSelect", "btnNew",
+                                       "btnQuit", "tvSort", "grdGoods"}));
+        buddies.sort();
+        QCOMPARE(buddies, (QStringList{"货物名称：>edtName", "货物型号：>edtModel", "货物编号：>edtCode",
+                                       "货物规格：>edtSpec"}));
+        QCOMPARE(storedLines("Text21"), (QStringList{"G2", "G1"}));
+    }
+
+    // A text typed into the grid's filter row filters the shared goods table too: closing the picker
+    // takes it off, so the list browser and the goods screen do not show a part of the goods
+    // without a word.
+    void closingTakesTheFilterRowOff() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        document();
+        int filtered = -1;
+        QString leftInBox = "?";
+        openPicker([&](QDialog*) {
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            int nameColumn = 0;
+            while (grid->columns().value(nameColumn).field.compare("Name", Qt::CaseInsensitive) != 0)
+                QVERIFY(++nameColumn < grid->columns().size());
+            grid->setFilterText(nameColumn, "甲");
+            filtered = shown()->recordCount();
+        });
+        QCOMPARE(filtered, 1);
+        QCOMPARE(frmDM()->tblT_Goods->recordCount(), 2);
+        openPicker([&](QDialog*) {
+            DataGrid* grid = in<DataGrid>("grdGoods");
+            for (int c = 0; c < grid->columns().size(); ++c)
+                if (QComboBox* box = grid->filterEditor(c); box && !box->currentText().isEmpty())
+                    leftInBox = box->currentText();
+                else if (leftInBox == "?")
+                    leftInBox.clear();
+        });
+        QCOMPARE(leftInBox, QString());
+    }
+
+    // Another station deletes the document while the picker is open: the later picks are refused with
+    // a message instead of storing lines that belong to no document (and would turn up in the next
+    // document given the same code).
+    void aDocumentDeletedMeanwhileTakesNoLines() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", "乙管", 5, 6);
+        goods("G3", "01", "丙管", 1, 2);
+        document();
+        openPicker([&](QDialog*) {
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = 'BJ-2026-12-12-0001'");
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = 'BJ-2026-12-12-0001'");
+            pick("G1");
+            pick("G2");
+            pick("G3");
+        });
+        QCOMPARE(storedLines("Text21"), QStringList{});
+        QStringList shown;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            shown << m.text;
+        QCOMPARE(shown.size(), 3); // two refused picks, and the pressed line on closing
+        QVERIFY2(shown[0].contains("BJ-2026-12-12-0001") && shown[0].contains("已不存在"),
+                 qPrintable(shown[0]));
+        QCOMPARE(shown[1], shown[0]);
     }
 
     // A pressed line the database refuses on closing stays pending with the picked goods, after an
