@@ -624,7 +624,15 @@ void TfrmBill::btnCancelClick() {
 void TfrmBill::btnAddLineClick() {
     if (!editing())
         return;
-    AddBillLine(*lines(), *table());
+    try {
+        AddBillLine(*lines(), *table());
+    } catch (const RecordChangedError&) {
+        // Another station deleted the document: nothing of it is left to edit.
+        DiscardBillChanges(*table(), *lines());
+        table()->refresh();
+        enterState(Mode::Browse);
+        throw;
+    }
 }
 
 void TfrmBill::btnDelLineClick() {

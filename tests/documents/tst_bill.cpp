@@ -775,6 +775,39 @@ private slots:
         });
     }
 
+    // Another station deletes the document being edited: saving it, or adding a line to it, stores
+    // no line under the deleted code, so the next document that gets the code starts with its own.
+    void documentDeletedByAnotherStation_data() {
+        QTest::addColumn<bool>("addLine");
+        QTest::newRow("save the started line") << false;
+        QTest::newRow("add a line") << true;
+    }
+    void documentDeletedByAnotherStation() {
+        QFETCH(bool, addLine);
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲"); // no lines: editing starts one
+        current("KX-2026-11-30-0001");
+        QStringList buttons;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0001'");
+            if (addLine)
+                action("btnAddLine")->trigger();
+            if (!browsing()) {
+                type("edtCoutName", "甲改");
+                action("btnSave")->trigger();
+            }
+            QVERIFY(browsing());
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(!m_fx.seams->messages.isEmpty());
+        QCOMPARE(m_fx.seams->messages.last().text, RecordChangedError(RecordChangedError::Deleted).message());
+        QVERIFY(buttons.contains("btnNew") && !buttons.contains("btnSave"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
+    }
+
     // The lines grid: read-only and without the goods picker while browsing, the footer, and the
     // context menu's fit switch and tools.
     void linesGrid() {
