@@ -610,15 +610,24 @@ void TfrmBill::btnSaveClick() {
 }
 
 void TfrmBill::btnCancelClick() {
-    if (mode() == Mode::Add) {
-        // The new document was stored when it was made: cancelling takes it away with its lines.
-        DeleteBillWithLines(*table(), *lines());
-    } else {
-        DiscardBillChanges(*table(), *lines());
+    // The pending changes are dropped whatever becomes of the deletion: the document is browsed.
+    auto browse = [this] {
+        enterState(Mode::Browse);
+        binder()->refresh();
+        updateAuditCaption();
+    };
+    try {
+        if (mode() == Mode::Add) {
+            // The new document was stored when it was made: cancelling takes it away with its lines.
+            DeleteBillWithLines(*table(), *lines());
+        } else {
+            DiscardBillChanges(*table(), *lines());
+        }
+    } catch (...) {
+        browse(); // another station changed the new document: it stays, as stored
+        throw;
     }
-    enterState(Mode::Browse);
-    binder()->refresh();
-    updateAuditCaption();
+    browse();
 }
 
 void TfrmBill::btnAddLineClick() {

@@ -808,6 +808,29 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
     }
 
+    // "取消&C" of a new document another station has changed meanwhile deletes nothing: the document
+    // stays with its line, and the editor says it is browsing it.
+    void cancellingANewDocumentChangedByAnotherStation() {
+        start();
+        QString caption, shownName;
+        QStringList buttons;
+        open("KX", "新增", [&] {
+            m_other->exec("UPDATE T_Bill SET CoutName = '乙站', RowVersion = RowVersion + 1");
+            action("btnCancel")->trigger();
+            caption = bill()->windowTitle();
+            shownName = box("edtCoutName")->text();
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(),
+                 QStringList{"错误:" + RecordChangedError(RecordChangedError::Changed, true).message()});
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(shownName, QString("乙站"));
+        QVERIFY(buttons.contains("btnNew") && !buttons.contains("btnSave"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 1);
+    }
+
     // The lines grid: read-only and without the goods picker while browsing, the footer, and the
     // context menu's fit switch and tools.
     void linesGrid() {
