@@ -48,8 +48,12 @@ BillSave saveInOneUnit(TableObject& header, TableObject& lines) {
         TransactionGuard row(conn);
         header.post();
         row.commit();
-    } catch (const RecordChangedError&) {
-        throw; // the line goes with the header: both are undone
+    } catch (const RecordChangedError& e) {
+        // A header changed meanwhile is still there, locked: its line is kept. A deleted one takes
+        // none with it.
+        if (e.kind() == RecordChangedError::Changed)
+            work.commit();
+        throw;
     } catch (const DatabaseError&) {
         work.commit(); // the line stays stored, the header pending as typed
         return BillSave::Failed;
@@ -156,7 +160,7 @@ BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counte
     try {
         return saveInOneUnit(header, lines);
     } catch (const RecordChangedError&) {
-        // The unit of work is undone: the lines are shown as they are stored.
+        // The lines are shown as they are stored.
         lines.cancel();
         if (lines.isActive())
             lines.refresh();

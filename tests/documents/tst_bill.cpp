@@ -359,6 +359,7 @@ private slots:
         open("KX", "浏览", [&] {
             action("btnEdit")->trigger();
             type("edtCoutName", "我改的");
+            lines()->setValue("GoodsName", "我改的货");
             m_other->exec("UPDATE T_Bill SET CoutName = '乙站改', RowVersion = RowVersion + 1");
             action("btnSave")->trigger();
             caption = bill()->windowTitle();
@@ -370,6 +371,8 @@ private slots:
         QCOMPARE(m_fx.seams->messages[0].text, RecordChangedError(RecordChangedError::Changed).message());
         QCOMPARE(caption, QString("浏览客户询价"));
         QCOMPARE(name, QString("乙站改"));
+        // The header is still there: the line typed is not lost with the refused header.
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("我改的货"));
     }
 
     // "删除&D" asks first (Cancel by default) and takes the header and its lines away together.
