@@ -1,15 +1,65 @@
 #include "BillRules.h"
 
 #include "DbConnection.h"
+#include "Dialect.h"
 #include "Numbering.h"
 #include "TableObject.h"
 #include "TransactionGuard.h"
+
+#include <QSqlQuery>
 
 namespace {
 const QString kEstateOpen = QStringLiteral("处理中");
 
 bool pending(const TableObject& t) {
     return t.state() == DataState::Insert || t.state() == DataState::Edit;
+}
+
+// Inside a unit of work: locks the header's stored row so that no station deletes it before the
+// work commits; false when another station has deleted it already. A line stored under its code
+// then would turn up under the next document that gets the code.
+bool lockStoredHeader(const TableObject& header) {
+    DbConnection& conn = *header.connection();
+    QSqlQuery q =
+        conn.exec(QStringLiteral("SELECT ID FROM T_Bill WHERE ID = ?") + conn.dialect().rowLockClause(),
+                  {header.value(QStringLiteral("ID"))});
+    return q.next();
+}
+
+BillSave saveInOneUnit(TableObject& header, TableObject& lines) {
+    DbConnection& conn = *header.connection();
+    TransactionGuard work(conn);
+    // Without its stored header the line is dropped; saving the header then tells of the deletion.
+    if (pending(lines) && !lockStoredHeader(header))
+        lines.cancel();
+    if (pending(lines)) {
+        try {
+            TransactionGuard line(conn);
+            lines.post();
+            line.commit();
+        } catch (const DatabaseError&) {
+            // The header is what the user saves; a line that cannot be stored must not stop it.
+            lines.cancel();
+        }
+    }
+    if (header.state() == DataState::Browse)
+        header.edit();
+    try {
+        TransactionGuard row(conn);
+        header.post();
+        row.commit();
+    } catch (const RecordChangedError& e) {
+        // A header changed meanwhile is still there, locked: its line is kept. A deleted one takes
+        // none with it.
+        if (e.kind() == RecordChangedError::Changed)
+            work.commit();
+        throw;
+    } catch (const DatabaseError&) {
+        work.commit(); // the line stays stored, the header pending as typed
+        return BillSave::Failed;
+    }
+    work.commit();
+    return BillSave::Saved;
 }
 } // namespace
 
@@ -65,6 +115,9 @@ QString CreateBill(TableObject& header, TableObject& lines, const TableObject* c
 }
 
 void AddBillLine(TableObject& lines, const TableObject& header) {
+    TransactionGuard work(*lines.connection());
+    if (!lockStoredHeader(header))
+        throw RecordChangedError(RecordChangedError::Deleted);
     lines.append();
     lines.setValue(QStringLiteral("Estate"), kEstateOpen);
     const QVariant made = header.value(QStringLiteral("addDate"));
@@ -72,6 +125,7 @@ void AddBillLine(TableObject& lines, const TableObject& header) {
     lines.setValue(QStringLiteral("ValidityDate"), header.value(QStringLiteral("ValidityDate")));
     lines.setValue(QStringLiteral("SendDate"), made);
     lines.post();
+    work.commit();
     lines.edit();
 }
 
@@ -103,24 +157,15 @@ void DiscardBillChanges(TableObject& header, TableObject& lines) {
 BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty) {
     if (counterparty.isEmpty())
         return BillSave::MissingCounterparty;
-    if (pending(lines)) {
-        try {
-            lines.post();
-        } catch (const DatabaseError&) {
-            // The header is what the user saves; a line that cannot be stored must not stop it.
-            lines.cancel();
-        }
-    }
-    if (header.state() == DataState::Browse)
-        header.edit();
     try {
-        header.post();
+        return saveInOneUnit(header, lines);
     } catch (const RecordChangedError&) {
+        // The lines are shown as they are stored.
+        lines.cancel();
+        if (lines.isActive())
+            lines.refresh();
         throw;
-    } catch (const DatabaseError&) {
-        return BillSave::Failed;
     }
-    return BillSave::Saved;
 }
 
 bool ToggleAudit(TableObject& header, const QString& operatorName, const QDateTime& now) {

@@ -31,7 +31,8 @@ struct NewBill {
 QString CreateBill(TableObject& header, TableObject& lines, const TableObject* company, const NewBill& bill);
 
 // Adds a line to the header being edited: Estate "处理中", its dates from the header's, stored at once
-// and then put into editing, so the new line is the one being edited.
+// and then put into editing, so the new line is the one being edited. A header another station has
+// deleted takes no line (RecordChangedError).
 void AddBillLine(TableObject& lines, const TableObject& header);
 
 // Deletes the header's current document: its lines and its header row in one unit of work, so no
@@ -45,8 +46,9 @@ void DiscardBillChanges(TableObject& header, TableObject& lines);
 enum class BillSave { MissingCounterparty, Failed, Saved };
 // Saves the document being edited: refused with an empty counterparty name; the pending line first
 // (a line that cannot be stored is dropped, the header is saved all the same), then the header. A
-// header that cannot be stored stays pending as typed (Failed); one changed by another station is
-// shown as it is now and the error passed on.
+// header that cannot be stored stays pending as typed (Failed); one changed or deleted by another
+// station is shown as it is now (the line is kept with a changed header, dropped with a deleted one),
+// and the error passed on.
 BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty);
 
 // Audits or un-audits the header's current document; a header being browsed is stored at once, one

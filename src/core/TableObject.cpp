@@ -1032,11 +1032,9 @@ void TableObject::masterMoved() {
     // here was cancelled with the master.
     if (m_state != DataState::Browse)
         cancel();
-    emit aboutToReset();
-    load();
-    applyFilter(-1);
-    emit reset();
-    emit currentChanged();
+    // Read as reload does: a read that fails half-way (a line whose calculation fails) leaves no
+    // rows behind that the views still count.
+    reload();
 }
 
 bool TableObject::hasPendingDetails() const {

@@ -613,6 +613,12 @@ void TfrmBill::btnSaveClick() {
 }
 
 void TfrmBill::btnCancelClick() {
+    // The pending changes are dropped whatever becomes of the deletion: the document is browsed.
+    auto browse = [this] {
+        enterState(Mode::Browse);
+        binder()->refresh();
+        updateAuditCaption();
+    };
     try {
         if (mode() == Mode::Add) {
             // The new document was stored when it was made: cancelling takes it away with its lines.
@@ -621,21 +627,26 @@ void TfrmBill::btnCancelClick() {
             DiscardBillChanges(*table(), *lines());
         }
     } catch (...) {
-        // Nothing is pending any more (say, another station deleted the new document first): the
-        // editor browses what there is.
-        if (!editing())
-            enterState(Mode::Browse);
+        // Another station changed or deleted the new document first: nothing is pending any more,
+        // and the editor browses what there is.
+        browse();
         throw;
     }
-    enterState(Mode::Browse);
-    binder()->refresh();
-    updateAuditCaption();
+    browse();
 }
 
 void TfrmBill::btnAddLineClick() {
     if (!editing())
         return;
-    AddBillLine(*lines(), *table());
+    try {
+        AddBillLine(*lines(), *table());
+    } catch (const RecordChangedError&) {
+        // Another station deleted the document: nothing of it is left to edit.
+        DiscardBillChanges(*table(), *lines());
+        table()->refresh();
+        enterState(Mode::Browse);
+        throw;
+    }
 }
 
 void TfrmBill::btnDelLineClick() {

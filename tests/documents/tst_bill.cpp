@@ -360,6 +360,7 @@ private slots:
         open("KX", "浏览", [&] {
             action("btnEdit")->trigger();
             type("edtCoutName", "我改的");
+            lines()->setValue("GoodsName", "我改的货");
             m_other->exec("UPDATE T_Bill SET CoutName = '乙站改', RowVersion = RowVersion + 1");
             action("btnSave")->trigger();
             caption = bill()->windowTitle();
@@ -371,6 +372,8 @@ private slots:
         QCOMPARE(m_fx.seams->messages[0].text, RecordChangedError(RecordChangedError::Changed).message());
         QCOMPARE(caption, QString("浏览客户询价"));
         QCOMPARE(name, QString("乙站改"));
+        // The header is still there: the line typed is not lost with the refused header.
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("我改的货"));
     }
 
     // "删除&D" asks first (Cancel by default) and takes the header and its lines away together.
@@ -826,6 +829,62 @@ private slots:
             QCOMPARE(at("grdDetail"), at("memTmemo") + 1);
             action("btnQuit")->trigger();
         });
+    }
+
+    // Another station deletes the document being edited: saving it, or adding a line to it, stores
+    // no line under the deleted code, so the next document that gets the code starts with its own.
+    void documentDeletedByAnotherStation_data() {
+        QTest::addColumn<bool>("addLine");
+        QTest::newRow("save the started line") << false;
+        QTest::newRow("add a line") << true;
+    }
+    void documentDeletedByAnotherStation() {
+        QFETCH(bool, addLine);
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲"); // no lines: editing starts one
+        current("KX-2026-11-30-0001");
+        QStringList buttons;
+        open("KX", "浏览", [&] {
+            action("btnEdit")->trigger();
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0001'");
+            if (addLine)
+                action("btnAddLine")->trigger();
+            if (!browsing()) {
+                type("edtCoutName", "甲改");
+                action("btnSave")->trigger();
+            }
+            QVERIFY(browsing());
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(!m_fx.seams->messages.isEmpty());
+        QCOMPARE(m_fx.seams->messages.last().text, RecordChangedError(RecordChangedError::Deleted).message());
+        QVERIFY(buttons.contains("btnNew") && !buttons.contains("btnSave"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 0);
+    }
+
+    // "取消&C" of a new document another station has changed meanwhile deletes nothing: the document
+    // stays with its line, and the editor says it is browsing it.
+    void cancellingANewDocumentChangedByAnotherStation() {
+        start();
+        QString caption, shownName;
+        QStringList buttons;
+        open("KX", "新增", [&] {
+            m_other->exec("UPDATE T_Bill SET CoutName = '乙站', RowVersion = RowVersion + 1");
+            action("btnCancel")->trigger();
+            caption = bill()->windowTitle();
+            shownName = box("edtCoutName")->text();
+            buttons = enabled();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(),
+                 QStringList{"错误:" + RecordChangedError(RecordChangedError::Changed, true).message()});
+        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(shownName, QString("乙站"));
+        QVERIFY(buttons.contains("btnNew") && !buttons.contains("btnSave"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail"), 1);
     }
 
     // The lines grid: read-only and without the goods picker while browsing, the footer, and the
