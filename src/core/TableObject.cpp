@@ -156,7 +156,12 @@ void TableObject::load() {
     }
     auto calcRow = [this](int r) {
         QVector<QVariant> row = m_rows.row(r);
-        calc(row);
+        try {
+            calc(row);
+        } catch (const DatabaseError&) {
+            // A row whose calculation fails (an amount beyond what the hook can hold) is still shown,
+            // its calculated values as the hook left them; a change typed into it reports the failure.
+        }
         storeRow(r, row);
     };
     auto resetStore = [this] {
@@ -283,7 +288,12 @@ void TableObject::refresh() {
     const QVariant id = idCol >= 0 ? value(idCol) : QVariant();
     const int oldPos = m_cur;
     emit aboutToReset();
-    load();
+    try {
+        load();
+    } catch (...) {
+        dropLoadedRows(); // views must not count rows that are gone
+        throw;
+    }
     applyFilter(-1);
     int target = -1;
     if (!id.isNull()) {
@@ -622,15 +632,19 @@ void TableObject::reload() {
     try {
         load();
     } catch (...) {
-        m_rows.clear();
-        m_visible.clear();
-        m_cur = -1;
-        m_bof = m_eof = true;
-        emit reset();
-        emit currentChanged();
+        dropLoadedRows();
         throw;
     }
     applyFilter(-1);
+    emit reset();
+    emit currentChanged();
+}
+
+void TableObject::dropLoadedRows() {
+    m_rows.clear();
+    m_visible.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
     emit reset();
     emit currentChanged();
 }

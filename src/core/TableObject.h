@@ -189,6 +189,8 @@ private:
     // The WHERE text of the conditions the database can select by, with their values appended.
     QString databaseCondition(QVariantList& values) const;
     void reload();
+    // After a read that failed half-way: no rows, and the views told so.
+    void dropLoadedRows();
     QVector<PreparedCondition> prepare(const QList<FilterCondition>& conditions) const;
     bool rowPasses(int sourceRow, const QVector<PreparedCondition>& conditions) const;
     void sortVisible();

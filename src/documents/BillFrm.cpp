@@ -84,7 +84,7 @@ TfrmBill::TfrmBill(QWidget* parent)
     : RecordScreen(frmDM()->dsT_Bill, {kBrowse, kAdd, kEdit}, parent), BillFrmCaption(kBrowse) {
     g_bill = this;
     setObjectName(QStringLiteral("frmBill"));
-    resize(1000, 700);
+    resize(1200, 760); // the whole toolbar in one row
 
     buildToolBar();
     QToolBar* bar = findChild<QToolBar*>();

@@ -327,9 +327,8 @@ private slots:
         QCOMPARE(sumOf("TMoney").toDouble(), 0.0);
     }
 
-    // A document with a line whose amount is beyond the currency range: choosing it in the list says
-    // so, and the line grid shows none of the previous document's lines in its place (nor reads
-    // rows that are gone when it paints).
+    // A document with a line whose amount is beyond the currency range: choosing it in the list shows
+    // the line with no amount, and none of the previous document's lines in its place.
     void aLineBeyondTheCurrencyRange() {
         start();
         line("KX-2", 1e13, 1e3, 0, 0, "");
@@ -339,13 +338,12 @@ private slots:
         QCOMPARE(lineGrid->model()->rowCount(), 2);
         bills->setCurrentIndex(bills->model()->index(1, 1));
         QCOMPARE(frmDM()->tblT_Bill->value("BillCode").toString(), QString("KX-2"));
-        QCOMPARE(m_fx.seams->messages.size(), 1);
-        QVERIFY(m_fx.seams->messages[0].text.contains("currency range"));
-        QCOMPARE(lineGrid->model()->rowCount(), frmDM()->tblT_BillDetail->recordCount());
-        for (int r = 0; r < lineGrid->model()->rowCount(); ++r) {
-            frmDM()->tblT_BillDetail->moveTo(r);
-            QCOMPARE(frmDM()->tblT_BillDetail->value("BillCode").toString(), QString("KX-2"));
-        }
+        // The line is listed with its amount empty; only a change typed into it reports the range.
+        QCOMPARE(lineGrid->model()->rowCount(), 1);
+        QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 1);
+        QCOMPARE(frmDM()->tblT_BillDetail->value("BillCode").toString(), QString("KX-2"));
+        QVERIFY(frmDM()->tblT_BillDetail->value("TMoney").isNull());
+        QVERIFY(texts().isEmpty());
         nav->grab(); // paints the line grid
         bills->setCurrentIndex(bills->model()->index(0, 1));
         QCOMPARE(lineGrid->model()->rowCount(), 2);
