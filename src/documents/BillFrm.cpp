@@ -242,19 +242,9 @@ QWidget* TfrmBill::buildIdentity() {
     edtBillCode = lineField("edtBillCode", QStringLiteral("BillCode"));
     binder()->setLocked(edtBillCode, true);
     edtSourceBill = lineField("edtSourceBill", QStringLiteral("SourceBill"));
-    auto dateField = [this](const char* name, const QString& field) {
-        auto* d = new QDateTimeEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-        d->setCalendarPopup(true);
-        // No date shows as an empty box (the binder shows the minimum for none).
-        d->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-        d->setSpecialValueText(QStringLiteral(" "));
-        binder()->bind(d, field);
-        return d;
-    };
-    dtpValidityDate = dateField("dtpValidityDate", QStringLiteral("ValidityDate"));
-    dtpAddDate = dateField("dtpAddDate", QStringLiteral("addDate"));
+    const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+    dtpValidityDate = dateField("dtpValidityDate", QStringLiteral("ValidityDate"), dateFormat);
+    dtpAddDate = dateField("dtpAddDate", QStringLiteral("addDate"), dateFormat);
     edtCoutName = lineField("edtCoutName", QStringLiteral("CoutName"));
     edtCoutPrincipal = lineField("edtCoutPrincipal", QStringLiteral("CoutPrincipal"));
     edtCoutTel = lineField("edtCoutTel", QStringLiteral("CoutTel"));
@@ -360,12 +350,8 @@ QWidget* TfrmBill::buildWork() {
         combo->installEventFilter(this);
         m_lookupCombos.append({combo, QString::fromUtf8(type)});
     }
-    dtpAuditDate = new QDateTimeEdit(this);
-    dtpAuditDate->setObjectName(QStringLiteral("dtpAuditDate"));
-    dtpAuditDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    dtpAuditDate->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-    dtpAuditDate->setSpecialValueText(QStringLiteral(" "));
-    binder()->bind(dtpAuditDate, QStringLiteral("AuditDate"));
+    dtpAuditDate = dateField("dtpAuditDate", QStringLiteral("AuditDate"), QStringLiteral("yyyy-MM-dd HH:mm"));
+    dtpAuditDate->setCalendarPopup(false); // filled by the audit only
     edtMaker = lineField("edtMaker", QStringLiteral("Maker"));
     edtAuditName = lineField("edtAuditName", QStringLiteral("AuditName"));
     // Filled by the program only.
