@@ -159,6 +159,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
         setTabOrder(order[i - 1], order[i]);
 
     setStateActions({btnNew, btnEdit, btnDel, btnPrior, btnNext}, {btnSave, btnCancel});
+    setOpeningCommands([this] { btnNewClick(); }, [this] { btnEditClick(); });
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnEditClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnDelClick));
@@ -203,23 +204,6 @@ TfrmGoods::~TfrmGoods() {
         g_goods = nullptr;
         ListLinks::setEditor(QStringLiteral("Goods"), {});
     }
-}
-
-void TfrmGoods::showEvent(QShowEvent* event) {
-    // The shared goods table is read on the first opening, not at start-up.
-    if (!event->spontaneous())
-        RunGuarded(this, [] { frmDM()->use(frmDM()->tblT_Goods); });
-    RecordScreen::showEvent(event);
-}
-
-void TfrmGoods::showing(Mode mode) {
-    if (mode == Mode::Add)
-        btnNewClick();
-    else if (mode == Mode::Edit)
-        btnEditClick();
-    // A refused or impossible command leaves the row browsed: the caption says so too.
-    if (table()->state() == DataState::Browse)
-        setMode(Mode::Browse);
 }
 
 void TfrmGoods::closed() {

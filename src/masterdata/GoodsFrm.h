@@ -27,9 +27,7 @@ public:
     void btnUnitsClick();
 
 protected:
-    void showing(Mode mode) override;
     void closed() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Puts the next code of the row's category into the code field, or tells why there is none and

@@ -139,6 +139,7 @@ TfrmModel::TfrmModel(QWidget* parent)
         setTabOrder(m_order[i - 1], m_order[i]);
 
     setStateActions({btnNew, btnEdit, btnDel, btnPrior, btnNext, btnPrint, btnQuit}, {btnSave, btnCancel});
+    setOpeningCommands([this] { btnNewClick(); }, [this] { btnEditClick(); });
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmModel::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmModel::btnEditClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmModel::btnDelClick));
@@ -306,23 +307,6 @@ void TfrmModel::buildPrintMenu() {
         connect(a, &QAction::triggered, this, Guarded(this, [this, report] { print(report); }));
     }
     btnPrint->setMenu(pmPrint);
-}
-
-void TfrmModel::showEvent(QShowEvent* event) {
-    // The shared demand table is read on the first opening if the navigator has not read it.
-    if (!event->spontaneous())
-        RunGuarded(this, [] { frmDM()->use(frmDM()->tblT_Model); });
-    RecordScreen::showEvent(event);
-}
-
-void TfrmModel::showing(Mode mode) {
-    if (mode == Mode::Add)
-        btnNewClick();
-    else if (mode == Mode::Edit)
-        btnEditClick();
-    // A refused or impossible command leaves the demand browsed: the caption says so too.
-    if (table()->state() == DataState::Browse)
-        setMode(Mode::Browse);
 }
 
 void TfrmModel::btnNewClick() {

@@ -37,8 +37,6 @@ public:
     void print(const QString& report);
 
 protected:
-    void showing(Mode mode) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -177,6 +177,7 @@ TfrmSend::TfrmSend(QWidget* parent)
     layout->addWidget(goods, 1);
 
     setStateActions({btnNew, btnEdit, btnDel, btnPrior, btnNext, btnPrint}, {btnSave, btnCancel});
+    setOpeningCommands([this] { btnNewClick(); }, [this] { btnEditClick(); });
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmSend::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmSend::btnEditClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmSend::btnDelClick));
@@ -244,22 +245,6 @@ void TfrmSend::buildPrintMenu(QToolBar* bar) {
         // A click drops the menu down; Alt+P triggers the action, which drops it down too.
         connect(btnPrint, &QAction::triggered, button, &QToolButton::showMenu);
     }
-}
-
-void TfrmSend::showEvent(QShowEvent* event) {
-    // The shared shipment table is read on the first opening, not at start-up.
-    if (!event->spontaneous())
-        RunGuarded(this, [] { frmDM()->use(frmDM()->tblT_Send); });
-    RecordScreen::showEvent(event);
-}
-
-void TfrmSend::showing(Mode mode) {
-    if (mode == Mode::Add)
-        btnNewClick();
-    else if (mode == Mode::Edit)
-        btnEditClick();
-    if (table()->state() == DataState::Browse)
-        setMode(Mode::Browse);
 }
 
 void TfrmSend::btnNewClick() {

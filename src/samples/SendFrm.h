@@ -31,10 +31,6 @@ public:
     void btnCancelClick();
     void btnReceiverClick();
 
-protected:
-    void showing(Mode mode) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* group(const QString& title, QGridLayout*& grid);
     void buildPrintMenu(QToolBar* bar);

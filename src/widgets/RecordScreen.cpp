@@ -1,5 +1,7 @@
 #include "RecordScreen.h"
 
+#include "DMFrm.h"
+
 #include "EditStateActions.h"
 #include "FieldBinder.h"
 #include "Seams.h"
@@ -74,11 +76,27 @@ void RecordScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // The shared table is read on the first opening, not at start-up.
+    RunGuarded(this, [this] { frmDM()->use(table()); });
     // Opened as a browser, a row left pending by an earlier failure is not carried into this opening.
     if (mode() == Mode::Browse)
         RecordCommands::discard(*table());
     m_binder->refresh();
     RunGuarded(this, [this] { showing(mode()); });
+}
+
+void RecordScreen::showing(Mode mode) {
+    if (mode == Mode::Add && m_add)
+        m_add();
+    else if (mode == Mode::Edit && m_edit)
+        m_edit();
+    if (table()->state() == DataState::Browse)
+        setMode(Mode::Browse);
+}
+
+void RecordScreen::setOpeningCommands(std::function<void()> add, std::function<void()> edit) {
+    m_add = std::move(add);
+    m_edit = std::move(edit);
 }
 
 void RecordScreen::done(int result) {

@@ -52,8 +52,11 @@ public:
     void done(int result) override;
 
 protected:
-    // What the screen does when it is shown in a mode (the opener's caption).
-    virtual void showing(Mode mode) = 0;
+    // What the screen does when it is shown in a mode (the opener's caption): by default the opening
+    // command of the mode; a refused or impossible one leaves the record browsed, the caption too.
+    virtual void showing(Mode mode);
+    // The commands run when the screen is opened to add or to edit.
+    void setOpeningCommands(std::function<void()> add, std::function<void()> edit);
     // After every close, once the pending row is dropped (refreshing a list's count and the like).
     virtual void closed() {}
 
@@ -80,4 +83,6 @@ private:
     Captions m_captions;
     FieldBinder* m_binder;
     EditStateActions* m_states = nullptr;
+    std::function<void()> m_add;
+    std::function<void()> m_edit;
 };
