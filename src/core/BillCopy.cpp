@@ -8,7 +8,6 @@
 #include "core/TransactionGuard.h"
 
 #include <QSqlQuery>
-#include <vector>
 
 namespace {
 
@@ -54,10 +53,10 @@ QVariantList readRow(const QSqlQuery& q, const QString& table, const QStringList
     return row;
 }
 
-// Stores the new header under a fresh code and then its lines; returns the code.
+// Stores the new header under a fresh code and then its marked lines; returns the code.
 QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& targetType,
-                  const QDate& businessDate, const QDateTime& now, const QVariantList& headerValues,
-                  const std::vector<QVariantList>& lines) {
+                  const QDate& businessDate, const QDateTime& now, const QVariantList& headerValues) {
+    const Dialect& d = conn.dialect();
     const QString prefix = GetBillPrefix(conn, targetType);
     const QString code = StoreWithFreshCode(
         conn,
@@ -72,13 +71,28 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
             insert.commit();
             return true;
         });
-    // Only the header goes through the fresh-code retry: a refused line is no code clash.
-    BulkInsert insert(conn, kLines,
-                      QStringList{"CorrelativeCode", "BillCode", "AddDate", "ValidityDate", "SendDate"} +
-                          copiedLineTexts() + copiedLineNumbers());
-    for (const QVariantList& line : lines)
-        insert.append(QVariantList{sourceCode, code, now, now, now} + line);
-    insert.commit();
+    // Only the header goes through the fresh-code retry: a refused line is no code clash. The lines are
+    // copied by the database in one statement, in their order, an empty number becoming 0; every
+    // value and the engine's own truth value are bound, the names checked against the schema.
+    QStringList targets{"CorrelativeCode", "BillCode", "AddDate", "ValidityDate", "SendDate", "RowVersion"};
+    QStringList sources(targets.size(), QStringLiteral("?"));
+    for (const QString& c : copiedLineTexts()) {
+        targets << c;
+        sources << d.quote(Schema::requireColumn(kLines, c).name);
+    }
+    for (const QString& c : copiedLineNumbers()) {
+        targets << c;
+        sources << QStringLiteral("COALESCE(%1, 0)").arg(d.quote(Schema::requireColumn(kLines, c).name));
+    }
+    QStringList quoted;
+    for (const QString& c : std::as_const(targets))
+        quoted << d.quote(Schema::requireColumn(kLines, c).name);
+    const QVariant when = d.toParam(ColumnKind::Date, now);
+    conn.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ? AND %5 = ? ORDER BY %6")
+                  .arg(d.quote(kLines), quoted.join(u','), sources.join(u','),
+                       d.quote(QStringLiteral("BillCode")), d.quote(QStringLiteral("Copy")),
+                       d.quote(QStringLiteral("ID"))),
+              {sourceCode, code, when, when, when, 1, sourceCode, d.boolParam(true)});
     return code;
 }
 
@@ -88,8 +102,6 @@ QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& t
                  const QDate& businessDate, const QDateTime& now) {
     const Dialect& d = conn.dialect();
     const QStringList headerColumns = copiedHeaderColumns();
-    const QStringList lineColumns = copiedLineTexts() + copiedLineNumbers();
-    const int firstNumber = int(copiedLineTexts().size());
 
     // Header and lines are stored together or not at all.
     TransactionGuard work(conn);
@@ -102,23 +114,8 @@ QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& t
     const QVariantList headerValues = readRow(header, kBills, headerColumns);
     header.finish();
 
-    // The marked lines, compared with the engine's own truth value.
-    std::vector<QVariantList> lines;
-    QSqlQuery marked = conn.exec(selectColumns(d, kLines, lineColumns) +
-                                     QStringLiteral(" AND %1 = ? ORDER BY %2")
-                                         .arg(d.quote(QStringLiteral("Copy")), d.quote(QStringLiteral("ID"))),
-                                 {sourceCode, d.boolParam(true)});
-    while (marked.next()) {
-        QVariantList row = readRow(marked, kLines, lineColumns);
-        for (int i = firstNumber; i < row.size(); ++i)
-            if (row[i].isNull())
-                row[i] = 0.0;
-        lines.push_back(row);
-    }
-    marked.finish();
-
     try {
-        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now, headerValues, lines);
+        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now, headerValues);
         work.commit();
         return code;
     } catch (const DatabaseError& e) {
