@@ -3,6 +3,7 @@
 #include "BulkInsert.h"
 #include "DatabaseError.h"
 #include "DbConnection.h"
+#include "Schema.h"
 #include "TransactionGuard.h"
 
 #include <QSqlQuery>
@@ -66,6 +67,19 @@ QList<std::pair<QString, QVariant>> GoodsLineValues(const TableObject& goods, co
     put(QStringLiteral("AddDate"), made);
     put(QStringLiteral("ValidityDate"), header.value(QStringLiteral("ValidityDate")));
     put(QStringLiteral("SendDate"), made);
+    // A text longer than its line column would be refused by the server and kept whole by the
+    // embedded file: both refuse the pick, before anything is written, and say which text.
+    for (const auto& [field, value] : std::as_const(line)) {
+        const int size = Schema::requireColumn(QStringLiteral("T_BillDetail"), field).size;
+        const int length = int(value.toString().size());
+        if (value.typeId() == QMetaType::QString && size > 0 && length > size)
+            throw DatabaseError(
+                QStringLiteral("货物“%1”的资料过长：单据明细的 %2 最多存放 %3 个字符，这里有 %4 "
+                               "个。请在货物资料中缩短后再选择。")
+                    .arg(text(goods, QStringLiteral("Code")), field)
+                    .arg(size)
+                    .arg(length));
+    }
     return line;
 }
 

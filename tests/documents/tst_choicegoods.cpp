@@ -282,6 +282,25 @@ private slots:
         QVERIFY(m_fx.seams->messages.isEmpty());
     }
 
+    // A goods text longer than its line column is refused on both engines before anything is written:
+    // the pressed line keeps what it had and no line is added.
+    void aTextTooLongForTheLineIsRefused() {
+        goods("G1", "01", "甲管", 8, 10);
+        goods("G2", "01", QString(60, u'长'), 1, 2); // its Text01 (name and "材") holds 61 characters
+        document();
+        openPicker([&](QDialog*) {
+            pick("G2");
+            QCOMPARE(frmDM()->tblT_BillDetail->value("GoodsName").toString(), QString());
+            pick("G1");
+            pick("G2");
+        });
+        QCOMPARE(storedLines("Text21"), QStringList{"G1"});
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+        for (const auto& m : m_fx.seams->messages)
+            QVERIFY2(m.text.contains("G2") && m.text.contains("Text01") && m.text.contains("50"),
+                     qPrintable(m.text));
+    }
+
     // A document without lines: the first pick starts one, saved on closing.
     void aDocumentWithoutLinesGetsOne() {
         goods("G1", "01", "甲管", 8, 10, "甲的备注");
