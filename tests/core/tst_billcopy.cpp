@@ -150,6 +150,9 @@ private slots:
         QTest::newRow("KX to XG") << "KX-2026-12-01-0001"
                                   << "XG"
                                   << "XG-2026-12-10-0001";
+        QTest::newRow("KX to GB") << "KX-2026-12-01-0001"
+                                  << "GB"
+                                  << "GB-2026-12-10-0001";
         QTest::newRow("same type") << "KX-2026-12-01-0001"
                                    << "KX"
                                    << "KX-2026-12-10-0001";
