@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("code and model: the model filters")
             << QStringList{"ab", "", "", "cd"} << QStringList{"AB002", "XY003"};
-        QTest::newRow("name and spec: the spec filters")
+        QTest::newRow("name and 规格 boxes: 规格 filters")
             << QStringList{"", "普通", "a_b", ""} << QStringList{"XY003"};
         QTest::newRow("code alone") << QStringList{"ab", "", "", ""} << QStringList{"AB001", "AB002"};
         QTest::newRow("quote is a character") << QStringList{"", "it's", "", ""} << QStringList{"AB001"};
