@@ -58,10 +58,7 @@ TfrmGoods::TfrmGoods(QWidget* parent)
 
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
-    btnPrior =
-        AddToolAction(bar, "btnPrior", QStringLiteral("前单&B"), style()->standardIcon(QStyle::SP_ArrowBack));
-    btnNext = AddToolAction(bar, "btnNext", QStringLiteral("后单&R"),
-                            style()->standardIcon(QStyle::SP_ArrowForward));
+    addPriorNext(bar, btnPrior, btnNext);
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
@@ -165,8 +162,6 @@ TfrmGoods::TfrmGoods(QWidget* parent)
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnDelClick));
     connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnSaveClick));
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmGoods::btnCancelClick));
-    connect(btnPrior, &QAction::triggered, this, Guarded(this, [this] { priorRecord(); }));
-    connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { nextRecord(); }));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
     connect(chkAuto, &QCheckBox::clicked, this, Guarded(this, &TfrmGoods::chkAutoClick));
     // A row that stops being pending (saved, cancelled, dropped) takes its generated code with it.
@@ -224,12 +219,7 @@ void TfrmGoods::btnNewClick() {
 }
 
 void TfrmGoods::btnEditClick() {
-    if (NoAuthority(frmDM()->UserAuthority, Rights::EditGoods, this))
-        return;
-    if (!RecordCommands::edit(*table()))
-        return;
-    setMode(Mode::Edit);
-    edtType->setFocus();
+    editRecord(Rights::EditGoods, edtType);
 }
 
 void TfrmGoods::btnDelClick() {
@@ -264,8 +254,7 @@ void TfrmGoods::btnSaveClick() {
 }
 
 void TfrmGoods::btnCancelClick() {
-    setMode(Mode::Browse);
-    RecordCommands::discard(*table());
+    cancelRecord();
 }
 
 void TfrmGoods::chkAutoClick() {

@@ -115,10 +115,7 @@ TfrmModel::TfrmModel(QWidget* parent)
 
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
-    btnPrior =
-        AddToolAction(bar, "btnPrior", QStringLiteral("前单&B"), style()->standardIcon(QStyle::SP_ArrowBack));
-    btnNext = AddToolAction(bar, "btnNext", QStringLiteral("后单&R"),
-                            style()->standardIcon(QStyle::SP_ArrowForward));
+    addPriorNext(bar, btnPrior, btnNext);
     btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
                              style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     bar->addSeparator();
@@ -145,8 +142,6 @@ TfrmModel::TfrmModel(QWidget* parent)
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmModel::btnDelClick));
     connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmModel::btnSaveClick));
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmModel::btnCancelClick));
-    connect(btnPrior, &QAction::triggered, this, Guarded(this, [this] { priorRecord(); }));
-    connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { nextRecord(); }));
     connect(btnQuit, &QAction::triggered, this, &QDialog::reject);
 
     QPointer<TfrmModel> self(this);
@@ -324,12 +319,7 @@ void TfrmModel::btnNewClick() {
 }
 
 void TfrmModel::btnEditClick() {
-    if (NoAuthority(frmDM()->UserAuthority, Rights::EditSample, this))
-        return;
-    if (!RecordCommands::edit(*table()))
-        return;
-    setMode(Mode::Edit);
-    edtName->setFocus();
+    editRecord(Rights::EditSample, edtName);
 }
 
 void TfrmModel::btnDelClick() {
@@ -365,8 +355,7 @@ void TfrmModel::btnSaveClick() {
 }
 
 void TfrmModel::btnCancelClick() {
-    setMode(Mode::Browse);
-    RecordCommands::discard(*table());
+    cancelRecord();
 }
 
 void TfrmModel::btnClientClick() {

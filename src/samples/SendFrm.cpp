@@ -85,10 +85,7 @@ TfrmSend::TfrmSend(QWidget* parent)
 
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
     bar->addSeparator();
-    btnPrior =
-        AddToolAction(bar, "btnPrior", QStringLiteral("前单&B"), style()->standardIcon(QStyle::SP_ArrowBack));
-    btnNext = AddToolAction(bar, "btnNext", QStringLiteral("后单&R"),
-                            style()->standardIcon(QStyle::SP_ArrowForward));
+    addPriorNext(bar, btnPrior, btnNext);
     buildPrintMenu(bar);
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
@@ -183,8 +180,6 @@ TfrmSend::TfrmSend(QWidget* parent)
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmSend::btnDelClick));
     connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmSend::btnSaveClick));
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmSend::btnCancelClick));
-    connect(btnPrior, &QAction::triggered, this, Guarded(this, [this] { priorRecord(); }));
-    connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { nextRecord(); }));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
 
     QPointer<TfrmSend> self(this);
@@ -266,10 +261,7 @@ void TfrmSend::btnNewClick() {
 }
 
 void TfrmSend::btnEditClick() {
-    if (!RecordCommands::edit(*table()))
-        return;
-    setMode(Mode::Edit);
-    edtSendCop->setFocus();
+    editRecord(Rights::None, edtSendCop);
 }
 
 void TfrmSend::btnDelClick() {
@@ -298,8 +290,7 @@ void TfrmSend::btnSaveClick() {
 }
 
 void TfrmSend::btnCancelClick() {
-    setMode(Mode::Browse);
-    RecordCommands::discard(*table());
+    cancelRecord();
 }
 
 void TfrmSend::btnReceiverClick() {

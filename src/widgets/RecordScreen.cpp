@@ -1,11 +1,13 @@
 #include "RecordScreen.h"
 
+#include "AuthorityCheck.h"
 #include "DMFrm.h"
 
 #include "EditStateActions.h"
 #include "FieldBinder.h"
 #include "Seams.h"
 #include "SlotGuard.h"
+#include "ToolActions.h"
 #include "core/TableObject.h"
 
 #include <QComboBox>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 RecordScreen::RecordScreen(DataSource* source, const Captions& captions, QWidget* parent)
@@ -97,6 +101,30 @@ void RecordScreen::showing(Mode mode) {
 void RecordScreen::setOpeningCommands(std::function<void()> add, std::function<void()> edit) {
     m_add = std::move(add);
     m_edit = std::move(edit);
+}
+
+void RecordScreen::addPriorNext(QToolBar* bar, QAction*& prior, QAction*& next) {
+    prior =
+        AddToolAction(bar, "btnPrior", QStringLiteral("前单&B"), style()->standardIcon(QStyle::SP_ArrowBack));
+    next = AddToolAction(bar, "btnNext", QStringLiteral("后单&R"),
+                         style()->standardIcon(QStyle::SP_ArrowForward));
+    connect(prior, &QAction::triggered, this, Guarded(this, [this] { priorRecord(); }));
+    connect(next, &QAction::triggered, this, Guarded(this, [this] { nextRecord(); }));
+}
+
+bool RecordScreen::editRecord(Right right, QWidget* first) {
+    if (!right.isNone() && NoAuthority(frmDM()->UserAuthority, right, this))
+        return false;
+    if (!RecordCommands::edit(*table()))
+        return false;
+    setMode(Mode::Edit);
+    first->setFocus();
+    return true;
+}
+
+void RecordScreen::cancelRecord() {
+    setMode(Mode::Browse);
+    RecordCommands::discard(*table());
 }
 
 void RecordScreen::done(int result) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Authority.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -13,6 +15,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolBar;
 class QToolButton;
 class TableObject;
 
@@ -59,6 +62,14 @@ protected:
     void setOpeningCommands(std::function<void()> add, std::function<void()> edit);
     // After every close, once the pending row is dropped (refreshing a list's count and the like).
     virtual void closed() {}
+
+    // "前单&B" and "后单&R" (btnPrior, btnNext) on the toolbar, stepping through the records.
+    void addPriorNext(QToolBar* bar, QAction*& prior, QAction*& next);
+    // Puts the shown record into editing once the right is granted (none: no check) and moves the
+    // focus to `first`; false when refused or there is nothing to edit.
+    bool editRecord(Right right, QWidget* first);
+    // Drops the pending record and browses again.
+    void cancelRecord();
 
     // Enables `browse` while the row is browsed and `edit` while it is pending.
     void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
