@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace DatabaseBuilder {
 
@@ -26,7 +27,8 @@ void createSchema(DbConnection& conn) {
     SchemaUpgrade::writeVersion(conn, SchemaUpgrade::currentVersion());
 }
 
-void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTransform& transform) {
+void readShippedRows(const Dialect& d, const QString& jsonPath, const CellTransform& transform,
+                     const RowSink& sink) {
     QFile f(jsonPath);
     if (!f.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("cannot read %1").arg(jsonPath));
@@ -35,7 +37,6 @@ void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTran
     if (doc.isNull())
         throw DatabaseError(QStringLiteral("%1: %2").arg(jsonPath, err.errorString()));
 
-    const Dialect& d = conn.dialect();
     for (const QJsonValue& tv : doc.object().value(QStringLiteral("tables")).toArray()) {
         const QJsonObject t = tv.toObject();
         const TableDef* def = Schema::table(t.value(QStringLiteral("table")).toString());
@@ -43,17 +44,12 @@ void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTran
             throw DatabaseError(
                 QStringLiteral("unknown table %1").arg(t.value(QStringLiteral("table")).toString()));
         QVector<const ColumnDef*> cols;
-        QStringList quoted, marks;
         for (const QJsonValue& c : t.value(QStringLiteral("columns")).toArray()) {
             const ColumnDef* col = def->column(c.toString());
             if (!col)
                 throw DatabaseError(QStringLiteral("unknown column %1.%2").arg(def->name, c.toString()));
             cols << col;
-            quoted << d.quote(col->name);
-            marks << QStringLiteral("?");
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(d.quote(def->name), quoted.join(u','), marks.join(u','));
         for (const QJsonValue& rv : t.value(QStringLiteral("rows")).toArray()) {
             const QJsonArray row = rv.toArray();
             if (row.size() != cols.size())
@@ -67,9 +63,87 @@ void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTran
                                              : defaultCell(def->name, cols[i]->name, row[i]);
                 values << d.toParam(cols[i]->kind, v);
             }
-            conn.exec(sql, values);
+            sink(*def, cols, values);
         }
     }
+}
+
+namespace {
+
+QString insertStatement(const Dialect& d, const TableDef& table, const QVector<const ColumnDef*>& columns,
+                        const QStringList& values) {
+    QStringList quoted;
+    for (const ColumnDef* col : columns)
+        quoted << d.quote(col->name);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(d.quote(table.name), quoted.join(u','), values.join(u','));
+}
+
+// A bound value of the PostgreSQL dialect written as a literal; text with standard_conforming_strings
+// on, so only the single quote needs doubling.
+QString postgresLiteral(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double: {
+        const double x = v.toDouble();
+        if (!std::isfinite(x))
+            throw DatabaseError(QStringLiteral("a shipped number is not finite"));
+        return QString::number(x, 'g', 17);
+    }
+    default:
+        break;
+    }
+    return u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+void loadShippedRows(DbConnection& conn, const QString& jsonPath, const CellTransform& transform) {
+    const Dialect& d = conn.dialect();
+    QString sql;
+    const TableDef* lastTable = nullptr;
+    QVector<const ColumnDef*> lastColumns;
+    readShippedRows(
+        d, jsonPath, transform,
+        [&](const TableDef& table, const QVector<const ColumnDef*>& cols, const QVariantList& values) {
+            if (&table != lastTable || cols != lastColumns) {
+                sql = insertStatement(d, table, cols, QStringList(cols.size(), QStringLiteral("?")));
+                lastTable = &table;
+                lastColumns = cols;
+            }
+            conn.exec(sql, values);
+        });
+}
+
+QByteArray postgresScript(const QString& jsonPath) {
+    const Dialect& d = Dialect::postgres();
+    QStringList out;
+    out << QStringLiteral("-- The delivered server database: every table and the rows a new installation "
+                          "ships with.")
+        << QStringLiteral("-- Restore into a new, empty database: psql -v ON_ERROR_STOP=1 -f <this file> "
+                          "-d <database>")
+        << QStringLiteral("SET client_encoding = 'UTF8';")
+        << QStringLiteral("SET standard_conforming_strings = on;") << QStringLiteral("BEGIN;");
+    for (const QString& sql : Schema::createStatements(d))
+        out << sql + u';';
+    for (const QString& sql : SchemaUpgrade::versionStatements(d, SchemaUpgrade::currentVersion()))
+        out << sql + u';';
+    readShippedRows(
+        d, jsonPath, {},
+        [&](const TableDef& table, const QVector<const ColumnDef*>& cols, const QVariantList& values) {
+            QStringList literals;
+            for (const QVariant& v : values)
+                literals << postgresLiteral(v);
+            out << insertStatement(d, table, cols, literals) + u';';
+        });
+    out << QStringLiteral("COMMIT;") << QString();
+    return out.join(u'\n').toUtf8();
 }
 
 void build(DbConnection& conn, const QString& jsonPath, const CellTransform& transform) {

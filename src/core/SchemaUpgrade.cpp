@@ -97,12 +97,17 @@ int storedVersion(DbConnection& conn) {
     return q.next() && !q.value(0).isNull() ? q.value(0).toInt() : 1;
 }
 
+QStringList versionStatements(const Dialect& d, int version) {
+    // The version is a number of this program's own, so it may stand in the text.
+    return {QStringLiteral("DELETE FROM %1").arg(d.quote(kVersionTable)),
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(d.quote(kVersionTable), d.quote(QStringLiteral("Version")))
+                .arg(version)};
+}
+
 void writeVersion(DbConnection& conn, int version) {
-    const Dialect& d = conn.dialect();
-    conn.exec(QStringLiteral("DELETE FROM %1").arg(d.quote(kVersionTable)));
-    conn.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                  .arg(d.quote(kVersionTable), d.quote(QStringLiteral("Version"))),
-              {version});
+    for (const QString& sql : versionStatements(conn.dialect(), version))
+        conn.exec(sql);
 }
 
 int upgrade(DbConnection& conn) {

@@ -2,6 +2,10 @@
 
 #include "DatabaseError.h"
 
+#include <QStringList>
+
+class Dialect;
+
 class DbConnection;
 
 // A database whose schema is newer than this program knows: it is not opened.
@@ -25,6 +29,8 @@ int currentVersion();
 int storedVersion(DbConnection& conn);
 // Records the version (inside the caller's unit of work).
 void writeVersion(DbConnection& conn, int version);
+// The statements writeVersion runs, for a script that builds a database without a connection.
+QStringList versionStatements(const Dialect& dialect, int version);
 // Upgrades step by step; returns the version found before. Several stations may start at once:
 // one upgrades while the others wait, then find the work done. Throws SchemaTooNewError for a
 // database newer than the program and DatabaseError when a step fails.

@@ -1,6 +1,7 @@
 // Builds the delivered database: the embedded file, or the server database of a config.ini.
 // Usage: mkdb <shipped-rows.json> <output.db>
 //        mkdb --server <config.ini> <shipped-rows.json>
+//        mkdb --pg-script <output.sql> <shipped-rows.json>   (the server database as a psql script)
 #include "DatabaseBuilder.h"
 #include "DatabaseError.h"
 #include "DbConnection.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -28,6 +30,23 @@ int buildFile(const QString& rows, const QString& out) {
     }
     QFile::remove(out);
     if (!QFile::rename(work, out)) {
+        std::fprintf(stderr, "mkdb: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
+int writeScript(const QString& out, const QString& rows) {
+    QByteArray script;
+    try {
+        script = DatabaseBuilder::postgresScript(rows);
+    } catch (const DatabaseError& e) {
+        std::fprintf(stderr, "mkdb: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    // Written whole under another name first, so a failed build leaves no half script behind.
+    QSaveFile f(out);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script) != script.size() || !f.commit()) {
         std::fprintf(stderr, "mkdb: cannot write %s\n", qPrintable(out));
         return 1;
     }
@@ -71,9 +90,12 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--server"))
         return installServer(args[2], args[3]);
+    if (args.size() == 4 && args[1] == QLatin1String("--pg-script"))
+        return writeScript(args[2], args[3]);
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: mkdb <shipped-rows.json> <output.db>\n"
-                             "       mkdb --server <config.ini> <shipped-rows.json>\n");
+                             "       mkdb --server <config.ini> <shipped-rows.json>\n"
+                             "       mkdb --pg-script <output.sql> <shipped-rows.json>\n");
         return 2;
     }
     return buildFile(args[1], args[2]);
