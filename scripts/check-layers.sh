@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that includes between the source folders point down the layers only and form no cycle:
 #   core <- reportcore <- widgets <- users masterdata documents samples reports maintenance <- shell
-# (dbtool and calcmodule sit beside them: dbtool may use core only, calcmodule nothing).
+# (dbtool, stowbase and calcmodule sit beside them: dbtool and stowbase may use core only,
+# calcmodule nothing).
 # Prints each offending include and exits 1; prints the folder graph with -v.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -10,7 +11,7 @@ rank() {
     case "$1" in
     calcmodule) echo 0 ;;
     core) echo 1 ;;
-    reportcore | dbtool) echo 2 ;;
+    reportcore | dbtool | stowbase) echo 2 ;;
     widgets) echo 3 ;;
     users | masterdata | documents | samples | reports | maintenance) echo 4 ;;
     shell) echo 5 ;;
@@ -33,7 +34,7 @@ while IFS= read -r line; do
     if [ "$rf" = 99 ] || [ "$rt" = 99 ]; then
         echo "unknown layer: $line"
         status=1
-    elif [ "$rt" -gt "$rf" ] || { [ "$from" = dbtool ] && [ "$target" != core ]; } || [ "$from" = calcmodule ]; then
+    elif [ "$rt" -gt "$rf" ] || { { [ "$from" = dbtool ] || [ "$from" = stowbase ]; } && [ "$target" != core ]; } || [ "$from" = calcmodule ]; then
         echo "upward include: $line"
         status=1
     fi

@@ -1,7 +1,4 @@
 #pragma once
 
-// The vendor's addresses, shown in the About window and opened from the help menu.
-namespace Vendor {
-inline constexpr const char* homePage = "https://www.dovrel.example";
-inline constexpr const char* feedbackAddress = "mailto:support@dovrel.example";
-} // namespace Vendor
+// The addresses live in core, where the server tool reaches them too.
+#include "core/Vendor.h"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class QLineEdit;
+
+// The tool's one window: the connection boxes, the tab that installs the server database and the
+// tab that backs it up.
+class StowWindow : public QWidget {
+    Q_OBJECT
+public:
+    // toolDir holds sqlDataBase/ and Backup/; database is the server database the tool works on
+    // (always the program's own; tests name one of their own).
+    explicit StowWindow(const QString& toolDir, const QString& database, QWidget* parent = nullptr);
+
+private:
+    void installDefault();
+    void installChosen();
+    void install(const QString& backupFile, const QString& done);
+    void backup();
+    void choosePath();
+    bool confirmOverwrite();
+
+    QString m_toolDir;
+    QString m_database;
+    QDateTime m_created; // the date holder: a backup is named after the day the window was made
+    QLineEdit* m_server;
+    QLineEdit* m_catalog;
+    QLineEdit* m_user;
+    QLineEdit* m_password;
+    QLineEdit* m_path;
+};
