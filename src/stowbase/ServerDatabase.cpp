@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cstdio>
 
@@ -97,12 +98,49 @@ bool ServerDatabase::isCustomFormat(const QString& file) {
     return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
 }
 
+QString ServerDatabase::reachBeyondDatabase(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression databaseStatement(
+        QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\s+DATABASE\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression copyFromStdin(QStringLiteral("^\\s*COPY\\b.*\\bFROM\\s+stdin"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    bool inCopy = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (inCopy) {
+            inCopy = line != QLatin1String("\\.");
+            continue;
+        }
+        if (copyFromStdin.match(line).hasMatch()) {
+            inCopy = true;
+            continue;
+        }
+        // pg_dump's plain output of current releases fences itself with \restrict ... \unrestrict.
+        const bool fence =
+            line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
+        if ((line.startsWith(u'\\') && !fence) || databaseStatement.match(line).hasMatch())
+            return line.left(200);
+    }
+    return {};
+}
+
 QString ServerDatabase::install(const QString& backupFile, const QDateTime& now) const {
     const QFileInfo info(backupFile);
     if (!info.isFile() || !info.isReadable())
         throw StowError(
             QStringLiteral("备份文件 %1 不存在或无法读取。").arg(QDir::toNativeSeparators(backupFile)));
     const bool custom = isCustomFormat(backupFile);
+    // psql would carry such a line out on the server itself, beyond the new database, where it could
+    // drop or change the database the user has.
+    if (!custom) {
+        if (const QString line = reachBeyondDatabase(backupFile); !line.isEmpty())
+            throw StowError(
+                QStringLiteral("备份文件中有切换或改动整个数据库的命令（如 pg_dumpall 或 pg_dump --create "
+                               "所写的），为保护服务器上的数据库，本程序不安装它。请使用本程序备份的文件。"),
+                line);
+    }
     const QString program =
         ServerTools::locate(custom ? QStringLiteral("pg_restore") : QStringLiteral("psql"), m_toolDirs);
 

@@ -43,6 +43,10 @@ public:
 
     // Whether the file is a dump in pg_dump's custom format (otherwise it is taken as plain SQL).
     static bool isCustomFormat(const QString& file);
+    // The first line of a plain SQL backup that would reach beyond the new database (a psql
+    // command such as \connect, or CREATE/ALTER/DROP DATABASE, as pg_dumpall and pg_dump --create
+    // write them); empty when there is none. Rows of COPY blocks are data and are skipped.
+    static QString reachBeyondDatabase(const QString& file);
 
 private:
     int otherSessions(class DbConnection& admin, const QString& database) const;

@@ -270,6 +270,11 @@ private slots:
         QTest::newRow("error half way")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nINSERT INTO nowhere VALUES (1);\n")
             << QStringLiteral("nowhere");
+        QTest::newRow("drops the database")
+            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE");
+        QTest::newRow("connects elsewhere")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\n\\connect %1\nDELETE FROM t_bill;\n")
+            << QStringLiteral("\\connect");
         QTest::newRow("another program's tables")
             << QByteArray("CREATE TABLE invoices (id integer);\n") << QStringLiteral("没有报价软件的数据库");
     }
@@ -285,7 +290,7 @@ private slots:
             content = TestDb::readBytes(file).left(4000);
             QVERIFY(content.startsWith("PGDMP"));
         }
-        TestDb::writeBytes(file, content);
+        TestDb::writeBytes(file, content.replace("%1", name.toUtf8()));
 
         auto w = window(name);
         w->findChild<QLineEdit*>("edtPath")->setText(file);
