@@ -343,6 +343,13 @@ private slots:
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
                  QStringList{QFileInfo(file).fileName()});
 
+        // A second backup on the same day replaces the first, whole.
+        click(w.get(), "btnBackup");
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("备份成功"));
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
+                 QStringList{QFileInfo(file).fileName()});
+
         addDocuments(name, 2, QStringLiteral("after"));
         m_boxes.clear();
         m_chosenFile = file;
@@ -358,6 +365,24 @@ private slots:
         const QStringList kept = databasesStartingWith(name + QStringLiteral("_old_"));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(documents(kept[0]), 6);
+    }
+
+    // pg_dump's plain output (fenced with \\restrict by current releases) installs as well.
+    void installsAPlainDump() {
+        const QString name = newName();
+        prepareWithDocuments(name, 2);
+        const std::map<QString, QStringList> before = allRows(name);
+        const QString file = m_dir.filePath(QStringLiteral("plain.sql"));
+        ToolRun dump = ServerTools::dumpRun(ServerTools::locate("pg_dump", ServerTools::defaultSearchDirs()),
+                                            server(name).login(), name, file);
+        dump.arguments.replace(dump.arguments.indexOf("-Fc"), "-Fp");
+        ServerTools::run(dump, "dump");
+        QVERIFY(!ServerDatabase::isCustomFormat(file));
+        addDocuments(name, 1, QStringLiteral("after"));
+
+        const QString kept = server(name).install(file, QDateTime::currentDateTime());
+        QVERIFY(allRows(name) == before);
+        QCOMPARE(documents(kept), 3);
     }
 
     void aFailedBackupSaysSoAndLeavesNoFile() {
