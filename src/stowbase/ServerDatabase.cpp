@@ -4,10 +4,12 @@
 #include "core/DbConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -59,10 +61,20 @@ bool ServerDatabase::exists(DbConnection& admin, const QString& database) const 
 }
 
 int ServerDatabase::otherSessions(DbConnection& admin, const QString& database) const {
-    QSqlQuery q = admin.exec(
-        QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()"),
-        {database});
-    return q.next() ? q.value(0).toInt() : 0;
+    // A session that has just been closed (the tool's own look at the database included) leaves the
+    // server a moment later: give such sessions two seconds before counting them as in use.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QSqlQuery q = admin.exec(
+            QStringLiteral(
+                "SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()"),
+            {database});
+        const int sessions = q.next() ? q.value(0).toInt() : 0;
+        if (sessions == 0 || waited.elapsed() > 2000)
+            return sessions;
+        QThread::msleep(100);
+    }
 }
 
 QString ServerDatabase::freeName(DbConnection& admin, const QString& base) const {

@@ -9,7 +9,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("PostgreSQL数据库管理程序"));
+    // The application's title, as the program sets its own (a display name would be appended to
+    // the window's caption).
+    QApplication::setApplicationName(QStringLiteral("PostgreSQL数据库管理程序"));
     // config.ini of the current directory at start, as the program reads it.
     UnitRWini::Init(UnitRWini::DefaultPath());
 
