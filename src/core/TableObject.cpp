@@ -114,7 +114,9 @@ void TableObject::setReadOnlyField(const QString& name, bool readOnly) {
 void TableObject::buildFields(const QStringList& names, const QVector<int>& types) {
     m_fields.clear();
     m_index.clear();
-    const TableDef* def = m_sql.isEmpty() ? Schema::table(m_table) : nullptr;
+    // A query named after a table takes the kinds of that table's columns, so its dates and truth
+    // values read as they do from the table itself (the embedded file hands them over as text).
+    const TableDef* def = Schema::table(m_table);
     for (int i = 0; i < names.size(); ++i) {
         FieldInfo f;
         const ColumnDef* col = def ? def->column(names[i]) : nullptr;
