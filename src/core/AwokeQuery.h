@@ -3,9 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <QVector>
 #include <optional>
-#include <utility>
 
 class Dialect;
 class TableObject;
@@ -18,10 +16,11 @@ enum class AwokeMode {
     Lines = 2,   // T_BillDetail
 };
 
-// A statement with its values bound by name; no text of the user's is part of the SQL.
+// A statement with its values bound in order; no text of the user's is part of the SQL.
 struct AwokeStatement {
+    AwokeMode mode = AwokeMode::Headers;
     QString sql;
-    QVector<std::pair<QString, QVariant>> params;
+    QVariantList values;
 };
 
 // The table whose rows a mode lists.
@@ -37,6 +36,6 @@ std::optional<AwokeStatement> AwokeInPeriod(const Dialect& dialect, AwokeMode mo
 // type.
 AwokeStatement AwokeAll(const Dialect& dialect, AwokeMode mode, const QString& typeText);
 
-// Closes the table object and runs the statement into it. On a database error (thrown) it stays
-// closed and empty.
+// Closes the table object and runs the statement into it, each column read with its kind in the
+// mode's table. On a database error (thrown) it stays closed and empty.
 void OpenAwoke(TableObject& result, const AwokeStatement& statement);

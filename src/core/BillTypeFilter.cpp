@@ -1,36 +1,17 @@
 #include "BillTypeFilter.h"
 
-#include <QList>
-#include <utility>
-
-namespace {
-
-const QList<std::pair<QString, QString>>& table() {
-    static const QList<std::pair<QString, QString>> rows{
-        {QStringLiteral("客户询价单"), QStringLiteral("KX")},
-        {QStringLiteral("问询供应单"), QStringLiteral("XG")},
-        {QStringLiteral("供应报价单"), QStringLiteral("GB")},
-        {QStringLiteral("客户报价单"), QStringLiteral("BJ")},
-    };
-    return rows;
+const QList<BillTypeChoice>& BillTypeChoices() {
+    static const QList<BillTypeChoice> choices{{QStringLiteral("客户询价单"), QStringLiteral("KX")},
+                                               {QStringLiteral("问询供应单"), QStringLiteral("XG")},
+                                               {QStringLiteral("供应报价单"), QStringLiteral("GB")},
+                                               {QStringLiteral("客户报价单"), QStringLiteral("BJ")},
+                                               {QStringLiteral("所有单据"), QString()}};
+    return choices;
 }
 
-} // namespace
-
-const QStringList& BillTypeTexts() {
-    static const QStringList texts = [] {
-        QStringList out;
-        for (const auto& row : table())
-            out << row.first;
-        out << QStringLiteral("所有单据");
-        return out;
-    }();
-    return texts;
-}
-
-std::optional<QString> BillTypeCode(const QString& boxText) {
-    for (const auto& [text, code] : table())
-        if (text == boxText)
-            return code;
+std::optional<QString> BillTypeOfText(const QString& text) {
+    for (const BillTypeChoice& c : BillTypeChoices())
+        if (c.text == text)
+            return c.identifier;
     return std::nullopt;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
-// The document-type box of the query screens: the five texts it offers, in its order, the first being
-// the one it starts on and the last, "所有单据", the one that selects every type.
-const QStringList& BillTypeTexts();
+// The document-type box of the query screens: the texts offered and the document type each selects.
+struct BillTypeChoice {
+    QString text;       // "客户询价单" and the others
+    QString identifier; // "KX" ...; empty for "所有单据"
+};
 
-// The type code a box text selects: "客户询价单" KX, "问询供应单" XG, "供应报价单" GB, "客户报价单" BJ.
-// None for "所有单据" and for a text the box does not offer (BillTypeTexts() tells them apart).
-std::optional<QString> BillTypeCode(const QString& boxText);
+// The five texts in the order the box offers them, starting with "客户询价单".
+const QList<BillTypeChoice>& BillTypeChoices();
+// The type a text selects: the identifier, an empty text for "所有单据", nothing for any other text
+// (the box accepts typing).
+std::optional<QString> BillTypeOfText(const QString& text);

@@ -79,7 +79,8 @@ TfrmAwoke::TfrmAwoke(QWidget* parent) : QDialog(parent) {
     cbbAwoke->setObjectName(QStringLiteral("cbbAwoke"));
     cbbAwoke->setEditable(true);
     cbbAwoke->setInsertPolicy(QComboBox::NoInsert);
-    cbbAwoke->addItems(BillTypeTexts());
+    for (const BillTypeChoice& c : BillTypeChoices())
+        cbbAwoke->addItem(c.text);
     cbbAwoke->setCurrentIndex(0);
     edtBegin = dateBox(gbFilter, "edtBegin");
     edtEnd = dateBox(gbFilter, "edtEnd");
@@ -180,8 +181,11 @@ void TfrmAwoke::btnQueryClick() {
         AwokeInPeriod(frmDM()->conQ->dialect(), m_mode, type, edtBegin->date(), edtEnd->date());
     if (!statement) {
         result()->close();
+        QStringList offered;
+        for (const BillTypeChoice& c : BillTypeChoices())
+            offered << c.text;
         ShowWarning(this, QStringLiteral("单据类型“%1”无效，请从列表中选择：%2。")
-                              .arg(type, BillTypeTexts().join(QStringLiteral("、"))));
+                              .arg(type, offered.join(QStringLiteral("、"))));
         return;
     }
     list(*statement);

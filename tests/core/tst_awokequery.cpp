@@ -148,8 +148,10 @@ private slots:
     // A type text the box does not offer is refused before any statement is run; the five are the
     // box's, each bound rather than written into the statement.
     void typeTexts() {
-        QCOMPARE(BillTypeTexts(),
-                 (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
+        QStringList offered;
+        for (const BillTypeChoice& c : BillTypeChoices())
+            offered << c.text;
+        QCOMPARE(offered, (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
         const QDate day(2026, 12, 12);
         for (const QString& text : {QString("报价单"), QString(), QString("KX"), QString(" 客户询价单"),
                                     QString("客户询价单' OR '1'='1")}) {
@@ -159,13 +161,13 @@ private slots:
         const QList<std::pair<QString, QString>> codes{
             {"客户询价单", "KX"}, {"问询供应单", "XG"}, {"供应报价单", "GB"}, {"客户报价单", "BJ"}};
         for (const auto& [text, code] : codes) {
-            QCOMPARE(BillTypeCode(text).value_or("(none)"), code);
+            QCOMPARE(BillTypeOfText(text).value_or("(none)"), code);
             const auto s = AwokeInPeriod(m_conn->dialect(), AwokeMode::Lines, text, day, day);
             QVERIFY(s);
             QVERIFY2(!s->sql.contains(code), qPrintable(s->sql));
         }
-        QVERIFY(!BillTypeCode("所有单据"));
-        QVERIFY(!BillTypeCode("报价单"));
+        QCOMPARE(BillTypeOfText("所有单据").value_or("(none)"), QString());
+        QVERIFY(!BillTypeOfText("报价单"));
     }
 };
 
