@@ -79,6 +79,8 @@ TfrmAwoke::TfrmAwoke(QWidget* parent) : QDialog(parent) {
     cbbAwoke->setObjectName(QStringLiteral("cbbAwoke"));
     cbbAwoke->setEditable(true);
     cbbAwoke->setInsertPolicy(QComboBox::NoInsert);
+    cbbAwoke->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbbAwoke->setMinimumContentsLength(6);
     for (const BillTypeChoice& c : BillTypeChoices())
         cbbAwoke->addItem(c.text);
     cbbAwoke->setCurrentIndex(0);
