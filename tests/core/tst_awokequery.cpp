@@ -1,6 +1,7 @@
 #include "EngineTest.h"
 #include "core/AwokeQuery.h"
 #include "core/BillTypeFilter.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
 
@@ -168,6 +169,19 @@ private slots:
         }
         QCOMPARE(BillTypeOfText("所有单据").value_or("(none)"), QString());
         QVERIFY(!BillTypeOfText("报价单"));
+    }
+
+    // A statement the database refuses leaves no rows of the earlier result on show.
+    void refusedStatementLeavesNothing() {
+        fixture();
+        TableObject t(m_conn, AwokeTable(AwokeMode::Headers));
+        OpenAwoke(t, AwokeAll(m_conn->dialect(), AwokeMode::Headers, "所有单据"));
+        QCOMPARE(t.recordCount(), 7);
+        AwokeStatement broken = AwokeAll(m_conn->dialect(), AwokeMode::Headers, "所有单据");
+        broken.sql.replace("t_bill", "t_nosuchtable", Qt::CaseInsensitive);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, OpenAwoke(t, broken));
+        QVERIFY(!t.isActive());
+        QCOMPARE(t.recordCount(), 0);
     }
 };
 
