@@ -3,6 +3,7 @@
 #include "AboutFrm.h"
 #include "ConnSetFrm.h"
 #include "MainFrm.h"
+#include "documents/AwokeFrm.h"
 #include "documents/BillFrm.h"
 #include "documents/ChoiceGoodsFrm.h"
 #include "documents/NavigationFrm.h"
@@ -48,6 +49,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
+    main.setScreenOpener(QStringLiteral("TfrmAwoke"), modalOnFirstUse<TfrmAwoke>(main));
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
     });

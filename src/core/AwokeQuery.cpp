@@ -1,0 +1,80 @@
+#include "AwokeQuery.h"
+
+#include "BillTypeFilter.h"
+#include "Dialect.h"
+#include "Schema.h"
+#include "TableObject.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+const QString kInProgress = QStringLiteral("处理中");
+
+struct Period {
+    QDate begin;
+    QDate end;
+};
+
+// `type`: a type code, or empty for every type.
+AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
+                     const std::optional<Period>& period) {
+    const QString rows = mode == AwokeMode::Headers ? QStringLiteral("h") : QStringLiteral("d");
+    auto column = [&d](const QString& alias, const char* name) {
+        return alias + u'.' + d.quote(QString::fromLatin1(name));
+    };
+    AwokeStatement s;
+    s.mode = mode;
+    s.sql = QStringLiteral("SELECT %1.* FROM %2 %1").arg(rows, d.quote(AwokeTable(mode)));
+    // Lines never carry their document's type themselves, so it is read from the header; BillCode is
+    // unique among headers, so the join repeats no line.
+    if (mode == AwokeMode::Lines && !type.isEmpty())
+        s.sql += QStringLiteral(" JOIN %1 h ON %2 = %3")
+                     .arg(d.quote(QStringLiteral("T_Bill")), column(QStringLiteral("h"), "BillCode"),
+                          column(QStringLiteral("d"), "BillCode"));
+    QStringList where{column(rows, "Estate") + QStringLiteral(" = ?")};
+    s.values << kInProgress;
+    if (period) {
+        // Whole days: from the start of the first day to the start of the day after the last one, so
+        // a validity date later in the day than the box's time is still found.
+        where << column(rows, "ValidityDate") + QStringLiteral(" >= ?")
+              << column(rows, "ValidityDate") + QStringLiteral(" < ?");
+        s.values << d.dateParam(QDateTime(period->begin, QTime(0, 0)))
+                 << d.dateParam(QDateTime(period->end.addDays(1), QTime(0, 0)));
+    }
+    if (!type.isEmpty()) {
+        where << column(QStringLiteral("h"), "Identifier") + QStringLiteral(" = ?");
+        s.values << type;
+    }
+    s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
+             column(rows, "ID");
+    return s;
+}
+
+} // namespace
+
+QString AwokeTable(AwokeMode mode) {
+    return mode == AwokeMode::Headers ? QStringLiteral("T_Bill") : QStringLiteral("T_BillDetail");
+}
+
+std::optional<AwokeStatement> AwokeInPeriod(const Dialect& dialect, AwokeMode mode, const QString& typeText,
+                                            const QDate& begin, const QDate& end) {
+    const std::optional<QString> type = BillTypeOfText(typeText);
+    if (!type)
+        return std::nullopt;
+    return build(dialect, mode, *type, Period{begin, end});
+}
+
+AwokeStatement AwokeAll(const Dialect& dialect, AwokeMode mode, const QString& typeText) {
+    return build(dialect, mode, BillTypeOfText(typeText).value_or(QString()), std::nullopt);
+}
+
+void OpenAwoke(TableObject& result, const AwokeStatement& statement) {
+    QHash<QString, ColumnKind> kinds;
+    for (const ColumnDef& c : Schema::table(AwokeTable(statement.mode))->columns)
+        kinds.insert(c.name.toLower(), c.kind);
+    result.close();
+    result.setTypedSql(statement.sql, statement.values, kinds);
+    result.open();
+}

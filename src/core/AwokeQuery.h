@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Dialect;
+class TableObject;
+
+// The validity warnings: documents, or document lines, still in progress ("处理中"), whose validity
+// date falls in a period or lies anywhere. Widget-free, so tests run the statements directly.
+
+enum class AwokeMode {
+    Headers = 1, // T_Bill
+    Lines = 2,   // T_BillDetail
+};
+
+// A statement with its values bound in order; no text of the user's is part of the SQL.
+struct AwokeStatement {
+    AwokeMode mode = AwokeMode::Headers;
+    QString sql;
+    QVariantList values;
+};
+
+// The table whose rows a mode lists.
+QString AwokeTable(AwokeMode mode);
+
+// The rows in progress whose own ValidityDate lies from the start of `begin`'s day up to the end of
+// `end`'s day, of the type the box text selects ("所有单据": every type). A line's type is its
+// document's: the program never writes a line's own Identifier. None for a text the box does not offer.
+std::optional<AwokeStatement> AwokeInPeriod(const Dialect& dialect, AwokeMode mode, const QString& typeText,
+                                            const QDate& begin, const QDate& end);
+
+// Every row in progress of the type, whatever its date; a text the box does not offer selects every
+// type.
+AwokeStatement AwokeAll(const Dialect& dialect, AwokeMode mode, const QString& typeText);
+
+// Closes the table object and runs the statement into it, each column read with its kind in the
+// mode's table. On a database error (thrown) it stays closed and empty.
+void OpenAwoke(TableObject& result, const AwokeStatement& statement);
