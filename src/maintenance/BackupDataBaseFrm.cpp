@@ -99,6 +99,8 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget* parent) : QDialog(parent) {
     connect(btnBackup, &QPushButton::clicked, this, Guarded(this, &TfrmBackupDataBase::btnBackupClick));
     connect(btnRestore, &QPushButton::clicked, this, Guarded(this, &TfrmBackupDataBase::btnRestoreClick));
     connect(cbbDrive, &QComboBox::currentIndexChanged, this, Guarded(this, &TfrmBackupDataBase::placeChosen));
+    // Choosing the same place again goes back to its top.
+    connect(cbbDrive, &QComboBox::activated, this, Guarded(this, &TfrmBackupDataBase::placeChosen));
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Guarded(this, &TfrmBackupDataBase::listFiles));
 
