@@ -1,8 +1,13 @@
 #include "ClearActions.h"
 
+#include "DatabaseError.h"
 #include "DbConnection.h"
 #include "TransactionGuard.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace ClearActions {
@@ -44,6 +49,34 @@ void run(DbConnection& conn, const Action& action) {
     for (const QString& statement : splitStatements(action.sql))
         conn.exec(statement);
     work.commit();
+}
+
+QVector<Action> shipped() {
+    QFile f(QStringLiteral(":/database/shipped-rows.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("程序中缺少交付的数据（shipped-rows.json）。"));
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    for (const QJsonValue& tv : doc.object().value(QStringLiteral("tables")).toArray()) {
+        const QJsonObject t = tv.toObject();
+        if (t.value(QStringLiteral("table")).toString() != QLatin1String("ClearData"))
+            continue;
+        const QJsonArray columns = t.value(QStringLiteral("columns")).toArray();
+        const auto at = [&](const char* name) {
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns[i].toString() == QLatin1String(name))
+                    return i;
+            throw DatabaseError(
+                QStringLiteral("交付的数据中 ClearData 缺少列 %1。").arg(QLatin1String(name)));
+        };
+        const qsizetype action = at("Action"), flag = at("F_Flag"), sql = at("SQL");
+        QVector<Action> out;
+        for (const QJsonValue& rv : t.value(QStringLiteral("rows")).toArray()) {
+            const QJsonArray row = rv.toArray();
+            out.append({row[action].toString(), row[flag].toBool(), row[sql].toString()});
+        }
+        return out;
+    }
+    throw DatabaseError(QStringLiteral("交付的数据中没有 ClearData。"));
 }
 
 int addShippedWhereEmpty(DbConnection& conn, const QVector<Action>& shipped) {

@@ -25,6 +25,10 @@ QStringList splitStatements(const QString& sql);
 // Runs the statements of one action as one unit of work: all of them or none. Throws DatabaseError.
 void run(DbConnection& conn, const Action& action);
 
+// The actions a new installation ships with (the ClearData rows of the shipped rows file built into
+// the program). Throws DatabaseError when they cannot be read.
+QVector<Action> shipped();
+
 // For databases whose ClearData table is empty (made by earlier versions): adds the rows a new
 // installation ships with. Rows that exist are never touched. Returns the number of rows added.
 int addShippedWhereEmpty(DbConnection& conn, const QVector<Action>& shipped);
