@@ -1,6 +1,7 @@
 #include "DatabaseFiles.h"
 
 #include "DatabaseError.h"
+#include "DatabaseProblem.h"
 #include "DbConnection.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
@@ -38,6 +39,13 @@ void requireEmbedded(const DbConnection& conn) {
     // VACUUM cannot run inside a transaction, and closing the connection would lose the open work.
     if (conn.transactionDepth() > 0)
         throw failure(QStringLiteral("还有未完成的数据库操作，请稍后再试。"));
+}
+
+// Restore and compaction replace the database file: never one the user has made read-only.
+void requireReplaceable(const DbConnection& conn) {
+    requireEmbedded(conn);
+    if (DatabaseProblem::isReadOnly(conn.settings().filePath))
+        throw failure(QStringLiteral("数据库文件（或者它所在的文件夹）是只读的，没有替换。"));
 }
 
 // A file name beside target that no other file uses: the new file is made complete there first.
@@ -214,7 +222,7 @@ void backupTo(DbConnection& conn, const QString& target) {
 }
 
 QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& now) {
-    requireEmbedded(conn);
+    requireReplaceable(conn);
     const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath())
         throw failure(QStringLiteral("选择的文件就是正在使用的数据库文件，无需恢复。"));
@@ -247,7 +255,7 @@ QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& 
 }
 
 void compact(DbConnection& conn) {
-    requireEmbedded(conn);
+    requireReplaceable(conn);
     const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
     const QString work = QFileInfo(dataPath).absoluteDir().absoluteFilePath(QStringLiteral("Quotation1.db"));
     // A work file left by an interrupted compaction is no one's data; anything else of that name

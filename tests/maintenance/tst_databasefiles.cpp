@@ -239,6 +239,22 @@ private slots:
         QCOMPARE(filesBeside(), left);
     }
 
+    // A database the user made read-only is never replaced, not even by the superuser.
+    void readOnlyDatabaseIsNotReplaced() {
+        const QString backup = path("Quotation_bak_2026-12-01.db");
+        DatabaseFiles::backupTo(*m_conn, backup);
+        QFile::setPermissions(m_db, QFile::ReadOwner);
+        const QByteArray before = TestDb::readBytes(m_db);
+        QVERIFY(refusal([&] { DatabaseFiles::compact(*m_conn); }).contains("只读"));
+        QVERIFY(refusal([&] {
+                    DatabaseFiles::restoreFrom(*m_conn, backup, QDateTime::currentDateTime());
+                }).contains("只读"));
+        QCOMPARE(TestDb::readBytes(m_db), before);
+        QVERIFY(m_conn->isOpen());
+        QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation_bak_2026-12-01.db"}));
+        QFile::setPermissions(m_db, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // Nothing to copy on the server: each action refuses and names the server tool.
     void serverDatabaseIsRefused() {
         REQUIRE_SERVER();
