@@ -112,6 +112,39 @@ private slots:
                  QDir::rootPath());
     }
 
+    // Tab reaches every control, and each box and list has its caption with a shortcut.
+    void keyboardReachesEveryControl_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QStringList>("captioned");
+        QTest::newRow("backup") << "mnuBackup" << QStringList{"cbbDrive", "btnClose",  "tvFolders",
+                                                              "lstFiles", "btnBackup", "btnRestore"}
+                                << QStringList{"cbbDrive", "tvFolders", "lstFiles"};
+        QTest::newRow("clearing") << "mnuClearData" << QStringList{"lstClearData", "btnClear", "btnQuit"}
+                                  << QStringList{"lstClearData"};
+    }
+    void keyboardReachesEveryControl() {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, controls);
+        QFETCH(QStringList, captioned);
+        openFromMenu(menu.toLatin1().constData());
+        QStringList reached;
+        QWidget* w = m_window;
+        do {
+            w = w->nextInFocusChain();
+            if (w->isVisibleTo(m_window) && (w->focusPolicy() & Qt::TabFocus) &&
+                controls.contains(w->objectName()))
+                reached << w->objectName();
+        } while (w != m_window);
+        QCOMPARE(reached, controls);
+        for (const QString& name : captioned) {
+            bool found = false;
+            for (QLabel* l : m_window->findChildren<QLabel*>())
+                found = found || (l->buddy() && l->buddy()->objectName() == name && l->text().contains(u'&'));
+            QVERIFY2(found, qPrintable(name));
+        }
+    }
+
     void backupWritesTheDatedCopyIntoTheChosenFolder() {
         QTemporaryDir target;
         m_other->exec("INSERT INTO T_Goods (Code, Name) VALUES ('G1', 'screw')");
