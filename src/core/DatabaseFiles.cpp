@@ -226,7 +226,11 @@ QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& 
     const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath())
         throw failure(QStringLiteral("选择的文件就是正在使用的数据库文件，无需恢复。"));
-    const QString fault = checkDatabaseFile(source);
+    // Rows still in a log beside the chosen file would not come along with a copy of the file.
+    const QString fault =
+        hasSideFiles(source)
+            ? QStringLiteral("所选文件旁边有未完成的日志文件（-journal 或 -wal），它可能正被其他程序使用。")
+            : checkDatabaseFile(source);
     if (!fault.isEmpty())
         throw failure(QStringLiteral("所选文件不能用于恢复，当前数据库没有任何改动。"), fault);
 

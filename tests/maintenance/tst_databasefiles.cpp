@@ -114,18 +114,16 @@ private slots:
     void restoreRefusesAFileThatIsNotASoundDatabaseOfOurs_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text file") << "text"
-                                   << "不是本程序的数据库文件";
-        QTest::newRow("empty file") << "empty"
-                                    << "不是本程序的数据库文件";
-        QTest::newRow("corrupted") << "corrupted"
-                                   << "已损坏";
-        QTest::newRow("another program's database") << "foreign"
-                                                    << "缺少数据表";
-        QTest::newRow("newer schema") << "newer"
-                                      << "比本程序能打开的版本";
-        QTest::newRow("missing") << "missing"
-                                 << "不存在";
+        const auto row = [](const char* name, const char* kind, const char* reason) {
+            QTest::newRow(name) << QString::fromUtf8(kind) << QString::fromUtf8(reason);
+        };
+        row("text file", "text", "不是本程序的数据库文件");
+        row("empty file", "empty", "不是本程序的数据库文件");
+        row("corrupted", "corrupted", "已损坏");
+        row("another program's database", "foreign", "缺少数据表");
+        row("newer schema", "newer", "比本程序能打开的版本");
+        row("missing", "missing", "不存在");
+        row("log beside it", "log", "日志文件");
     }
     void restoreRefusesAFileThatIsNotASoundDatabaseOfOurs() {
         QFETCH(QString, kind);
@@ -139,6 +137,9 @@ private slots:
             DbConnection c;
             QVERIFY(c.openNewFile(chosen));
             c.exec("CREATE TABLE Customers (ID INTEGER PRIMARY KEY, Name TEXT)");
+        } else if (kind == "log") {
+            TestDb::buildSqlite(chosen, true);
+            TestDb::writeBytes(chosen + "-wal", "x");
         } else if (kind == "newer" || kind == "corrupted") {
             TestDb::buildSqlite(chosen, true);
             DbConnection c;
