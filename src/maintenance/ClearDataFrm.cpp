@@ -73,6 +73,17 @@ void TfrmClearData::btnClearClick() {
                                          "请重新确认要清除的项目后再清除。"));
         return;
     }
+    // One click would otherwise wipe every document (the documents are ticked from the start): the
+    // user confirms what is about to go.
+    QStringList chosen;
+    for (int i = 0; i < actions.size(); ++i)
+        if (lstClearData->item(i)->checkState() == Qt::Checked)
+            chosen << QStringLiteral("    ") + actions[i].caption;
+    if (!chosen.isEmpty() &&
+        !AskQuestion(this, QStringLiteral("将要执行以下操作，清除的数据无法恢复：\r\n%1\r\n\r\n"
+                                          "建议先备份数据库。确实要清除吗？")
+                               .arg(chosen.join(QStringLiteral("\r\n")))))
+        return;
     for (int i = 0; i < actions.size(); ++i) {
         if (lstClearData->item(i)->checkState() != Qt::Checked)
             continue;

@@ -322,7 +322,17 @@ private slots:
         m_other->exec("INSERT INTO ClearData (Action, F_Flag, SQL) VALUES ('之后的项目', ?, ?)",
                       {true, "delete from T_Cout"});
         openFromMenu("mnuClearData");
+        // The question names what goes; its default answer clears nothing.
         in<QPushButton>(m_window, "btnClear")->click();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(lastMessage().caption, QString("询问"));
+        QVERIFY(
+            lastMessage().text.contains("清除询价报价单据（含单据明细）\r\n    坏的项目\r\n    之后的项目"));
+        QCOMPARE(onOther("SELECT count(*) FROM T_Bill"), 1);
+        m_fx.seams->messages.clear();
+        m_fx.seams->answers = {QMessageBox::Yes};
+        in<QPushButton>(m_window, "btnClear")->click();
+        m_fx.seams->messages.removeFirst(); // the question
         QStringList texts;
         for (const FakeSeams::Message& m : m_fx.seams->messages)
             texts << m.caption + ":" + m.text.section(u'\n', 0, 0);
@@ -339,10 +349,24 @@ private slots:
         openFromMenu("mnuClearData");
         in<QPushButton>(m_window, "btnClear")->click(); // the list is read again first
         m_fx.seams->messages.clear();
+        m_fx.seams->answers = {QMessageBox::Yes};
         in<QPushButton>(m_window, "btnClear")->click();
-        QCOMPARE(m_fx.seams->messages.size(), 3);
+        QCOMPARE(m_fx.seams->messages.size(), 4); // the question, two actions, the end
         QCOMPARE(lastMessage().text, QString("您选择的数据已经被清除，请重新启动系统。"));
         QCOMPARE(onOther("SELECT count(*) FROM T_Cout"), 0);
+    }
+
+    // With nothing ticked nothing is asked and nothing runs; the final message still comes.
+    void nothingTickedOnlyShowsTheFinalMessage() {
+        m_other->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('BJ-1', 'BJ')");
+        openFromMenu("mnuClearData");
+        auto* list = in<QListWidget>(m_window, "lstClearData");
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Unchecked);
+        in<QPushButton>(m_window, "btnClear")->click();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(lastMessage().text, QString("您选择的数据已经被清除，请重新启动系统。"));
+        QCOMPARE(onOther("SELECT count(*) FROM T_Bill"), 1);
     }
 
     // A line runs the action it shows: when the stored actions changed since the list was read, the
