@@ -261,13 +261,8 @@ QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& 
 void compact(DbConnection& conn) {
     requireReplaceable(conn);
     const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
-    const QString work = QFileInfo(dataPath).absoluteDir().absoluteFilePath(QStringLiteral("Quotation1.db"));
-    // A work file left by an interrupted compaction is no one's data; anything else of that name
-    // (a folder, a file that cannot be removed) stops the compaction.
-    if (QFileInfo(work).isFile())
-        QFile::remove(work);
-    if (QFileInfo::exists(work))
-        throw failure(QStringLiteral("工作文件 %1 已存在且无法删除。").arg(QDir::toNativeSeparators(work)));
+    // A name of its own: a file the user happens to keep beside the database is never touched.
+    const QString work = workName(dataPath, "compact");
     vacuumInto(conn, work);
     withConnectionClosed(conn, [&] { checkAndPlace(work, dataPath); });
     // The compacted file is in place whatever follows; the program restarts on it.

@@ -213,20 +213,23 @@ private slots:
     // Whatever stops the compaction, the database is exactly as it was and the connection works.
     void failedCompactionLeavesTheDatabaseAsItWas_data() {
         QTest::addColumn<bool>("diskFull");
-        QTest::newRow("work file name taken by a folder") << false;
         QTest::newRow("disk full") << true;
+        QTest::newRow("unit of work open") << false;
     }
     void failedCompactionLeavesTheDatabaseAsItWas() {
         QFETCH(bool, diskFull);
         addGoods(*m_conn, 100, 2000, 300);
-        if (!diskFull)
-            QVERIFY(QDir().mkpath(path("Quotation1.db/inside")));
+        // A file of the user's own under the name the work file once had.
+        TestDb::writeBytes(path("Quotation1.db"), "mine");
         const QByteArray before = TestDb::readBytes(m_db);
         QString why;
         {
             std::unique_ptr<FileSizeLimit> full;
+            std::unique_ptr<TransactionGuard> work;
             if (diskFull)
                 full = std::make_unique<FileSizeLimit>(64 * 1024);
+            else
+                work = std::make_unique<TransactionGuard>(*m_conn);
             why = refusal([&] { DatabaseFiles::compact(*m_conn); });
         }
         QVERIFY(!why.isEmpty());
@@ -235,9 +238,8 @@ private slots:
         QCOMPARE(goods(*m_conn), 2003);
         addGoods(*m_conn, 9000, 1);
         QCOMPARE(goods(*m_conn), 2004);
-        const QStringList left =
-            diskFull ? QStringList{"Quotation.db"} : QStringList{"Quotation.db", "Quotation1.db"};
-        QCOMPARE(filesBeside(), left);
+        QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation1.db"}));
+        QCOMPARE(TestDb::readBytes(path("Quotation1.db")), QByteArray("mine"));
     }
 
     // A database the user made read-only is never replaced, not even by the superuser.

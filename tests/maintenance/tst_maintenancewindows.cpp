@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -242,10 +243,12 @@ private slots:
     void failedCompactionNeitherRestartsNorChangesTheDatabase() {
         m_other->exec("INSERT INTO T_Goods (Code, Name) VALUES ('G1', 'screw')");
         m_other.reset();
-        QVERIFY(QDir().mkpath(databaseFolder() + "/Quotation1.db/held"));
         const QByteArray before = TestDb::readBytes(m_fx.dbFile);
         m_fx.seams->answers = {QMessageBox::Ok};
-        frmMain()->findChild<QAction*>("mnuCompact")->trigger();
+        {
+            FileSizeLimit full(16 * 1024); // the compacted copy does not fit
+            frmMain()->findChild<QAction*>("mnuCompact")->trigger();
+        }
         QCOMPARE(lastMessage().caption, QString("错误"));
         QVERIFY2(lastMessage().text.startsWith("压缩数据库出错！"), qPrintable(lastMessage().text));
         QVERIFY(m_fx.seams->launched.isEmpty());
