@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "ClearActions.h"
 #include "DbConnection.h"
 #include "Schema.h"
 #include "TransactionGuard.h"
@@ -38,11 +39,18 @@ void renameDuplicateOperators(DbConnection& conn) {
     }
 }
 
+// The last step that changes rows only (no table, column or index names it).
+constexpr int kLastRowStep = 3;
+
 // What a step does beyond the tables, columns and indexes that name it in their `since`, before
 // the indexes are made.
 void extraWork(DbConnection& conn, int version) {
     if (version == 2)
         renameDuplicateOperators(conn);
+    // Databases made before the clearing actions shipped have an empty list; a list the firm keeps
+    // is left exactly as it is.
+    if (version == 3)
+        ClearActions::addShippedWhereEmpty(conn, ClearActions::shipped());
 }
 
 void runStep(DbConnection& conn, int version) {
@@ -77,7 +85,7 @@ SchemaTooNewError::SchemaTooNewError(int stored, int known)
 namespace SchemaUpgrade {
 
 int currentVersion() {
-    int v = 1;
+    int v = kLastRowStep;
     for (const TableDef& t : Schema::tables())
         v = std::max(v, t.since);
     for (const IndexDef& i : Schema::indexes())

@@ -7,6 +7,9 @@
 #include "documents/BillFrm.h"
 #include "documents/ChoiceGoodsFrm.h"
 #include "documents/NavigationFrm.h"
+#include "maintenance/BackupDataBaseFrm.h"
+#include "maintenance/ClearDataFrm.h"
+#include "maintenance/CompactDataBase.h"
 #include "maintenance/FieldShowFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
@@ -50,6 +53,10 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
     main.setScreenOpener(QStringLiteral("TfrmAwoke"), modalOnFirstUse<TfrmAwoke>(main));
+    main.setScreenOpener(QStringLiteral("TfrmBackupDataBase"), modalOnFirstUse<TfrmBackupDataBase>(main));
+    main.setScreenOpener(QStringLiteral("TfrmClearData"), modalOnFirstUse<TfrmClearData>(main));
+    main.setScreenOpener(QStringLiteral("CompactDataBase"),
+                         [&main](const ScreenRequest&) { CompactDataBase(&main); });
     main.setScreenOpener(QStringLiteral("TfrmFieldShow"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmFieldShow"), [] { return new TfrmFieldShow; });
     });

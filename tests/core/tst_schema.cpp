@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/ClearActions.h"
 #include "core/DatabaseError.h"
 #include "core/PasswordHash.h"
 #include "core/Schema.h"
@@ -118,12 +119,8 @@ private slots:
 
     void clearingStatementsRun() {
         m_conn->exec("INSERT INTO T_Bill (BillCode) VALUES ('BJ-1')");
-        QSqlQuery q = m_conn->exec("SELECT SQL FROM ClearData");
-        QStringList statements;
-        while (q.next())
-            statements << q.value(0).toString();
-        for (const QString& s : statements)
-            m_conn->exec(s);
+        for (const ClearActions::Action& a : ClearActions::load(*m_conn))
+            ClearActions::run(*m_conn, a);
         QCOMPARE(count("SELECT count(*) FROM T_Bill"), 0);
     }
 };

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/ClearActions.h"
 #include "core/DatabaseBuilder.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -145,6 +146,48 @@ private slots:
                      qPrintable(renamed));
         QVERIFY(byPassword["b"].toString().startsWith("zhang ("));
         QVERIFY(byPassword["e"].toString().startsWith("li%2 ("));
+    }
+
+    // Databases made without clearing actions get the shipped ones; a list of the firm's own is kept
+    // exactly as it is.
+    void clearingActionsAreAddedOnlyWhereThereAreNone_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("ownRow");
+        QTest::newRow("version 1, empty") << 1 << false;
+        QTest::newRow("version 1, own action") << 1 << true;
+        QTest::newRow("version 2, empty") << 2 << false;
+        QTest::newRow("version 2, own action") << 2 << true;
+    }
+    void clearingActionsAreAddedOnlyWhereThereAreNone() {
+        QFETCH(int, from);
+        QFETCH(bool, ownRow);
+        if (from == 1) {
+            TestDb::createPreviousBuildSchema(*m_conn);
+        } else {
+            m_conn->inTransaction([&] { DatabaseBuilder::createSchema(*m_conn); });
+            m_conn->exec("UPDATE SchemaVersion SET Version = 2");
+        }
+        if (ownRow)
+            m_conn->exec(
+                "INSERT INTO ClearData (Action, F_Flag, SQL) VALUES ('只清除单据', ?, 'delete from T_Bill')",
+                {false});
+        const auto row = [](const QString& action, bool ticked, const QString& sql) {
+            return QStringList{action, ticked ? "1" : "0", sql}.join(u'|');
+        };
+        QStringList expected;
+        if (ownRow)
+            expected << row("只清除单据", false, "delete from T_Bill");
+        else
+            for (const ClearActions::Action& a : ClearActions::shipped())
+                expected << row(a.caption, a.ticked, a.sql);
+        QVERIFY(expected.size() > 1 || ownRow);
+
+        SchemaUpgrade::upgrade(*m_conn);
+        QSqlQuery q = m_conn->exec("SELECT Action, F_Flag, SQL FROM ClearData ORDER BY ID");
+        QStringList stored;
+        while (q.next())
+            stored << row(q.value(0).toString(), q.value(1).toBool(), q.value(2).toString());
+        QCOMPARE(stored, expected);
     }
 
     void failedStepChangesNothing() {
