@@ -7,6 +7,7 @@
 #include "documents/ChoiceGoodsFrm.h"
 #include "documents/NavigationFrm.h"
 #include "maintenance/FieldShowFrm.h"
+#include "maintenance/ImportFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
 #include "masterdata/GoodsFrm.h"
@@ -98,12 +99,23 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmModelNav"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmModelNav"), [] { return new TfrmModelNav; });
     });
-    main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
-                         [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
-    main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
-        TfrmAbout* about = frmAbout();
-        if (!about)
-            about = new TfrmAbout(&main);
-        seams().execModal(about);
-    });
+    // The import window, made on first use: each opening names the target table and asks for the
+    // workbook first.
+    main.setScreenOpener(QStringLiteral("TfrmImport"),
+                         [&main, import = QPointer<TfrmImport>()](const ScreenRequest& r) mutable {
+        if (!import) {
+            import = new TfrmImport(&main);
+            import->openHelp = [&main] { main.OpenHelp();
+        };
+                             }
+                             import->OpenFor(r.type);
+});
+main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
+                     [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
+main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
+    TfrmAbout* about = frmAbout();
+    if (!about)
+        about = new TfrmAbout(&main);
+    seams().execModal(about);
+});
 }
