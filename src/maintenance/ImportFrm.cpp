@@ -2,6 +2,7 @@
 
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
+#include "core/TableObject.h"
 #include "widgets/BackgroundTask.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
@@ -273,6 +274,18 @@ void TfrmImport::btnImportClick() {
         showFailures(outcome.failures);
         ShowInformation(this, ImportFailedMessage());
     } else {
+        refreshSharedTable();
         ShowInformation(this, QStringLiteral("导入数据：%1条").arg(outcome.stored));
     }
+}
+
+void TfrmImport::refreshSharedTable() {
+    // The screens share the data module's table: the new rows show there without a restart.
+    TfrmDM* dm = frmDM();
+    TableObject* shared =
+        ImportType.compare(QStringLiteral("T_Goods"), Qt::CaseInsensitive) == 0  ? dm->tblT_Goods
+        : ImportType.compare(QStringLiteral("T_Cout"), Qt::CaseInsensitive) == 0 ? dm->tblT_Cout
+                                                                                 : nullptr;
+    if (shared && shared->isActive() && shared->state() == DataState::Browse)
+        shared->refresh();
 }

@@ -42,6 +42,7 @@ private:
     void headingChosen(int row, const QString& heading);
     void showFailures(const QList<RowFailure>& failures);
     void showProgress(int read, int stored);
+    void refreshSharedTable();
 
     QString m_file;
     SheetData m_sheet;

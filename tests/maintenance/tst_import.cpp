@@ -3,6 +3,7 @@
 #include "core/Workbook.h"
 #include "maintenance/ImportRules.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -213,6 +214,23 @@ private slots:
                                  }));
         QCOMPARE(storedTexts("T_Goods", "Code"), codesBefore);
         QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+
+    void tensOfThousandsOfRows() {
+        const int before = count("T_Goods");
+        QList<QStringList> rows{goodsHeadings()};
+        for (int i = 1; i <= 20000; ++i)
+            rows << QStringList{QString("M-%1").arg(i), QString("货物 %1").arg(i), "01",
+                                QString::number(i) + ".5"};
+        QElapsedTimer clock;
+        clock.start();
+        const ImportOutcome outcome = RunImport(*m_conn, goodsRequest(), sheetOf(rows));
+        qInfo("20000 rows stored in %lld ms", clock.elapsed());
+        QCOMPARE(outcome.stored, 20000);
+        QCOMPARE(count("T_Goods"), before + 20000);
+        QSqlQuery q = m_conn->exec("SELECT InPrice FROM T_Goods WHERE Code = 'M-20000'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), 20000.5);
     }
 
     void theChosenHeadingIsKept() {

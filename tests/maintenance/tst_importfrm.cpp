@@ -2,9 +2,11 @@
 #include "TestDb.h"
 #include "TestWorkbook.h"
 #include "core/DbConnection.h"
+#include "core/TableObject.h"
 #include "maintenance/ImportFrm.h"
 #include "maintenance/ImportRules.h"
 #include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,6 +87,8 @@ private slots:
 
     void mapsAndImportsThroughTheWindow() {
         const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        TableObject* shared = frmDM()->use(frmDM()->tblT_Goods);
+        QCOMPARE(shared->recordCount(), before);
         const QString file = workbook(
             {{"Sheet1",
               goodsRows({{QString("H-1"), QString("螺丝"), QString("01"), 12.5, QString("M6")},
@@ -120,6 +124,7 @@ private slots:
         });
         QVERIFY(shown);
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before + 3);
+        QCOMPARE(shared->recordCount(), before + 3); // the screens' shared table shows them
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = 'H-1' AND Spec = 'M6' AND InPrice = 12.5"),
                  1);
     }
