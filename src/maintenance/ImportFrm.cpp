@@ -231,6 +231,8 @@ void TfrmImport::btnImportClick() {
     const ConnectionSettings settings = conn().settings();
     const QString file = m_file;
     const QString sheetName = m_sheet.name;
+    const int sheetRows = std::max(1, int(m_sheet.rows.size()));
+    const int dataRows = m_sheet.dataRowCount();
     showFailures({});
     showProgress(0, 0);
 
@@ -250,11 +252,18 @@ void TfrmImport::btnImportClick() {
                 QString openError;
                 if (!worker.open(settings, &openError))
                     throw DatabaseError(openError);
+                // One bar over both steps: the sheet rows read, then the records stored.
+                progress.total = sheetRows + dataRows;
                 const SheetData rows = ReadSheet(file, sheetName, [&](int n) {
                     read = std::max(0, n - 1);
+                    progress.done = n;
                     ThrowIfCancelled(&progress);
                 });
-                outcome = RunImport(worker, request, rows, &progress, [&](int n) { stored = n; });
+                progress.total = int(rows.rows.size()) + rows.dataRowCount();
+                outcome = RunImport(worker, request, rows, &progress, [&](int n) {
+                    stored = n;
+                    progress.done = int(rows.rows.size()) + n;
+                });
             });
     } catch (const ImportError& e) {
         error = e.message();

@@ -263,10 +263,6 @@ ImportOutcome RunImport(DbConnection& conn, const ImportRequest& request, const 
         return outcome; // nothing was written; the unit of work rolls back
     }
 
-    if (progress) {
-        progress->total = int(rows.size());
-        progress->done = 0;
-    }
     BulkInsert bulk(conn, request.table, t.fields);
     for (const PendingRow& row : rows) {
         try {
@@ -280,8 +276,6 @@ ImportOutcome RunImport(DbConnection& conn, const ImportRequest& request, const 
                                            e.detail().isEmpty() ? e.summary() : e.detail()};
             return outcome;
         }
-        if (progress)
-            progress->done = bulk.count();
         if (onStored)
             onStored(bulk.count());
         ThrowIfCancelled(progress);

@@ -69,7 +69,8 @@ struct ImportOutcome {
 // none is, and the outcome lists the rows that failed. Cell texts reach the database only as bound
 // values. Throws ImportError for a map that cannot import anything, TaskCancelled when the progress
 // is cancelled (nothing stored), DatabaseError when the database fails otherwise (nothing stored).
-// `onStored` is told the number of rows stored so far after each row.
+// `onStored` is told the number of rows stored so far after each row; the progress is only asked
+// whether it was cancelled.
 ImportOutcome RunImport(DbConnection& conn, const ImportRequest& request, const SheetData& sheet,
                         TaskProgress* progress = nullptr, const std::function<void(int)>& onStored = {});
 

@@ -54,7 +54,6 @@ private slots:
         QVERIFY(outcome.succeeded());
         QCOMPARE(outcome.stored, 3);
         QCOMPARE(told, QList<int>({1, 2, 3}));
-        QCOMPARE(progress.total.load(), 3);
         QCOMPARE(count("T_Goods"), before + 3);
         QSqlQuery q = m_conn->exec(
             "SELECT Code, Name, Type, InPrice, RowVersion FROM T_Goods WHERE Code LIKE 'A-%' ORDER BY Code");

@@ -9,15 +9,18 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 // The import window opened from the main menu of a logged-in program, on both engines: the workbook
 // asked for first, the mapping kept as it is chosen, the import with its outcome, the sheet choice.
@@ -198,6 +201,28 @@ private slots:
             QCOMPARE(lastMessage(), QString("导入数据：2条"));
         });
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code IN ('L-1', 'L-2')"), 2);
+    }
+
+    void cancellingInTheProgressBoxStoresNothing() {
+        const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 60000; ++i)
+            rows << QVariantList{QString("N-%1").arg(i), QString("货物"), QString("01"), i, QVariant()};
+        const QString file = workbook({{"Sheet1", goodsRows(rows)}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            // The box shows once the work takes longer than a moment; its Cancel stops the import.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, form, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QProgressDialog*>(w);
+                        box && box->objectName() == "dlgProgress" && box->isVisible())
+                        box->findChild<QPushButton*>()->click(); // as the user does
+            });
+            poll.start(20);
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入已取消，没有保存任何数据。"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
     }
 
     void noWindowWithoutAWorkbook() {
