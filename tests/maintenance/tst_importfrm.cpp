@@ -225,6 +225,19 @@ private slots:
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
     }
 
+    void importsAnXlsWorkbook() {
+        openGoodsImport(TestDb::fixturePath("maintenance/fixtures/goods.xls"), [&](TfrmImport* form) {
+            QCOMPARE(child<QComboBox>(form, "cbbSheet")->currentText(), QString("goods"));
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 3 条数据。"));
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：3条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE (Code = 'G002' AND Name = '螺母 M6' AND InPrice "
+                        "= 0.5) OR "
+                        "(Code = 'G003' AND InPrice = 1234567)"),
+                 2);
+    }
+
     void noWindowWithoutAWorkbook() {
         openGoodsImport(QString(), [](TfrmImport*) {});
         QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
