@@ -203,7 +203,7 @@ bool dateFormatCode(const QString& code) {
             if (end < 0)
                 break;
             i = end;
-        } else if (QStringLiteral("dDyYhHsSeE").contains(c)) {
+        } else if (QStringLiteral("dDyYhHsS").contains(c)) {
             return true;
         }
     }
@@ -315,7 +315,7 @@ QList<int> readDateStyles(const QString& file, const QString& part) {
                     QString code = custom.value(id);
                     if (dateFormatCode(code)) {
                         code.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]")));
-                        kind = code.contains(QRegularExpression(QStringLiteral("[dDyYeE]"))) ? 1 : 2;
+                        kind = code.contains(QRegularExpression(QStringLiteral("[dDyY]"))) ? 1 : 2;
                     }
                 } else if (builtinDateFormat(id)) {
                     kind = (id >= 18 && id <= 21) || (id >= 45 && id <= 47) ? 2 : 1;

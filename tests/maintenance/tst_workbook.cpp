@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 #include <QTest>
+#include <xlsxwriter.h>
 
 // Reading workbooks without a spreadsheet program: .xlsx made here with libxlsxwriter, .xls from the
 // fixture LibreOffice made from a CSV file (tests/maintenance/fixtures/goods.xls).
@@ -52,6 +53,38 @@ private slots:
         int reported = 0;
         ReadSheet(file, "Sheet1", [&](int rows) { reported = rows; });
         QCOMPARE(reported, 5);
+    }
+
+    // A number shows as a date only where its cell's format is one.
+    void numberFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("scientific") << "0.00E+00"
+                                    << "46357.5";
+        QTest::newRow("general") << "General"
+                                 << "46357.5";
+        QTest::newRow("colour and quoted text") << "[Red]0.00\" days\""
+                                                << "46357.5";
+        QTest::newRow("chinese date") << "yyyy\"年\"m\"月\"d\"日\""
+                                      << "2026-12-01 12:00:00";
+        QTest::newRow("locale and weekday") << "[$-F800]dddd, mmmm dd, yyyy"
+                                            << "2026-12-01 12:00:00";
+        QTest::newRow("time only") << "hh:mm"
+                                   << "12:00:00";
+        QTest::newRow("elapsed hours") << "[h]:mm"
+                                       << "12:00:00";
+    }
+    void numberFormats() {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        const QString path = m_dir.filePath("formats.xlsx");
+        lxw_workbook* book = workbook_new(path.toUtf8().constData());
+        lxw_format* f = workbook_add_format(book);
+        format_set_num_format(f, format.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, "Sheet1");
+        worksheet_write_number(ws, 0, 0, 46357.5, f);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QCOMPARE(ReadSheet(path, "Sheet1").cell(1, 1), text);
     }
 
     void xlsFixture() {
