@@ -102,20 +102,19 @@ void RegisterScreens(TfrmMain& main) {
     // The import window, made on first use: each opening names the target table and asks for the
     // workbook first.
     main.setScreenOpener(QStringLiteral("TfrmImport"),
-                         [&main, import = QPointer<TfrmImport>()](const ScreenRequest& r) mutable {
-        if (!import) {
-            import = new TfrmImport(&main);
-            import->openHelp = [&main] { main.OpenHelp();
-        };
+                         [&main, form = QPointer<TfrmImport>()](const ScreenRequest& r) mutable {
+                             if (!form) {
+                                 form = new TfrmImport(&main);
+                                 form->openHelp = [&main] { main.OpenHelp(); };
                              }
-                             import->OpenFor(r.type);
-});
-main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
-                     [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
-main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
-    TfrmAbout* about = frmAbout();
-    if (!about)
-        about = new TfrmAbout(&main);
-    seams().execModal(about);
-});
+                             form->OpenFor(r.type);
+                         });
+    main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
+                         [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
+    main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {
+        TfrmAbout* about = frmAbout();
+        if (!about)
+            about = new TfrmAbout(&main);
+        seams().execModal(about);
+    });
 }

@@ -113,8 +113,8 @@ private slots:
             QCOMPARE(code->currentText(), QString("货物编码")); // the delivered mapping
             QCOMPARE(code->count(), 6);
             // A choice is kept in the database at once.
-            auto* spec = child<QComboBox>(form, "cbbHeading_Spec");
-            spec->setCurrentText("规格说明");
+            auto* heading = child<QComboBox>(form, "cbbHeading_Spec");
+            heading->setCurrentText("规格说明");
             QCOMPARE(
                 stored("SELECT COUNT(*) FROM FieldShow WHERE TableName = 'T_Goods' AND Field = 'Spec' AND "
                        "Remark = ?",
