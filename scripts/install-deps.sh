@@ -14,7 +14,7 @@ packages=(
   # databases: the embedded file and the server used by tests and server mode
   sqlite3 libsqlite3-dev postgresql-15 postgresql-client-15
   # libraries of later subsystems
-  libsodium-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libquazip1-qt6-dev
+  libsodium-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libminizip-dev libquazip1-qt6-dev
   # fonts that show Chinese on screen and in PDF files
   fonts-noto-cjk fonts-wqy-microhei fonts-dejavu-core
   # tests and benchmarks; LibreOffice opens the exported files as a customer would

@@ -94,6 +94,10 @@ QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QStri
     return category + (latest.isNull() ? QStringLiteral("00001") : nextSerial(latest, 5));
 }
 
+QString NextCodeInSeries(const QString& code, int digits) {
+    return code.left(code.size() - digits) + nextSerial(code, digits);
+}
+
 QString StoreWithFreshCode(DbConnection& conn, const std::function<QString()>& nextCode,
                            const std::function<bool(const QString& code)>& store) {
     // Each refusal means another station has just taken the code. A busy station can win many rounds

@@ -41,6 +41,11 @@ QString GetNewContactCode(DbConnection& conn, const QString& table, const QStrin
 QString GetNewGoodsCode(DbConnection& conn, const QString& category, const QString& table,
                         const QString& codeColumn);
 
+// The code after `code` in its series: the serial in its last `digits` characters raised by one, so a
+// run of new records can be numbered after one look-up. Throws InvalidSerialError when those
+// characters are not digits.
+QString NextCodeInSeries(const QString& code, int digits);
+
 // Stores something under a code from `nextCode`, each attempt as its own unit of work: when another
 // station has taken the code first, a unique index refuses it, that attempt alone is undone (also
 // inside a caller's transaction on PostgreSQL) and the code is worked out again. `store` returns false

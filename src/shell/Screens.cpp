@@ -11,6 +11,7 @@
 #include "maintenance/ClearDataFrm.h"
 #include "maintenance/CompactDataBase.h"
 #include "maintenance/FieldShowFrm.h"
+#include "maintenance/ImportFrm.h"
 #include "masterdata/CompanyFrm.h"
 #include "masterdata/CoutFrm.h"
 #include "masterdata/GoodsFrm.h"
@@ -107,6 +108,16 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmModelNav"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmModelNav"), [] { return new TfrmModelNav; });
     });
+    // The import window, made on first use: each opening names the target table and asks for the
+    // workbook first.
+    main.setScreenOpener(QStringLiteral("TfrmImport"),
+                         [&main, form = QPointer<TfrmImport>()](const ScreenRequest& r) mutable {
+                             if (!form) {
+                                 form = new TfrmImport(&main);
+                                 form->openHelp = [&main] { main.OpenHelp(); };
+                             }
+                             form->OpenFor(r.type);
+                         });
     main.setScreenOpener(QStringLiteral("TfrmPost_Area"),
                          [&main](const ScreenRequest&) { TfrmPost_Area::OpenShared(&main); });
     main.setScreenOpener(QStringLiteral("TfrmAbout"), [&main](const ScreenRequest&) {

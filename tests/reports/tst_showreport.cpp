@@ -1,7 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
-#include "ZipReader.h"
 #include "core/TableObject.h"
+#include "core/ZipArchive.h"
 #include "reports/PreviewFrm.h"
 #include "reports/ShowReport.h"
 #include "widgets/DMFrm.h"

@@ -1,0 +1,266 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "TestWorkbook.h"
+#include "core/DbConnection.h"
+#include "core/TableObject.h"
+#include "maintenance/ImportFrm.h"
+#include "maintenance/ImportRules.h"
+#include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+// The import window opened from the main menu of a logged-in program, on both engines: the workbook
+// asked for first, the mapping kept as it is chosen, the import with its outcome, the sheet choice.
+class TestImportFrm : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other;
+    QTemporaryDir m_dir;
+
+    QString workbook(const QList<TestSheet>& sheets, int active = 0) {
+        const QString path = m_dir.filePath("goods.xlsx");
+        WriteTestXlsx(path, sheets, active);
+        return path;
+    }
+    static QList<QVariantList> goodsRows(const QList<QVariantList>& rows) {
+        QList<QVariantList> out{{QString("货物编码"), QString("货物名称"), QString("类别"), QString("进价"),
+                                 QString("规格说明")}};
+        out << rows;
+        return out;
+    }
+    // Opens the goods import on the workbook and runs `drive` on the window while it is shown.
+    void openGoodsImport(const QString& file, const std::function<void(TfrmImport*)>& drive) {
+        m_fx.seams->nextFileName = file;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* form = qobject_cast<TfrmImport*>(d);
+            if (form)
+                drive(form);
+            return int(QDialog::Rejected);
+        };
+        frmMain()->findChild<QAction*>("mnuImportGoods")->trigger();
+        m_fx.seams->onModal = nullptr;
+    }
+    int stored(const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery q = m_other->exec(sql, values);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    QString lastMessage() const {
+        return m_fx.seams->messages.isEmpty() ? QString() : m_fx.seams->messages.last().text;
+    }
+    template <class W> static W* child(QWidget* form, const QString& name) {
+        W* w = form->findChild<W*>(name);
+        if (!w)
+            qFatal("no %s", qPrintable(name));
+        return w;
+    }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void init() {
+        QFETCH_GLOBAL(bool, server);
+        m_fx.prepare();
+        if (server)
+            REQUIRE_SERVER();
+        QString error;
+        m_other = m_fx.useEngine(server, &error);
+        QVERIFY2(m_other, qPrintable(error));
+        m_program = m_fx.startLoggedIn();
+        QVERIFY(m_program);
+    }
+    void cleanup() {
+        m_program.reset();
+        m_other.reset();
+        m_fx.dropServerDatabase();
+    }
+
+    void mapsAndImportsThroughTheWindow() {
+        const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        TableObject* shared = frmDM()->use(frmDM()->tblT_Goods);
+        QCOMPARE(shared->recordCount(), before);
+        const QString file = workbook(
+            {{"Sheet1",
+              goodsRows({{QString("H-1"), QString("螺丝"), QString("01"), 12.5, QString("M6")},
+                         {QString("H-2"), QString("螺母"), QString("01"), 3, QVariant()},
+                         {QString("H-3"), QString("垫圈"), QString("02"), QVariant(), QString("不锈钢")}})}});
+        bool shown = false;
+        openGoodsImport(file, [&](TfrmImport* form) {
+            shown = true;
+            QCOMPARE(form->windowTitle(), QString("设置字段映射"));
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 3 条数据。"));
+            QCOMPARE(child<QComboBox>(form, "cbbSheet")->currentText(), QString("Sheet1"));
+            auto* grid = child<QTableWidget>(form, "grdMapping");
+            QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("程序字段"));
+            QCOMPARE(grid->horizontalHeaderItem(1)->text(), QString("Excel字段"));
+            QCOMPARE(grid->item(0, 0)->text(), QString("货物编码"));
+            QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
+            auto* code = child<QComboBox>(form, "cbbHeading_Code");
+            QCOMPARE(code->itemText(0), QString());
+            QCOMPARE(code->currentText(), QString("货物编码")); // the delivered mapping
+            QCOMPARE(code->count(), 6);
+            // A choice is kept in the database at once.
+            auto* heading = child<QComboBox>(form, "cbbHeading_Spec");
+            heading->setCurrentText("规格说明");
+            QCOMPARE(
+                stored("SELECT COUNT(*) FROM FieldShow WHERE TableName = 'T_Goods' AND Field = 'Spec' AND "
+                       "Remark = ?",
+                       {"规格说明"}),
+                1);
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：3条"));
+            QCOMPARE(child<QProgressBar>(form, "pbImport")->text(), QString("已读取 3 行，已保存 3 行"));
+            QVERIFY(!child<QTableWidget>(form, "grdFailures")->isVisible());
+        });
+        QVERIFY(shown);
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before + 3);
+        QCOMPARE(shared->recordCount(), before + 3); // the screens' shared table shows them
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = 'H-1' AND Spec = 'M6' AND InPrice = 12.5"),
+                 1);
+    }
+
+    void aBadLastRowStoresNothingAndIsListed() {
+        const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        const QString file = workbook(
+            {{"Sheet1",
+              goodsRows({{QString("J-1"), QString("螺丝"), QString("01"), 1, QVariant()},
+                         {QString("J-2"), QString("螺母"), QString("01"), QString("两元"), QVariant()}})}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), ImportFailedMessage());
+            QCOMPARE(m_fx.seams->messages.last().caption, QString("提示"));
+            auto* failures = child<QTableWidget>(form, "grdFailures");
+            QVERIFY(failures->isVisible());
+            QCOMPARE(failures->rowCount(), 1);
+            QCOMPARE(failures->item(0, 0)->text(), QString("3"));
+            QCOMPARE(failures->item(0, 1)->text(), QString("进价"));
+            QCOMPARE(failures->item(0, 2)->text(), QString("“两元”不是数字"));
+            // Ticking the code option changes nothing about a bad price; fixing the mapping does.
+            child<QComboBox>(form, "cbbHeading_InPrice")->setCurrentIndex(0);
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：2条"));
+            QVERIFY(!failures->isVisible());
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before + 2);
+    }
+
+    void generatedCodesFromTheCheckBox() {
+        const QString file =
+            workbook({{"Sheet1", goodsRows({{QVariant(), QString("螺丝"), QString("07"), 1, QVariant()}})}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(child<QTableWidget>(form, "grdFailures")->item(0, 2)->text(), QString("编码为空"));
+            child<QCheckBox>(form, "chkMakeCode")->setChecked(true);
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：1条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = '0700001' AND Name = '螺丝'"), 1);
+    }
+
+    void anEmptyMapIsAnError() {
+        const QString file = workbook({{"Sheet1", {{QString("Artikel")}, {QString("K-1")}}}});
+        const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        openGoodsImport(file, [&](TfrmImport* form) {
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), ImportFailedMessage());
+            auto* failures = child<QTableWidget>(form, "grdFailures");
+            QCOMPARE(failures->rowCount(), 1);
+            QVERIFY(failures->item(0, 2)->text().contains("字段映射"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
+    }
+
+    void withoutSheet1TheSheetsAreOffered() {
+        const QString file =
+            workbook({{"说明", {{QString("只是说明")}, {QString("一")}}},
+                      {"货物", goodsRows({{QString("L-1"), QString("螺丝"), QString("01"), 1, QVariant()},
+                                          {QString("L-2"), QString("螺母"), QString("01"), 2, QVariant()}})}},
+                     0);
+        openGoodsImport(file, [&](TfrmImport* form) {
+            auto* sheets = child<QComboBox>(form, "cbbSheet");
+            QCOMPARE(sheets->count(), 2);
+            QCOMPARE(sheets->currentText(), QString("说明")); // the sheet that was active
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 1 条数据。"));
+            sheets->setCurrentText("货物");
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 2 条数据。"));
+            QCOMPARE(child<QComboBox>(form, "cbbHeading_Name")->currentText(), QString("货物名称"));
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：2条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code IN ('L-1', 'L-2')"), 2);
+    }
+
+    void cancellingInTheProgressBoxStoresNothing() {
+        const int before = stored("SELECT COUNT(*) FROM T_Goods");
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 60000; ++i)
+            rows << QVariantList{QString("N-%1").arg(i), QString("货物"), QString("01"), i, QVariant()};
+        const QString file = workbook({{"Sheet1", goodsRows(rows)}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            // The box shows once the work takes longer than a moment; its Cancel stops the import.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, form, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QProgressDialog*>(w);
+                        box && box->objectName() == "dlgProgress" && box->isVisible())
+                        box->findChild<QPushButton*>()->click(); // as the user does
+            });
+            poll.start(20);
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入已取消，没有保存任何数据。"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
+    }
+
+    void importsAnXlsWorkbook() {
+        openGoodsImport(TestDb::fixturePath("maintenance/fixtures/goods.xls"), [&](TfrmImport* form) {
+            QCOMPARE(child<QComboBox>(form, "cbbSheet")->currentText(), QString("goods"));
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 3 条数据。"));
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：3条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE (Code = 'G002' AND Name = '螺母 M6' AND InPrice "
+                        "= 0.5) OR "
+                        "(Code = 'G003' AND InPrice = 1234567)"),
+                 2);
+    }
+
+    void noWindowWithoutAWorkbook() {
+        openGoodsImport(QString(), [](TfrmImport*) {});
+        QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
+        QVERIFY(m_fx.seams->messages.isEmpty());
+        const QString bad = m_dir.filePath("bad.xls");
+        TestDb::writeBytes(bad, "no workbook");
+        openGoodsImport(bad, [](TfrmImport*) {});
+        QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
+        QCOMPARE(lastMessage(), QString("打开Excel文件失败，导入数据的工作将无法完成！"));
+    }
+
+    void helpAndExit() {
+        const QString file = workbook({{"Sheet1", goodsRows({})}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            child<QPushButton>(form, "btnHelp")->click();
+            QVERIFY(form->isVisible());
+            child<QPushButton>(form, "btnExit")->click();
+            QVERIFY(!form->isVisible());
+        });
+        QCOMPARE(m_fx.seams->opened.size(), 1);
+        QVERIFY(m_fx.seams->opened[0].endsWith("Help/index.html"));
+    }
+};
+
+QTEST_MAIN(TestImportFrm)
+#include "tst_importfrm.moc"

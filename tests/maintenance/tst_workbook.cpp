@@ -1,0 +1,161 @@
+#include "TestDb.h"
+#include "TestWorkbook.h"
+#include "core/Workbook.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+#include <xlsxwriter.h>
+
+// Reading workbooks without a spreadsheet program: .xlsx made here with libxlsxwriter, .xls from the
+// fixture LibreOffice made from a CSV file (tests/maintenance/fixtures/goods.xls).
+class TestWorkbook : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString xlsx(const QList<TestSheet>& sheets, int active = 0) {
+        const QString path = m_dir.filePath(QStringLiteral("book%1.xlsx").arg(++m_count));
+        WriteTestXlsx(path, sheets, active);
+        return path;
+    }
+    int m_count = 0;
+
+private slots:
+    void xlsxCellsAsText() {
+        const QString file =
+            xlsx({{"Info", {{QString("只是说明")}}},
+                  {"Sheet1",
+                   {{QString("编码"), QString("名称"), QString("进价"), QVariant(), QString("日期")},
+                    {QString("G1"), QString("螺丝"), 12, QVariant(), QDate(2026, 12, 1)},
+                    {QString("G2"), QVariant(), 0.1 + 0.2, QVariant(), QVariant()},
+                    {},
+                    {QString("G3"), QString("垫圈 M6"), -1234567.25, QString("旁注")}}}},
+                 1);
+        const WorkbookInfo info = ReadWorkbookInfo(file);
+        QCOMPARE(info.sheetNames, QStringList({"Info", "Sheet1"}));
+        QCOMPARE(info.activeSheet, 1);
+
+        const SheetData sheet = ReadSheet(file, "Sheet1");
+        QCOMPARE(sheet.name, QString("Sheet1"));
+        QCOMPARE(sheet.columnCount, 5);
+        QCOMPARE(sheet.headings(), QStringList({"编码", "名称", "进价", "", "日期"}));
+        QCOMPARE(sheet.rows.size(), 5);
+        QCOMPARE(sheet.dataRowCount(), 3); // the blank row 4 is no record
+        QCOMPARE(sheet.cell(2, 3), QString("12"));
+        QCOMPARE(sheet.cell(2, 5), QString("2026-12-01"));
+        QCOMPARE(sheet.cell(3, 2), QString());
+        QCOMPARE(sheet.cell(3, 3), QString("0.3"));
+        QCOMPARE(sheet.cell(5, 2), QString("垫圈 M6"));
+        QCOMPARE(sheet.cell(5, 3), QString("-1234567.25"));
+        QCOMPARE(sheet.cell(5, 4), QString("旁注"));
+        QCOMPARE(sheet.cell(9, 9), QString());
+
+        int reported = 0;
+        ReadSheet(file, "Sheet1", [&](int rows) { reported = rows; });
+        QCOMPARE(reported, 5);
+    }
+
+    // A number shows as a date only where its cell's format is one.
+    void numberFormats_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("scientific") << "0.00E+00"
+                                    << "46357.5";
+        QTest::newRow("general") << "General"
+                                 << "46357.5";
+        QTest::newRow("colour and quoted text") << "[Red]0.00\" days\""
+                                                << "46357.5";
+        QTest::newRow("chinese date") << "yyyy\"年\"m\"月\"d\"日\""
+                                      << "2026-12-01 12:00:00";
+        QTest::newRow("locale and weekday") << "[$-F800]dddd, mmmm dd, yyyy"
+                                            << "2026-12-01 12:00:00";
+        QTest::newRow("time only") << "hh:mm"
+                                   << "12:00:00";
+        QTest::newRow("elapsed hours") << "[h]:mm"
+                                       << "12:00:00";
+    }
+    void numberFormats() {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        const QString path = m_dir.filePath("formats.xlsx");
+        lxw_workbook* book = workbook_new(path.toUtf8().constData());
+        lxw_format* f = workbook_add_format(book);
+        format_set_num_format(f, format.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, "Sheet1");
+        worksheet_write_number(ws, 0, 0, 46357.5, f);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        QCOMPARE(ReadSheet(path, "Sheet1").cell(1, 1), text);
+    }
+
+    void xlsFixture() {
+        const QString file = TestDb::fixturePath("maintenance/fixtures/goods.xls");
+        const WorkbookInfo info = ReadWorkbookInfo(file);
+        QCOMPARE(info.sheetNames, QStringList({"goods"}));
+        const SheetData sheet = ReadSheet(file, "goods");
+        QCOMPARE(sheet.headings(), QStringList({"货物编码", "货物名称", "进价", "到货日期"}));
+        QCOMPARE(sheet.dataRowCount(), 3);
+        QCOMPARE(sheet.rows[1], QStringList({"G001", "螺丝", "12", "2026-12-01"}));
+        QCOMPARE(sheet.cell(3, 2), QString("螺母 M6"));
+        QCOMPARE(sheet.cell(3, 3), QString("0.5"));
+        QCOMPARE(sheet.cell(3, 4), QString());
+        QVERIFY(SheetData::isBlank(sheet.rows[3]));
+        QCOMPARE(sheet.rows[4], QStringList({"G003", "垫圈", "1234567", "2027-01-31"}));
+    }
+
+    void unreadableWorkbooks_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("编码,名称\nG1,螺丝\n");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("zip without a workbook") << QByteArray("PK\x03\x04garbage", 13);
+        QTest::newRow("damaged xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+                                                   "broken",
+                                                   14);
+    }
+    void unreadableWorkbooks() {
+        QFETCH(QByteArray, content);
+        const QString file = m_dir.filePath("bad.xls");
+        TestDb::writeBytes(file, content);
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, ReadWorkbookInfo(file));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, ReadSheet(file, "Sheet1"));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, ReadWorkbookInfo(m_dir.filePath("missing.xlsx")));
+    }
+
+    void missingSheet() {
+        const QString file = xlsx({{"Daten", {{QString("a")}}}});
+        try {
+            ReadSheet(file, "Sheet1");
+            QFAIL("read a sheet the workbook does not have");
+        } catch (const WorkbookError& e) {
+            QVERIFY(e.message().contains("Sheet1"));
+        }
+        QVERIFY_THROWS_EXCEPTION(WorkbookError,
+                                 ReadSheet(TestDb::fixturePath("maintenance/fixtures/goods.xls"), "Sheet1"));
+    }
+
+    void cellTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("integer") << 46357.0 << "46357"
+                                 << "2026-12-01";
+        QTest::newRow("noon") << 46357.5 << "46357.5"
+                              << "2026-12-01 12:00:00";
+        QTest::newRow("just before midnight") << 46357.9999999999 << "46357.9999999999"
+                                              << "2026-12-02";
+        QTest::newRow("negative fraction") << -0.125 << "-0.125"
+                                           << "1899-12-29 21:00:00";
+        QTest::newRow("large") << 1e16 << "1e+16"
+                               << "";
+    }
+    void cellTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, number);
+        QFETCH(QString, date);
+        QCOMPARE(NumberCellText(value), number);
+        if (!date.isEmpty())
+            QCOMPARE(DateCellText(value), date);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
