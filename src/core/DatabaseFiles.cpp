@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "DatabaseProblem.h"
 #include "DbConnection.h"
+#include "OpenHandles.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 
@@ -41,11 +42,22 @@ void requireEmbedded(const DbConnection& conn) {
         throw failure(QStringLiteral("还有未完成的数据库操作，请稍后再试。"));
 }
 
-// Restore and compaction replace the database file: never one the user has made read-only.
+// Another window of the program (or any program) that has the file open would go on writing into
+// the replaced file, which no longer has a name: its rows would be lost without a word.
+// `ownHandles` are the handles of this program's own connection.
+void requireNoOtherUser(const QString& dbFile, int ownHandles) {
+    if (OpenHandles::count(dbFile) > ownHandles)
+        throw failure(QStringLiteral("数据库文件正被其他窗口或程序使用，没有替换。"
+                                     "请先关闭使用它的其他程序窗口，再试一次。"));
+}
+
+// Restore and compaction replace the database file: never one the user has made read-only, nor one
+// that another program has open.
 void requireReplaceable(const DbConnection& conn) {
     requireEmbedded(conn);
     if (DatabaseProblem::isReadOnly(conn.settings().filePath))
         throw failure(QStringLiteral("数据库文件（或者它所在的文件夹）是只读的，没有替换。"));
+    requireNoOtherUser(conn.settings().filePath, 1);
 }
 
 // A file name beside target that no other file uses: the new file is made complete there first.
@@ -129,6 +141,8 @@ template <typename F> void withConnectionClosed(DbConnection& conn, F&& replace)
     try {
         if (hasSideFiles(settings.filePath))
             throw failure(QStringLiteral("数据库文件仍在被使用（旁边有未完成的日志文件），没有替换。"));
+        // Again now that this program's connection is closed: one may have opened it meanwhile.
+        requireNoOtherUser(settings.filePath, 0);
         replace();
     } catch (...) {
         QString ignored;

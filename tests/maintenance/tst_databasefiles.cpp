@@ -242,6 +242,36 @@ private slots:
         QCOMPARE(TestDb::readBytes(path("Quotation1.db")), QByteArray("mine"));
     }
 
+    // A second window of the program keeps the file open: replacing the file under it would send its
+    // later rows into a file without a name. Both replacing actions refuse, and nothing is lost.
+    void replacingRefusesWhileAnotherWindowHasTheFileOpen_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+    void replacingRefusesWhileAnotherWindowHasTheFileOpen() {
+        QFETCH(bool, restore);
+        const QString backup = path("Quotation_bak_2026-12-01.db");
+        DatabaseFiles::backupTo(*m_conn, backup);
+        DbConnection other;
+        QVERIFY(other.open(ConnectionSettings::embedded(m_db)));
+        QCOMPARE(goods(other), 3);
+        const QByteArray before = TestDb::readBytes(m_db);
+
+        const QString why = refusal([&] {
+            if (restore)
+                DatabaseFiles::restoreFrom(*m_conn, backup, QDateTime::currentDateTime());
+            else
+                DatabaseFiles::compact(*m_conn);
+        });
+        QVERIFY2(why.contains("正被其他"), qPrintable(why));
+        QCOMPARE(TestDb::readBytes(m_db), before);
+        QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation_bak_2026-12-01.db"}));
+        addGoods(other, 500, 1);
+        QVERIFY(m_conn->isOpen());
+        QCOMPARE(goods(*m_conn), 4);
+    }
+
     // A database the user made read-only is never replaced, not even by the superuser.
     void readOnlyDatabaseIsNotReplaced() {
         const QString backup = path("Quotation_bak_2026-12-01.db");

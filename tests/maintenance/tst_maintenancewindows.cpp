@@ -230,6 +230,15 @@ private slots:
         QVERIFY(lastMessage().text.endsWith("确实要压缩数据库吗？"));
         QVERIFY(m_fx.seams->launched.isEmpty());
 
+        // While the second station still has the file open, replacing it would lose its later rows.
+        m_fx.seams->answers = {QMessageBox::Ok};
+        frmMain()->findChild<QAction*>("mnuCompact")->trigger();
+        QVERIFY2(lastMessage().text.startsWith("压缩数据库出错！") && lastMessage().text.contains("其他"),
+                 qPrintable(lastMessage().text));
+        QVERIFY(m_fx.seams->launched.isEmpty());
+        QVERIFY(m_fx.seams->ended.isEmpty());
+
+        m_other.reset();
         m_fx.seams->answers = {QMessageBox::Ok};
         frmMain()->findChild<QAction*>("mnuCompact")->trigger();
         QCOMPARE(lastMessage().text, QString("数据库压缩成功！系统即将关闭并重启。"));
