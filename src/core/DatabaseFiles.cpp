@@ -42,6 +42,14 @@ void requireEmbedded(const DbConnection& conn) {
         throw failure(QStringLiteral("还有未完成的数据库操作，请稍后再试。"));
 }
 
+// The file that really holds the database: where the configured path is a link to the firm's data
+// folder, the new file replaces the file linked to, not the link.
+QString databaseFile(const DbConnection& conn) {
+    const QFileInfo info(conn.settings().filePath);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
+
 // Another window of the program (or any program) that has the file open would go on writing into
 // the replaced file, which no longer has a name: its rows would be lost without a word.
 // `ownHandles` are the handles of this program's own connection.
@@ -55,9 +63,9 @@ void requireNoOtherUser(const QString& dbFile, int ownHandles) {
 // that another program has open.
 void requireReplaceable(const DbConnection& conn) {
     requireEmbedded(conn);
-    if (DatabaseProblem::isReadOnly(conn.settings().filePath))
+    if (DatabaseProblem::isReadOnly(databaseFile(conn)))
         throw failure(QStringLiteral("数据库文件（或者它所在的文件夹）是只读的，没有替换。"));
-    requireNoOtherUser(conn.settings().filePath, 1);
+    requireNoOtherUser(databaseFile(conn), 1);
 }
 
 // A file name beside target that no other file uses: the new file is made complete there first.
@@ -137,12 +145,13 @@ bool hasSideFiles(const QString& dbFile) {
 // Closes the connection, runs the replacement, and opens the connection again when it fails.
 template <typename F> void withConnectionClosed(DbConnection& conn, F&& replace) {
     const ConnectionSettings settings = conn.settings();
+    const QString dataPath = databaseFile(conn);
     conn.close();
     try {
-        if (hasSideFiles(settings.filePath))
+        if (hasSideFiles(dataPath))
             throw failure(QStringLiteral("数据库文件仍在被使用（旁边有未完成的日志文件），没有替换。"));
         // Again now that this program's connection is closed: one may have opened it meanwhile.
-        requireNoOtherUser(settings.filePath, 0);
+        requireNoOtherUser(dataPath, 0);
         replace();
     } catch (...) {
         QString ignored;
@@ -237,7 +246,7 @@ void backupTo(DbConnection& conn, const QString& target) {
 
 QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& now) {
     requireReplaceable(conn);
-    const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
+    const QString dataPath = databaseFile(conn);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath())
         throw failure(QStringLiteral("选择的文件就是正在使用的数据库文件，无需恢复。"));
     // Rows still in a log beside the chosen file would not come along with a copy of the file.
@@ -274,7 +283,7 @@ QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& 
 
 void compact(DbConnection& conn) {
     requireReplaceable(conn);
-    const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
+    const QString dataPath = databaseFile(conn);
     // A name of its own: a file the user happens to keep beside the database is never touched.
     const QString work = workName(dataPath, "compact");
     vacuumInto(conn, work);

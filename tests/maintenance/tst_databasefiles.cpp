@@ -272,6 +272,36 @@ private slots:
         QCOMPARE(goods(*m_conn), 4);
     }
 
+    // The database file may be a link to where the firm keeps its data: the new file takes the place
+    // of the file linked to, and the link stays.
+    void replacingKeepsTheLinkToTheDatabase_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+    void replacingKeepsTheLinkToTheDatabase() {
+        QFETCH(bool, restore);
+        QVERIFY(QDir(m_dir->path()).mkpath("data") && QDir(m_dir->path()).mkpath("app"));
+        const QString real = path("data/Quotation.db"), link = path("app/Quotation.db");
+        QVERIFY(QFile::rename(m_db, real));
+        QVERIFY(QFile::link(real, link));
+        m_conn->close();
+        QVERIFY(m_conn->open(ConnectionSettings::embedded(link)));
+        const QString backup = path("Quotation_bak_2026-12-01.db");
+        DatabaseFiles::backupTo(*m_conn, backup);
+        addGoods(*m_conn, 100, 2);
+
+        if (restore)
+            DatabaseFiles::restoreFrom(*m_conn, backup, QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        else
+            DatabaseFiles::compact(*m_conn);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+        QCOMPARE(goodsIn(real), restore ? 3 : 5);
+        QCOMPARE(QDir(path("app")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"Quotation.db"});
+    }
+
     // A database the user made read-only is never replaced, not even by the superuser.
     void readOnlyDatabaseIsNotReplaced() {
         const QString backup = path("Quotation_bak_2026-12-01.db");
