@@ -287,7 +287,13 @@ void compact(DbConnection& conn) {
     // A name of its own: a file the user happens to keep beside the database is never touched.
     const QString work = workName(dataPath, "compact");
     vacuumInto(conn, work);
-    withConnectionClosed(conn, [&] { checkAndPlace(work, dataPath); });
+    try {
+        withConnectionClosed(conn, [&] { checkAndPlace(work, dataPath); });
+    } catch (...) {
+        // Refused before the copy was placed (a log beside the database, another program on it).
+        QFile::remove(work);
+        throw;
+    }
     // The compacted file is in place whatever follows; the program restarts on it.
     QString ignored;
     conn.open(conn.settings(), &ignored);
