@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -243,7 +244,8 @@ private slots:
     }
 
     // A second window of the program keeps the file open: replacing the file under it would send its
-    // later rows into a file without a name. Both replacing actions refuse, and nothing is lost.
+    // later rows into a file without a name. Both replacing actions refuse, and nothing is lost. A
+    // process of its own holding the file is refused the same way.
     void replacingRefusesWhileAnotherWindowHasTheFileOpen_data() {
         QTest::addColumn<bool>("restore");
         QTest::newRow("compaction") << false;
@@ -253,6 +255,15 @@ private slots:
         QFETCH(bool, restore);
         const QString backup = path("Quotation_bak_2026-12-01.db");
         DatabaseFiles::backupTo(*m_conn, backup);
+        {
+            QProcess holder; // reads the file as its input, then waits
+            holder.setStandardInputFile(m_db);
+            holder.start("sleep", {"30"});
+            QVERIFY(holder.waitForStarted());
+            QVERIFY(refusal([&] { DatabaseFiles::compact(*m_conn); }).contains("正被其他"));
+            holder.kill();
+            holder.waitForFinished();
+        }
         DbConnection other;
         QVERIFY(other.open(ConnectionSettings::embedded(m_db)));
         QCOMPARE(goods(other), 3);
