@@ -3,6 +3,7 @@
 #include "core/DatabaseError.h"
 #include "core/DatabaseFiles.h"
 #include "core/DbConnection.h"
+#include "core/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,6 +189,24 @@ private slots:
         QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation_bak_2026-12-01.db",
                                              "Quotation_before_restore_2026-12-12_093005.db"}));
         QCOMPARE(QFile::permissions(m_db) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    }
+
+    // A backup made by an earlier version of the program is taken; the start-up that follows the
+    // restore brings it up to date with every row kept.
+    void restoreTakesABackupOfAnEarlierVersion() {
+        const QString old = path("Quotation_bak_2025-01-01.db");
+        {
+            DbConnection c;
+            QVERIFY(c.openNewFile(old));
+            TestDb::createPreviousBuildSchema(c);
+            c.exec("INSERT INTO T_Goods (Code, Name) VALUES ('OLD', 'kept')");
+        }
+        DatabaseFiles::restoreFrom(*m_conn, old, QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        DbConnection restarted;
+        QVERIFY(restarted.open(ConnectionSettings::embedded(m_db)));
+        QCOMPARE(SchemaUpgrade::upgrade(restarted), 1);
+        QCOMPARE(goods(restarted), 1);
+        QVERIFY(restarted.exec("SELECT 1 FROM ClearData").next());
     }
 
     void restoreRefusesTheDatabaseItself() {
