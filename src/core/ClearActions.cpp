@@ -24,23 +24,53 @@ QStringList splitStatements(const QString& sql) {
     QStringList out;
     QString current;
     QChar quote; // the quote character of the text or name being read; null outside
-    for (const QChar c : sql) {
+    enum class Note { None, Line, Block } note = Note::None;
+    const auto finish = [&] {
+        if (!current.trimmed().isEmpty())
+            out << current.trimmed();
+        current.clear();
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
+        // A note ("-- …" to the end of the line, "/* … */") may hold quotes and ';' of its own: it is
+        // left out, so it neither opens a text nor ends a statement.
+        if (note == Note::Line) {
+            if (c == u'\n') {
+                note = Note::None;
+                current += c;
+            }
+            continue;
+        }
+        if (note == Note::Block) {
+            if (c == u'*' && next == u'/') {
+                note = Note::None;
+                current += u' ';
+                ++i;
+            }
+            continue;
+        }
         if (!quote.isNull()) {
             // A doubled quote inside a quoted text closes and opens again: the same result.
             if (c == quote)
                 quote = QChar();
         } else if (c == u'\'' || c == u'"') {
             quote = c;
+        } else if (c == u'-' && next == u'-') {
+            note = Note::Line;
+            ++i;
+            continue;
+        } else if (c == u'/' && next == u'*') {
+            note = Note::Block;
+            ++i;
+            continue;
         } else if (c == u';') {
-            if (!current.trimmed().isEmpty())
-                out << current.trimmed();
-            current.clear();
+            finish();
             continue;
         }
         current += c;
     }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
+    finish();
     return out;
 }
 

@@ -19,7 +19,8 @@ struct Action {
 // Every row of ClearData, in the order of its ID.
 QVector<Action> load(DbConnection& conn);
 
-// The statements of a stored text, split on ';' outside quoted texts and names; empty pieces dropped.
+// The statements of a stored text, split on ';' outside quoted texts and names; notes ("--", "/* */")
+// and empty pieces dropped.
 QStringList splitStatements(const QString& sql);
 
 // Runs the statements of one action as one unit of work: all of them or none. Throws DatabaseError.

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "DatabaseProblem.h"
 #include "DbConnection.h"
+#include "OpenHandles.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 
@@ -41,11 +42,30 @@ void requireEmbedded(const DbConnection& conn) {
         throw failure(QStringLiteral("还有未完成的数据库操作，请稍后再试。"));
 }
 
-// Restore and compaction replace the database file: never one the user has made read-only.
+// The file that really holds the database: where the configured path is a link to the firm's data
+// folder, the new file replaces the file linked to, not the link.
+QString databaseFile(const DbConnection& conn) {
+    const QFileInfo info(conn.settings().filePath);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
+
+// Another window of the program (or any program) that has the file open would go on writing into
+// the replaced file, which no longer has a name: its rows would be lost without a word.
+// `ownHandles` are the handles of this program's own connection.
+void requireNoOtherUser(const QString& dbFile, int ownHandles) {
+    if (OpenHandles::count(dbFile) > ownHandles)
+        throw failure(QStringLiteral("数据库文件正被其他窗口或程序使用，没有替换。"
+                                     "请先关闭使用它的其他程序窗口，再试一次。"));
+}
+
+// Restore and compaction replace the database file: never one the user has made read-only, nor one
+// that another program has open.
 void requireReplaceable(const DbConnection& conn) {
     requireEmbedded(conn);
-    if (DatabaseProblem::isReadOnly(conn.settings().filePath))
+    if (DatabaseProblem::isReadOnly(databaseFile(conn)))
         throw failure(QStringLiteral("数据库文件（或者它所在的文件夹）是只读的，没有替换。"));
+    requireNoOtherUser(databaseFile(conn), 1);
 }
 
 // A file name beside target that no other file uses: the new file is made complete there first.
@@ -125,10 +145,13 @@ bool hasSideFiles(const QString& dbFile) {
 // Closes the connection, runs the replacement, and opens the connection again when it fails.
 template <typename F> void withConnectionClosed(DbConnection& conn, F&& replace) {
     const ConnectionSettings settings = conn.settings();
+    const QString dataPath = databaseFile(conn);
     conn.close();
     try {
-        if (hasSideFiles(settings.filePath))
+        if (hasSideFiles(dataPath))
             throw failure(QStringLiteral("数据库文件仍在被使用（旁边有未完成的日志文件），没有替换。"));
+        // Again now that this program's connection is closed: one may have opened it meanwhile.
+        requireNoOtherUser(dataPath, 0);
         replace();
     } catch (...) {
         QString ignored;
@@ -223,7 +246,7 @@ void backupTo(DbConnection& conn, const QString& target) {
 
 QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& now) {
     requireReplaceable(conn);
-    const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
+    const QString dataPath = databaseFile(conn);
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(dataPath).canonicalFilePath())
         throw failure(QStringLiteral("选择的文件就是正在使用的数据库文件，无需恢复。"));
     // Rows still in a log beside the chosen file would not come along with a copy of the file.
@@ -260,11 +283,17 @@ QString restoreFrom(DbConnection& conn, const QString& source, const QDateTime& 
 
 void compact(DbConnection& conn) {
     requireReplaceable(conn);
-    const QString dataPath = QFileInfo(conn.settings().filePath).absoluteFilePath();
+    const QString dataPath = databaseFile(conn);
     // A name of its own: a file the user happens to keep beside the database is never touched.
     const QString work = workName(dataPath, "compact");
     vacuumInto(conn, work);
-    withConnectionClosed(conn, [&] { checkAndPlace(work, dataPath); });
+    try {
+        withConnectionClosed(conn, [&] { checkAndPlace(work, dataPath); });
+    } catch (...) {
+        // Refused before the copy was placed (a log beside the database, another program on it).
+        QFile::remove(work);
+        throw;
+    }
     // The compacted file is in place whatever follows; the program restarts on it.
     QString ignored;
     conn.open(conn.settings(), &ignored);

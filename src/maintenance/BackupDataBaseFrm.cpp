@@ -25,10 +25,14 @@
 
 namespace {
 
-const QString kRestoreQuestion =
-    QStringLiteral("注意：\r\n    1、请确保源数据库及当前数据库版本一致；\r\n    "
-                   "2、恢复数据库前，程序自动关闭当前数据库；\r\n"
-                   "    3、数据库恢复后，当前数据库将被删除。\r\n\r\n        您确定要恢复数据库吗？");
+// The fixed warning, with the file that would take the database's place named before the question.
+QString restoreQuestion(const QString& file) {
+    return QStringLiteral("注意：\r\n    1、请确保源数据库及当前数据库版本一致；\r\n    "
+                          "2、恢复数据库前，程序自动关闭当前数据库；\r\n"
+                          "    3、数据库恢复后，当前数据库将被删除。\r\n\r\n    恢复用的文件：%1\r\n\r\n"
+                          "        您确定要恢复数据库吗？")
+        .arg(QDir::toNativeSeparators(file));
+}
 
 QLabel* captionFor(QWidget* parent, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, parent);
@@ -223,17 +227,21 @@ void TfrmBackupDataBase::btnRestoreClick() {
         ShowInformation(this, refusal);
         return;
     }
-    const QListWidgetItem* item = lstFiles->currentItem();
+    // The chosen line, not merely the current one: Tab into the list makes its first line current
+    // without the user choosing it.
+    const QList<QListWidgetItem*> chosen = lstFiles->selectedItems();
+    const QListWidgetItem* item = chosen.isEmpty() ? nullptr : chosen.first();
     if (!item) {
         ShowInformation(this, QStringLiteral("请先在文件列表中选择要恢复的备份文件。"));
         return;
     }
-    if (seams().messageBox(this, QStringLiteral("询问"), kRestoreQuestion, Seams::Icon::Question,
+    const QString source = item->data(Qt::UserRole).toString();
+    if (seams().messageBox(this, QStringLiteral("询问"), restoreQuestion(source), Seams::Icon::Question,
                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     QString safety;
     try {
-        safety = DatabaseFiles::restoreFrom(conn, item->data(Qt::UserRole).toString(), seams().now());
+        safety = DatabaseFiles::restoreFrom(conn, source, seams().now());
     } catch (const DatabaseError& e) {
         ShowError(this, QStringLiteral("恢复数据库失败！\n\n%1").arg(e.message()));
         return;

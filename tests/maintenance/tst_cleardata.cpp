@@ -105,6 +105,15 @@ private slots:
         QTest::newRow("; in a name") << "delete from \"odd;name\";delete from T_Goods"
                                      << QStringList{"delete from \"odd;name\"", "delete from T_Goods"};
         QTest::newRow("only separators") << " ; ;\n" << QStringList{};
+        // A note in a stored text may hold a quote or ';': neither opens a text nor ends a statement.
+        QTest::newRow("notes")
+            << "-- the goods' list; every row\ndelete from T_Goods; /* then; the 'firms' */ "
+               "delete from T_Cout -- done"
+            << QStringList{"delete from T_Goods", "delete from T_Cout"};
+        QTest::newRow("only a note") << "-- nothing to clear yet" << QStringList{};
+        QTest::newRow("note marks in a text")
+            << "update Other set TMemo = '--/*' where Type = 'x'"
+            << QStringList{"update Other set TMemo = '--/*' where Type = 'x'"};
     }
     void statementsSplitOutsideQuotes() {
         QFETCH(QString, sql);
@@ -112,10 +121,11 @@ private slots:
         QCOMPARE(ClearActions::splitStatements(sql), statements);
     }
 
-    // A text holding ';' is stored as written, not cut into two statements.
+    // A text holding ';' is stored as written, not cut into two statements; a note runs as nothing.
     void aQuotedSemicolonRunsAsWritten() {
         fillDocumentsAndRecords();
         ClearActions::run(*m_conn, {"memo", true,
+                                    "-- the goods' memo is kept;\n"
                                     "update T_Goods set TMemo = 'cleared; see log' where Code = 'G1'; "
                                     "delete from T_Cout"});
         QSqlQuery q = m_conn->exec("SELECT TMemo FROM T_Goods WHERE Code = 'G1'");

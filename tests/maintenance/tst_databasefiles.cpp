@@ -3,9 +3,11 @@
 #include "core/DatabaseError.h"
 #include "core/DatabaseFiles.h"
 #include "core/DbConnection.h"
+#include "core/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,6 +191,24 @@ private slots:
         QCOMPARE(QFile::permissions(m_db) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     }
 
+    // A backup made by an earlier version of the program is taken; the start-up that follows the
+    // restore brings it up to date with every row kept.
+    void restoreTakesABackupOfAnEarlierVersion() {
+        const QString old = path("Quotation_bak_2025-01-01.db");
+        {
+            DbConnection c;
+            QVERIFY(c.openNewFile(old));
+            TestDb::createPreviousBuildSchema(c);
+            c.exec("INSERT INTO T_Goods (Code, Name) VALUES ('OLD', 'kept')");
+        }
+        DatabaseFiles::restoreFrom(*m_conn, old, QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        DbConnection restarted;
+        QVERIFY(restarted.open(ConnectionSettings::embedded(m_db)));
+        QCOMPARE(SchemaUpgrade::upgrade(restarted), 1);
+        QCOMPARE(goods(restarted), 1);
+        QVERIFY(restarted.exec("SELECT 1 FROM ClearData").next());
+    }
+
     void restoreRefusesTheDatabaseItself() {
         const QByteArray before = TestDb::readBytes(m_db);
         QVERIFY(!refusal([&] {
@@ -240,6 +260,76 @@ private slots:
         QCOMPARE(goods(*m_conn), 2004);
         QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation1.db"}));
         QCOMPARE(TestDb::readBytes(path("Quotation1.db")), QByteArray("mine"));
+    }
+
+    // A second window of the program keeps the file open: replacing the file under it would send its
+    // later rows into a file without a name. Both replacing actions refuse, and nothing is lost. A
+    // process of its own holding the file is refused the same way.
+    void replacingRefusesWhileAnotherWindowHasTheFileOpen_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+    void replacingRefusesWhileAnotherWindowHasTheFileOpen() {
+        QFETCH(bool, restore);
+        const QString backup = path("Quotation_bak_2026-12-01.db");
+        DatabaseFiles::backupTo(*m_conn, backup);
+        {
+            QProcess holder; // reads the file as its input, then waits
+            holder.setStandardInputFile(m_db);
+            holder.start("sleep", {"30"});
+            QVERIFY(holder.waitForStarted());
+            QVERIFY(refusal([&] { DatabaseFiles::compact(*m_conn); }).contains("正被其他"));
+            holder.kill();
+            holder.waitForFinished();
+        }
+        DbConnection other;
+        QVERIFY(other.open(ConnectionSettings::embedded(m_db)));
+        QCOMPARE(goods(other), 3);
+        const QByteArray before = TestDb::readBytes(m_db);
+
+        const QString why = refusal([&] {
+            if (restore)
+                DatabaseFiles::restoreFrom(*m_conn, backup, QDateTime::currentDateTime());
+            else
+                DatabaseFiles::compact(*m_conn);
+        });
+        QVERIFY2(why.contains("正被其他"), qPrintable(why));
+        QCOMPARE(TestDb::readBytes(m_db), before);
+        QCOMPARE(filesBeside(), (QStringList{"Quotation.db", "Quotation_bak_2026-12-01.db"}));
+        addGoods(other, 500, 1);
+        QVERIFY(m_conn->isOpen());
+        QCOMPARE(goods(*m_conn), 4);
+    }
+
+    // The database file may be a link to where the firm keeps its data: the new file takes the place
+    // of the file linked to, and the link stays.
+    void replacingKeepsTheLinkToTheDatabase_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+    void replacingKeepsTheLinkToTheDatabase() {
+        QFETCH(bool, restore);
+        QVERIFY(QDir(m_dir->path()).mkpath("data") && QDir(m_dir->path()).mkpath("app"));
+        const QString real = path("data/Quotation.db"), link = path("app/Quotation.db");
+        QVERIFY(QFile::rename(m_db, real));
+        QVERIFY(QFile::link(real, link));
+        m_conn->close();
+        QVERIFY(m_conn->open(ConnectionSettings::embedded(link)));
+        const QString backup = path("Quotation_bak_2026-12-01.db");
+        DatabaseFiles::backupTo(*m_conn, backup);
+        addGoods(*m_conn, 100, 2);
+
+        if (restore)
+            DatabaseFiles::restoreFrom(*m_conn, backup, QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+        else
+            DatabaseFiles::compact(*m_conn);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(real).canonicalFilePath());
+        QCOMPARE(goodsIn(real), restore ? 3 : 5);
+        QCOMPARE(QDir(path("app")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"Quotation.db"});
     }
 
     // A database the user made read-only is never replaced, not even by the superuser.

@@ -179,6 +179,34 @@ private slots:
         QVERIFY(frmDM()->conQ->isOpen());
     }
 
+    // Only a file the user has chosen is restored: Tab into the list makes its first line current
+    // without choosing it. The question names the file that would take the database's place.
+    void restoreNeedsAChosenFileAndNamesIt() {
+        openFromMenu("mnuBackup");
+        in<QPushButton>(m_window, "btnBackup")->click();
+        auto* files = in<QListWidget>(m_window, "lstFiles");
+        QCOMPARE(files->count(), 2);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        files->setFocus(Qt::TabFocusReason);
+        QVERIFY(files->currentItem());
+        QVERIFY(files->selectedItems().isEmpty());
+        m_fx.seams->messages.clear();
+        in<QPushButton>(m_window, "btnRestore")->click();
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(lastMessage().caption, QString("提示"));
+        QVERIFY2(lastMessage().text.contains("请先在文件列表中选择"), qPrintable(lastMessage().text));
+
+        chooseFile("Quotation_bak_2026-12-12.db");
+        in<QPushButton>(m_window, "btnRestore")->click(); // answered with the default, Cancel
+        QCOMPARE(lastMessage().caption, QString("询问"));
+        QVERIFY2(lastMessage().text.contains(
+                     QDir::toNativeSeparators(databaseFolder() + "/Quotation_bak_2026-12-12.db")),
+                 qPrintable(lastMessage().text));
+        QVERIFY(m_fx.seams->ended.isEmpty());
+        QVERIFY(frmDM()->conQ->isOpen());
+    }
+
     void restorePutsTheBackupInPlaceAndEndsTheProgram() {
         openFromMenu("mnuBackup");
         in<QPushButton>(m_window, "btnBackup")->click();
@@ -230,6 +258,15 @@ private slots:
         QVERIFY(lastMessage().text.endsWith("确实要压缩数据库吗？"));
         QVERIFY(m_fx.seams->launched.isEmpty());
 
+        // While the second station still has the file open, replacing it would lose its later rows.
+        m_fx.seams->answers = {QMessageBox::Ok};
+        frmMain()->findChild<QAction*>("mnuCompact")->trigger();
+        QVERIFY2(lastMessage().text.startsWith("压缩数据库出错！") && lastMessage().text.contains("其他"),
+                 qPrintable(lastMessage().text));
+        QVERIFY(m_fx.seams->launched.isEmpty());
+        QVERIFY(m_fx.seams->ended.isEmpty());
+
+        m_other.reset();
         m_fx.seams->answers = {QMessageBox::Ok};
         frmMain()->findChild<QAction*>("mnuCompact")->trigger();
         QCOMPARE(lastMessage().text, QString("数据库压缩成功！系统即将关闭并重启。"));
