@@ -2,6 +2,7 @@
 
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
+#include "core/TransactionGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,32 +196,28 @@ QString ServerDatabase::install(const QString& backupFile, const QDateTime& now)
             throw;
         }
 
+        // Both renames in one transaction: a station never finds the database missing between them,
+        // and a refused rename undoes the other.
         QString aside;
-        if (hadOne) {
-            aside = freeName(admin, m_database + QStringLiteral("_old_") +
-                                        now.toString(QStringLiteral("yyyyMMdd_HHmm")));
-            try {
+        try {
+            TransactionGuard swap(admin);
+            if (hadOne) {
+                aside = freeName(admin, m_database + QStringLiteral("_old_") +
+                                            now.toString(QStringLiteral("yyyyMMdd_HHmm")));
                 admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                                .arg(quoteName(m_database), quoteName(aside)));
-            } catch (const DatabaseError& e) {
-                dropFresh();
-                const int sessions = otherSessions(admin, m_database);
-                throw StowError(sessions > 0
-                                    ? inUseMessage(m_database, sessions)
-                                    : QStringLiteral("原数据库 %1 无法更名，安装已取消。").arg(m_database),
-                                e.detail());
             }
-        }
-        try {
             admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                            .arg(quoteName(fresh), quoteName(m_database)));
+            swap.commit();
         } catch (const DatabaseError& e) {
-            if (hadOne)
-                admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                               .arg(quoteName(aside), quoteName(m_database)));
             dropFresh();
-            throw StowError(QStringLiteral("新数据库无法更名为 %1，安装已取消。").arg(m_database),
-                            e.detail());
+            const int sessions = hadOne ? otherSessions(admin, m_database) : 0;
+            throw StowError(
+                sessions > 0
+                    ? inUseMessage(m_database, sessions)
+                    : QStringLiteral("新数据库无法更名为 %1，安装已取消，原数据库未改动。").arg(m_database),
+                e.detail());
         }
         return aside;
     } catch (const DatabaseError& e) {

@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/PasswordHash.h"
 #include "core/SchemaUpgrade.h"
@@ -20,8 +21,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
 #include <map>
+#include <thread>
 
 // The server database tool on the test server: installing a backup in place of the database (never
 // losing the one there), backing it up, and its window.
@@ -322,6 +326,52 @@ private slots:
         station.close();
         QCOMPARE(databasesStartingWith(name), QStringList{name});
         QCOMPARE(documents(name), 1);
+    }
+
+    // A station that joins the new database while it is restored keeps it from being renamed into
+    // place; the install is then undone, and another station finds the database all the while.
+    void aRefusedRenameNeverLeavesTheDatabaseMissing() {
+        const QString name = newName();
+        prepareWithDocuments(name, 2);
+        const std::map<QString, QStringList> before = allRows(name);
+        // A backup that takes a moment to restore, so that the station can join the new database.
+        const QString file = m_dir.filePath(QStringLiteral("slow.sql"));
+        TestDb::writeBytes(file, TestDb::readBytes(deliveredScript()) + "SELECT pg_sleep(1);\n");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString fresh =
+            name + QStringLiteral("_new_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+
+        std::atomic<bool> done{false}, joined{false}, missing{false};
+        std::thread station([&] {
+            DbConnection admin, onNew;
+            if (!admin.open(TestDb::serverSettings(QStringLiteral("postgres"))))
+                return;
+            const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
+            while (!done) {
+                try {
+                    if (!joined && admin.exec(exists, {fresh}).next())
+                        joined = onNew.open(TestDb::serverSettings(fresh));
+                    if (!admin.exec(exists, {name}).next())
+                        missing = true;
+                } catch (const DatabaseError&) {
+                }
+                QThread::msleep(5);
+            }
+        });
+        QString message;
+        try {
+            server(name).install(file, now);
+        } catch (const StowError& e) {
+            message = e.message();
+        }
+        done = true;
+        station.join();
+
+        QVERIFY(joined);
+        QVERIFY2(!missing, "the database was missing while the new one waited for its name");
+        QVERIFY2(message.contains(QStringLiteral("安装已取消")), qPrintable(message));
+        QCOMPARE(databasesStartingWith(name), QStringList{name});
+        QVERIFY(allRows(name) == before);
     }
 
     // A backup made by the tool installs back into the same rows.
