@@ -219,9 +219,12 @@ void StowWindow::install(const QString& backupFile, const QString& done) {
     if (StowSeams::show(this, QMessageBox::Information, QStringLiteral("提示"), question,
                         QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
+    // The program is pointed at the database just installed: another name, or none, in the box
+    // would send it to a database the tool did not install.
+    m_catalog->setText(m_database);
     try {
         UnitRWini::WriteConnectMode(QStringLiteral("SQL"));
-        UnitRWini::WriteConnection({m_server->text(), m_catalog->text(), m_user->text(), m_password->text()});
+        UnitRWini::WriteConnection({m_server->text(), m_database, m_user->text(), m_password->text()});
     } catch (const IniWriteError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("错误"), e.message());
     }

@@ -236,16 +236,21 @@ private slots:
         QCOMPARE(databasesStartingWith(name + QStringLiteral("_new_")), QStringList());
     }
 
-    // config.ini is written only when the user answers OK to the question after a good install.
+    // config.ini is written only when the user answers OK to the question after a good install, and
+    // then names the database installed, whatever the database box held.
     void writesTheSettingsOnlyOnOk_data() {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::newRow("ok") << QMessageBox::Ok;
-        QTest::newRow("cancel") << QMessageBox::Cancel;
+        QTest::addColumn<QString>("catalog");
+        QTest::newRow("ok") << QMessageBox::Ok << QStringLiteral("其他库");
+        QTest::newRow("ok, empty database box") << QMessageBox::Ok << QString();
+        QTest::newRow("cancel") << QMessageBox::Cancel << QStringLiteral("其他库");
     }
     void writesTheSettingsOnlyOnOk() {
         QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, catalog);
         const QString name = newName();
         auto w = window(name);
+        w->findChild<QLineEdit*>("edtDatabase")->setText(catalog);
         m_answers = {answer};
         click(w.get(), "btnInstallDefault");
         QCOMPARE(m_boxes.size(), 1);
@@ -259,7 +264,8 @@ private slots:
         QCOMPARE(UnitRWini::ReadConnectMode(), QStringLiteral("SQL"));
         const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
         QCOMPARE(v.dataSource, dataSource());
-        QCOMPARE(v.initialCatalog, QStringLiteral("Written_%1").arg(name));
+        QCOMPARE(v.initialCatalog, name);
+        QCOMPARE(w->findChild<QLineEdit*>("edtDatabase")->text(), name);
         QCOMPARE(v.userId, user());
         QCOMPARE(v.password, password());
     }
