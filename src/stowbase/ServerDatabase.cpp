@@ -10,8 +10,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,22 @@ QString inUseMessage(const QString& database, int sessions) {
                           "请先让所有用户退出报价软件，再安装数据库。")
         .arg(database)
         .arg(sessions);
+}
+
+// Gives the file the new name unless that name is taken (by a file, a folder or anything else):
+// 0, or the errno (EEXIST when taken). Nothing there is ever replaced, even by a backup made at the
+// same moment.
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link fails the same way on a taken name.
+    if (::link(a.constData(), b.constData()) != 0)
+        return errno;
+    ::unlink(a.constData());
+    return 0;
 }
 
 } // namespace
@@ -230,24 +251,35 @@ QString ServerDatabase::backupPath(const QString& toolDir, const QString& databa
         QStringLiteral("Backup/%1-%2.bak").arg(database, day.toString(QStringLiteral("yyyy-MM-dd")))));
 }
 
-void ServerDatabase::backup(const QString& file) const {
+QString ServerDatabase::backup(const QString& file) const {
     const QString program = ServerTools::locate(QStringLiteral("pg_dump"), m_toolDirs);
     const QFileInfo target(file);
-    if (!QDir().mkpath(target.absolutePath()))
-        throw StowError(
-            QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(target.absolutePath())));
-    const QString part = file + QStringLiteral(".part");
-    QFile::remove(part);
-    try {
-        ServerTools::run(ServerTools::dumpRun(program, m_login, m_database, part),
-                         QStringLiteral("数据库 %1 无法备份。").arg(m_database));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
-    // rename() replaces an earlier backup of the same name in one step: there is always a whole file.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(part);
-        throw StowError(QStringLiteral("备份文件 %1 无法写入。").arg(QDir::toNativeSeparators(file)));
+    const QString folder = target.absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StowError(QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(folder)));
+    // A part file of its own: two backups at once never write into the same file.
+    QTemporaryFile part(QDir(folder).filePath(target.completeBaseName() + QStringLiteral("-XXXXXX.part")));
+    if (!part.open())
+        throw StowError(QStringLiteral("备份文件夹 %1 无法写入。").arg(QDir::toNativeSeparators(folder)),
+                        part.errorString());
+    part.close();
+    ServerTools::run(ServerTools::dumpRun(program, m_login, m_database, part.fileName()),
+                     QStringLiteral("数据库 %1 无法备份。").arg(m_database));
+    // The whole file takes its name in one step, and never the name of an earlier backup (or of
+    // anything else there): a second backup of the day becomes <name>_2.bak, and so on.
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? target.absoluteFilePath()
+                                    : QStringLiteral("%1/%2_%3.%4")
+                                          .arg(folder, target.completeBaseName())
+                                          .arg(n)
+                                          .arg(target.suffix());
+        const int error = renameNoReplace(part.fileName(), name);
+        if (error == 0) {
+            part.setAutoRemove(false);
+            return name;
+        }
+        if (error != EEXIST)
+            throw StowError(QStringLiteral("备份文件 %1 无法写入。").arg(QDir::toNativeSeparators(name)),
+                            QString::fromLocal8Bit(std::strerror(error)));
     }
 }

@@ -36,8 +36,10 @@ public:
     // there was none). On any failure the database is as it was and the new one is dropped.
     QString install(const QString& backupFile, const QDateTime& now) const;
 
-    // Backs the database up into the file, written under another name first and renamed when complete.
-    void backup(const QString& file) const;
+    // Backs the database up into the file, written under another name first and renamed when
+    // complete; a file already there is kept and the backup takes the next free name, which is
+    // returned.
+    QString backup(const QString& file) const;
     // <folder>/Backup/<database>-<yyyy-MM-dd>.bak
     static QString backupPath(const QString& toolDir, const QString& database, const QDate& day);
 

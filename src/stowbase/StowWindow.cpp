@@ -231,11 +231,11 @@ void StowWindow::install(const QString& backupFile, const QString& done) {
 }
 
 void StowWindow::backup() {
-    const QString target = ServerDatabase::backupPath(m_toolDir, m_database, m_created.date());
+    QString target = ServerDatabase::backupPath(m_toolDir, m_database, m_created.date());
     try {
         busy([&] {
             const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-            server.backup(target);
+            target = server.backup(target);
         });
     } catch (const StowError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("备份失败"),

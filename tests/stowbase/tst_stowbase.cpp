@@ -399,12 +399,17 @@ private slots:
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
                  QStringList{QFileInfo(file).fileName()});
 
-        // A second backup on the same day replaces the first, whole.
+        // A second backup on the same day keeps the first and takes the next name.
+        const QByteArray first = TestDb::readBytes(file);
         click(w.get(), "btnBackup");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("备份成功"));
+        const QString second =
+            QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral("_2.bak");
+        QCOMPARE(m_boxes[1].text, QStringLiteral("备份文件存放于:") + second);
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
-                 QStringList{QFileInfo(file).fileName()});
+                 (QStringList{QFileInfo(file).fileName(), QFileInfo(second).fileName()}));
+        QCOMPARE(TestDb::readBytes(file), first);
 
         addDocuments(name, 2, QStringLiteral("after"));
         m_boxes.clear();
@@ -421,6 +426,36 @@ private slots:
         const QStringList kept = databasesStartingWith(name + QStringLiteral("_old_"));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(documents(kept[0]), 6);
+    }
+
+    // Two backups at once (the tool started twice) each write a whole file of their own; a folder
+    // in the way of the name is passed over.
+    void backupsAtOnceEachKeepAWholeFile() {
+        const QString name = newName();
+        prepareWithDocuments(name, 3);
+        const QString file = ServerDatabase::backupPath(m_dir.path(), name, QDate::currentDate());
+        QVERIFY(QDir().mkpath(file));
+        QString written[2], errors[2];
+        auto backUp = [&](int i) {
+            try {
+                written[i] = server(name).backup(file);
+            } catch (const StowError& e) {
+                errors[i] = e.message() + u' ' + e.detail();
+            }
+        };
+        std::thread a(backUp, 0), b(backUp, 1);
+        a.join();
+        b.join();
+        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable(errors[0] + errors[1]));
+        QVERIFY(written[0] != written[1]);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList({name + u'*'}, QDir::Files).size(), 2);
+        const QString restore = ServerTools::locate("pg_restore", ServerTools::defaultSearchDirs());
+        for (const QString& f : written) {
+            QVERIFY2(QFileInfo(f).isFile(), qPrintable(f));
+            // Read to the end, every table's rows included.
+            ServerTools::run({restore, {"-f", "/dev/null", f}, QProcessEnvironment::systemEnvironment()},
+                             "unreadable backup " + f);
+        }
     }
 
     // pg_dump's plain output (fenced with \\restrict by current releases) installs as well.
