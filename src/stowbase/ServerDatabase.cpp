@@ -160,21 +160,25 @@ QString ServerDatabase::reachBeyondDatabase(const QString& file) {
     return {};
 }
 
-QString ServerDatabase::install(const QString& backupFile, const QDateTime& now) const {
+void ServerDatabase::checkBackup(const QString& backupFile) {
     const QFileInfo info(backupFile);
     if (!info.isFile() || !info.isReadable())
         throw StowError(
             QStringLiteral("备份文件 %1 不存在或无法读取。").arg(QDir::toNativeSeparators(backupFile)));
-    const bool custom = isCustomFormat(backupFile);
     // psql would carry such a line out on the server itself, beyond the new database, where it could
     // drop or change the database the user has.
-    if (!custom) {
+    if (!isCustomFormat(backupFile)) {
         if (const QString line = reachBeyondDatabase(backupFile); !line.isEmpty())
             throw StowError(
                 QStringLiteral("备份文件中有切换或改动整个数据库的命令（如 pg_dumpall 或 pg_dump --create "
                                "所写的），为保护服务器上的数据库，本程序不安装它。请使用本程序备份的文件。"),
                 line);
     }
+}
+
+QString ServerDatabase::install(const QString& backupFile, const QDateTime& now) const {
+    checkBackup(backupFile);
+    const bool custom = isCustomFormat(backupFile);
     const QString program =
         ServerTools::locate(custom ? QStringLiteral("pg_restore") : QStringLiteral("psql"), m_toolDirs);
 

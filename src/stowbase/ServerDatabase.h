@@ -35,6 +35,9 @@ public:
     // the database; the one there before is kept under another name, which is returned (empty when
     // there was none). On any failure the database is as it was and the new one is dropped.
     QString install(const QString& backupFile, const QDateTime& now) const;
+    // Throws StowError when the file cannot be installed at all (missing, not a file, unreadable, or a
+    // plain script that would reach beyond the new database), before anything is asked or done.
+    static void checkBackup(const QString& backupFile);
 
     // Backs the database up into the file, written under another name first and renamed when
     // complete; a file already there is kept and the backup takes the next free name, which is

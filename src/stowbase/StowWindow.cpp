@@ -169,7 +169,7 @@ void StowWindow::installDefault() {
 }
 
 void StowWindow::installChosen() {
-    if (m_path->text().isEmpty()) {
+    if (m_path->text().trimmed().isEmpty()) {
         StowSeams::show(this, QMessageBox::Information, QStringLiteral("提示"),
                         QStringLiteral("请选择备份文件后，再尝试安装自选数据库。"));
         return;
@@ -195,6 +195,8 @@ bool StowWindow::confirmOverwrite() {
 void StowWindow::install(const QString& backupFile, const QString& done) {
     QString aside;
     try {
+        // A file that cannot be installed is named before the user is asked to give up his database.
+        ServerDatabase::checkBackup(backupFile);
         if (!confirmOverwrite())
             return;
         busy([&] {

@@ -275,29 +275,33 @@ private slots:
     void aBrokenBackupLeavesTheDatabase_data() {
         QTest::addColumn<QByteArray>("content"); // empty: a real dump cut short
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text") << QByteArray("this is not a backup\n") << QStringLiteral("syntax error");
-        QTest::newRow("dump cut short") << QByteArray() << QStringLiteral("pg_restore");
+        QTest::addColumn<bool>("asked"); // false: refused from the file alone, before the question
+        QTest::newRow("text") << QByteArray("this is not a backup\n") << QStringLiteral("syntax error")
+                              << true;
+        QTest::newRow("dump cut short") << QByteArray() << QStringLiteral("pg_restore") << true;
         QTest::newRow("error half way")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nINSERT INTO nowhere VALUES (1);\n")
-            << QStringLiteral("nowhere");
+            << QStringLiteral("nowhere") << true;
         QTest::newRow("drops the database")
-            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE");
+            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE") << false;
         QTest::newRow("connects elsewhere")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\n\\connect %1\nDELETE FROM t_bill;\n")
-            << QStringLiteral("\\connect");
-        QTest::newRow("another program's tables")
-            << QByteArray("CREATE TABLE invoices (id integer);\n") << QStringLiteral("没有报价软件的数据库");
+            << QStringLiteral("\\connect") << false;
+        QTest::newRow("another program's tables") << QByteArray("CREATE TABLE invoices (id integer);\n")
+                                                  << QStringLiteral("没有报价软件的数据库") << true;
+        QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("没有报价软件的数据库") << true;
     }
     void aBrokenBackupLeavesTheDatabase() {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(bool, asked);
         const QString name = newName();
         prepareWithDocuments(name, 2);
         const std::map<QString, QStringList> before = allRows(name);
         const QString file = m_dir.filePath(QStringLiteral("broken.bak"));
         if (content.isEmpty()) {
-            server(name).backup(file);
-            content = TestDb::readBytes(file).left(4000);
+            // The backup takes a name of its own when an earlier row's file is there.
+            content = TestDb::readBytes(server(name).backup(file)).left(4000);
             QVERIFY(content.startsWith("PGDMP"));
         }
         TestDb::writeBytes(file, content.replace("%1", name.toUtf8()));
@@ -306,15 +310,46 @@ private slots:
         w->findChild<QLineEdit*>("edtPath")->setText(file);
         m_answers = {QMessageBox::Ok};
         click(w.get(), "btnInstallChosen");
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes[1].caption, QStringLiteral("错误"));
-        QCOMPARE(m_boxes[1].icon, QMessageBox::Critical);
-        QVERIFY(m_boxes[1].text.startsWith(installFailure()));
-        QVERIFY2(m_boxes[1].text.contains(reason), qPrintable(m_boxes[1].text));
+        QCOMPARE(m_boxes.size(), asked ? 2 : 1);
+        QCOMPARE(m_boxes[0].caption, asked ? QStringLiteral("询问") : QStringLiteral("错误"));
+        QCOMPARE(m_boxes.last().caption, QStringLiteral("错误"));
+        QCOMPARE(m_boxes.last().icon, QMessageBox::Critical);
+        QVERIFY(m_boxes.last().text.startsWith(installFailure()));
+        QVERIFY2(m_boxes.last().text.contains(reason), qPrintable(m_boxes.last().text));
 
         QCOMPARE(databasesStartingWith(name), QStringList{name});
         QVERIFY(allRows(name) == before);
         QVERIFY(!QFile::exists(configPath()));
+    }
+
+    // A path that names no backup file is told at once: the user is not first asked to give up the
+    // documents he has.
+    void anUnusablePathIsToldBeforeAsking_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QStringLiteral("nowhere/x.bak") << QStringLiteral("错误")
+                                 << QStringLiteral("不存在或无法读取");
+        QTest::newRow("folder") << QStringLiteral("sqlDataBase") << QStringLiteral("错误")
+                                << QStringLiteral("不存在或无法读取");
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("提示")
+                               << QStringLiteral("请选择备份文件后，再尝试安装自选数据库。");
+    }
+    void anUnusablePathIsToldBeforeAsking() {
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const QString name = newName();
+        prepareWithDocuments(name, 1);
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtPath")->setText(path.trimmed().isEmpty() ? path : m_dir.filePath(path));
+        m_answers = {QMessageBox::Ok};
+        click(w.get(), "btnInstallChosen");
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].caption, caption);
+        QVERIFY2(m_boxes[0].text.contains(text), qPrintable(m_boxes[0].text));
+        QCOMPARE(documents(name), 1);
+        QCOMPARE(databasesStartingWith(name), QStringList{name});
     }
 
     // Another station still connected: the database cannot be renamed, so nothing is started.
