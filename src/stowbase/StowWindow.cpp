@@ -77,10 +77,11 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     auto* connection = new QGroupBox(QStringLiteral("连接属性"));
     connection->setObjectName(QStringLiteral("gbConnection"));
     auto* form = new QFormLayout(connection);
-    m_server = addEdit(form, QStringLiteral("服务器："), QStringLiteral("edtServer"));
-    m_catalog = addEdit(form, QStringLiteral("数据库："), QStringLiteral("edtDatabase"));
-    m_user = addEdit(form, QStringLiteral("用户名："), QStringLiteral("edtUser"));
-    m_password = addEdit(form, QStringLiteral("密　码："), QStringLiteral("edtPassword"));
+    // Each caption's mnemonic (Alt+letter) moves to its box, as in the program's own screens.
+    m_server = addEdit(form, QStringLiteral("服务器(&S)："), QStringLiteral("edtServer"));
+    m_catalog = addEdit(form, QStringLiteral("数据库(&D)："), QStringLiteral("edtDatabase"));
+    m_user = addEdit(form, QStringLiteral("用户名(&U)："), QStringLiteral("edtUser"));
+    m_password = addEdit(form, QStringLiteral("密　码(&P)："), QStringLiteral("edtPassword"));
     // Masked: the tool runs on the server, where others may watch the screen.
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -99,7 +100,7 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     auto* installDefault = button(QStringLiteral("安装默认数据库"), QStringLiteral("btnInstallDefault"));
     m_path = new QLineEdit;
     m_path->setObjectName(QStringLiteral("edtPath"));
-    auto* pathLabel = new QLabel(QStringLiteral("自选数据库："));
+    auto* pathLabel = new QLabel(QStringLiteral("自选数据库(&F)："));
     pathLabel->setBuddy(m_path);
     auto* browse = new QToolButton;
     browse->setObjectName(QStringLiteral("btnPath"));

@@ -10,6 +10,7 @@
 #include "stowbase/StowSeams.h"
 #include "stowbase/StowWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -596,6 +597,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         click(&w, "btnQuit");
         QVERIFY(!w.isVisible());
+    }
+
+    // The keyboard reaches every box: Tab in the order of the window, and the mnemonic of each
+    // caption moves to its box.
+    void keyboardReachesEveryBox() {
+        StowWindow w(m_dir.path(), QString::fromLatin1(kServerDatabaseName));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto focused = [] {
+            QWidget* f = QApplication::focusWidget();
+            return !f                          ? QString()
+                   : f->objectName().isEmpty() ? f->parentWidget()->objectName()
+                                               : f->objectName();
+        };
+        const QStringList order = {
+            "edtServer",         "edtDatabase", "edtUser", "edtPassword",      "qt_tabwidget_tabbar",
+            "btnInstallDefault", "edtPath",     "btnPath", "btnInstallChosen", "btnQuit"};
+        w.findChild<QLineEdit*>("edtServer")->setFocus();
+        QStringList seen;
+        for (int i = 0; i <= order.size(); ++i) {
+            seen << focused();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, order + QStringList{order.first()});
+
+        const QList<std::pair<Qt::Key, const char*>> mnemonics = {{Qt::Key_S, "edtServer"},
+                                                                  {Qt::Key_D, "edtDatabase"},
+                                                                  {Qt::Key_U, "edtUser"},
+                                                                  {Qt::Key_P, "edtPassword"},
+                                                                  {Qt::Key_F, "edtPath"}};
+        for (const auto& [key, edit] : mnemonics) {
+            w.findChild<QPushButton*>("btnQuit")->setFocus();
+            QTest::keyClick(&w, key, Qt::AltModifier);
+            QVERIFY2(focused() == QLatin1String(edit), edit);
+        }
     }
 };
 
