@@ -525,6 +525,45 @@ private slots:
                  QStringList());
     }
 
+    // A user name and password with quotes, backslashes, blanks and Chinese reach the server as
+    // typed, through the connection and the server programs alike, and config.ini keeps them.
+    void oddLoginTextsReachTheServer() {
+        const QString role = m_prefix + QStringLiteral("用户 'o\\\"k");
+        const QString secret = QStringLiteral(" p'w\\\"d;#= 密码 ");
+        DbConnection admin;
+        open(admin, QStringLiteral("postgres"));
+        const QString quotedRole = u'"' + QString(role).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                       .arg(quotedRole, QString(secret).replace(u'\'', QStringLiteral("''"))));
+        struct DropRole {
+            DbConnection& admin;
+            QString role;
+            ~DropRole() {
+                try {
+                    admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+                } catch (const DatabaseError&) {
+                }
+            }
+        } dropRole{admin, quotedRole};
+
+        const QString name = newName();
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtUser")->setText(role);
+        w->findChild<QLineEdit*>("edtPassword")->setText(secret);
+        m_answers = {QMessageBox::Ok};
+        click(w.get(), "btnInstallDefault");
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("成功恢复默认数据库")),
+                 qPrintable(m_boxes[0].text));
+        click(w.get(), "btnBackup");
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].caption == QStringLiteral("备份成功"), qPrintable(m_boxes[1].text));
+        const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
+        QCOMPARE(v.userId, role);
+        QCOMPARE(v.password, secret);
+        cleanup(); // the databases belong to the role
+    }
+
     // The password reaches the server programs through their environment only.
     void keepsThePasswordOffTheCommandLine() {
         const ServerLogin login{QStringLiteral("dbhost"), 5433, QStringLiteral("quoter"),
