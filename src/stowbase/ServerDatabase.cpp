@@ -238,11 +238,12 @@ QString ServerDatabase::install(const QString& backupFile, const QDateTime& now)
         } catch (const DatabaseError& e) {
             dropFresh();
             const int sessions = hadOne ? otherSessions(admin, m_database) : 0;
-            throw StowError(
-                sessions > 0
-                    ? inUseMessage(m_database, sessions)
-                    : QStringLiteral("新数据库无法更名为 %1，安装已取消，原数据库未改动。").arg(m_database),
-                e.detail());
+            // Say the old database is untouched only where it is there to be seen.
+            const QString cancelled =
+                QStringLiteral("新数据库无法更名为 %1，安装已取消").arg(m_database) +
+                (hadOne && exists(admin, m_database) ? QStringLiteral("，原数据库未改动。")
+                                                     : QStringLiteral("。"));
+            throw StowError(sessions > 0 ? inUseMessage(m_database, sessions) : cancelled, e.detail());
         }
         return aside;
     } catch (const DatabaseError& e) {

@@ -290,6 +290,13 @@ private slots:
             << QStringLiteral("\\connect") << false;
         QTest::newRow("another program's tables") << QByteArray("CREATE TABLE invoices (id integer);\n")
                                                   << QStringLiteral("没有报价软件的数据库") << true;
+        // Forms that a line-by-line look misses: the server itself must refuse them.
+        QTest::newRow("drops the database after another statement")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer); DROP DATABASE \"%1\";\n")
+            << QStringLiteral("DROP DATABASE") << true;
+        QTest::newRow("drops the database over two lines")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nDROP\nDATABASE \"%1\";\n")
+            << QStringLiteral("DROP DATABASE") << true;
         QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("没有报价软件的数据库") << true;
     }
     void aBrokenBackupLeavesTheDatabase() {
