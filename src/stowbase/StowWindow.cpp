@@ -38,9 +38,17 @@ QString successQuestion(const QString& what) {
         .arg(what);
 }
 
+// A text typed into a box comes back in the reasons (a host name of thousands of characters): keep
+// its start and end so the box stays on the screen.
+QString shortened(const QString& text) {
+    constexpr qsizetype kHalf = 150;
+    return text.size() <= 2 * kHalf ? text : text.left(kHalf) + QStringLiteral("…") + text.right(kHalf);
+}
+
 // The reason below the fixed failure text.
 QString reasonOf(const QString& message, const QString& detail) {
-    return detail.isEmpty() ? message : message + QStringLiteral("\n\n") + detail;
+    return detail.isEmpty() ? shortened(message)
+                            : shortened(message) + QStringLiteral("\n\n") + shortened(detail);
 }
 
 QLineEdit* addEdit(QFormLayout* form, const QString& caption, const QString& name) {

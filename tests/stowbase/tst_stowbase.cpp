@@ -571,6 +571,23 @@ private slots:
         cleanup(); // the databases belong to the role
     }
 
+    // A host name as long as the box takes comes back in the reason, shortened, so the box stays
+    // on the screen; the reason's end is kept.
+    void aHugeHostNameGivesAShortReason() {
+        const QString name = newName();
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtServer")->setText(QString(100000, u'h'));
+        click(w.get(), "btnInstallDefault");
+        click(w.get(), "btnBackup");
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("错误"));
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("备份失败"));
+        for (const Box& box : m_boxes) {
+            QVERIFY2(box.text.size() < 1000, qPrintable(QString::number(box.text.size())));
+            QVERIFY2(box.text.contains(QStringLiteral("address")), qPrintable(box.text));
+        }
+    }
+
     // The password reaches the server programs through their environment only.
     void keepsThePasswordOffTheCommandLine() {
         const ServerLogin login{QStringLiteral("dbhost"), 5433, QStringLiteral("quoter"),
