@@ -588,6 +588,39 @@ private slots:
         }
     }
 
+    // The server box as the user may type it, also with an IPv6 address.
+    void readsTheServerBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "dbhost"
+                              << "dbhost" << 5432;
+        QTest::newRow("host:port") << " dbhost:5433 "
+                                   << "dbhost" << 5433;
+        QTest::newRow("host,port") << "dbhost,5433"
+                                   << "dbhost" << 5433;
+        QTest::newRow("empty: the local socket") << ""
+                                                 << "" << 5432;
+        QTest::newRow("bad port: left to the server's answer") << "dbhost:abc"
+                                                               << "dbhost:abc" << 5432;
+        QTest::newRow("IPv6") << "::1"
+                              << "::1" << 5432;
+        QTest::newRow("IPv6 with port") << "[fe80::1]:5433"
+                                        << "fe80::1" << 5433;
+        QTest::newRow("IPv6 in brackets") << "[::1]"
+                                          << "::1" << 5432;
+        QTest::newRow("IPv6,port") << "::1,5433"
+                                   << "::1" << 5433;
+    }
+    void readsTheServerBox() {
+        QFETCH(QString, box);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const ServerLogin login = ServerDatabase(box, user(), password(), newName()).login();
+        QCOMPARE(login.host, host);
+        QCOMPARE(login.port, port);
+    }
+
     // The password reaches the server programs through their environment only.
     void keepsThePasswordOffTheCommandLine() {
         const ServerLogin login{QStringLiteral("dbhost"), 5433, QStringLiteral("quoter"),
