@@ -1,5 +1,7 @@
 #include "ServerDatabase.h"
 
+#include "PlainScript.h"
+
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/TransactionGuard.h"
@@ -8,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QThread>
@@ -133,31 +134,7 @@ bool ServerDatabase::isCustomFormat(const QString& file) {
 }
 
 QString ServerDatabase::reachBeyondDatabase(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression databaseStatement(
-        QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\s+DATABASE\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression copyFromStdin(QStringLiteral("^\\s*COPY\\b.*\\bFROM\\s+stdin"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    bool inCopy = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (inCopy) {
-            inCopy = line != QLatin1String("\\.");
-            continue;
-        }
-        if (copyFromStdin.match(line).hasMatch()) {
-            inCopy = true;
-            continue;
-        }
-        // pg_dump's plain output of current releases fences itself with \restrict ... \unrestrict.
-        const bool fence =
-            line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
-        if ((line.startsWith(u'\\') && !fence) || databaseStatement.match(line).hasMatch())
-            return line.left(200);
-    }
-    return {};
+    return PlainScript::reachBeyondDatabase(file);
 }
 
 void ServerDatabase::checkBackup(const QString& backupFile) {

@@ -48,9 +48,9 @@ public:
 
     // Whether the file is a dump in pg_dump's custom format (otherwise it is taken as plain SQL).
     static bool isCustomFormat(const QString& file);
-    // The first line of a plain SQL backup that would reach beyond the new database (a psql
-    // command such as \connect, or CREATE/ALTER/DROP DATABASE, as pg_dumpall and pg_dump --create
-    // write them); empty when there is none. Rows of COPY blocks are data and are skipped.
+    // What in a plain SQL backup would reach beyond the new database (a psql command such as
+    // \connect, or CREATE/ALTER/DROP DATABASE, as pg_dumpall and pg_dump --create write them);
+    // empty when there is none. See PlainScript.
     static QString reachBeyondDatabase(const QString& file);
 
 private:

@@ -290,13 +290,19 @@ private slots:
             << QStringLiteral("\\connect") << false;
         QTest::newRow("another program's tables") << QByteArray("CREATE TABLE invoices (id integer);\n")
                                                   << QStringLiteral("没有报价软件的数据库") << true;
-        // Forms that a line-by-line look misses: the server itself must refuse them.
+        // Forms that a line-by-line look misses.
         QTest::newRow("drops the database after another statement")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer); DROP DATABASE \"%1\";\n")
-            << QStringLiteral("DROP DATABASE") << true;
+            << QStringLiteral("DROP DATABASE") << false;
         QTest::newRow("drops the database over two lines")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nDROP\nDATABASE \"%1\";\n")
-            << QStringLiteral("DROP DATABASE") << true;
+            << QStringLiteral("DROP DATABASE") << false;
+        QTest::newRow("connects elsewhere after a statement")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer); \\connect postgres\nDROP DATABASE \"%1\";\n")
+            << QStringLiteral("\\connect") << false;
+        QTest::newRow("reads backslashes in quotes otherwise")
+            << QByteArray("SET standard_conforming_strings = off;\nCREATE TABLE \"t_bill\" (id integer);\n")
+            << QStringLiteral("standard_conforming_strings") << false;
         QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("没有报价软件的数据库") << true;
     }
     void aBrokenBackupLeavesTheDatabase() {
@@ -358,6 +364,30 @@ private slots:
         QVERIFY2(m_boxes[0].text.contains(text), qPrintable(m_boxes[0].text));
         QCOMPARE(documents(name), 1);
         QCOMPARE(databasesStartingWith(name), QStringList{name});
+    }
+
+    // A plain script runs in one transaction: the server refuses CREATE and DROP DATABASE in it,
+    // however the script hides them, and what it did before is undone.
+    void aPlainScriptRunsInOneTransaction() {
+        const QString victim = newName(), fresh = newName();
+        DbConnection admin;
+        open(admin, QStringLiteral("postgres"));
+        for (const QString& db : {victim, fresh})
+            admin.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(db));
+        const QString file = m_dir.filePath(QStringLiteral("drop.sql"));
+        TestDb::writeBytes(
+            file,
+            QStringLiteral("CREATE TABLE t_bill (id integer); DROP DATABASE \"%1\";\n").arg(victim).toUtf8());
+        const ServerLogin login = server(fresh).login();
+        QVERIFY_THROWS_EXCEPTION(
+            StowError, ServerTools::run(ServerTools::scriptRun(
+                                            ServerTools::locate("psql", ServerTools::defaultSearchDirs()),
+                                            login, fresh, file),
+                                        "script"));
+        QCOMPARE(databasesStartingWith(victim), QStringList{victim});
+        DbConnection conn;
+        open(conn, fresh);
+        QVERIFY(!conn.exec(conn.dialect().tableExistsQuery(), {QStringLiteral("T_Bill")}).next());
     }
 
     // Another station still connected: the database cannot be renamed, so nothing is started.
@@ -502,21 +532,31 @@ private slots:
     }
 
     // pg_dump's plain output (fenced with \\restrict by current releases) installs as well.
+    // Rows whose texts look like psql commands or database statements are data, as COPY rows and
+    // as quoted texts of INSERTs alike.
+    void installsAPlainDump_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("copy") << QStringList();
+        QTest::newRow("inserts") << QStringList{"--inserts"};
+    }
     void installsAPlainDump() {
+        QFETCH(QStringList, options);
         const QString name = newName();
         prepareWithDocuments(name, 2);
+        addDocuments(name, 1, QStringLiteral("it's \\connect postgres; DROP DATABASE x; /* $$ -- \\! "));
         const std::map<QString, QStringList> before = allRows(name);
         const QString file = m_dir.filePath(QStringLiteral("plain.sql"));
         ToolRun dump = ServerTools::dumpRun(ServerTools::locate("pg_dump", ServerTools::defaultSearchDirs()),
                                             server(name).login(), name, file);
         dump.arguments.replace(dump.arguments.indexOf("-Fc"), "-Fp");
+        dump.arguments << options;
         ServerTools::run(dump, "dump");
         QVERIFY(!ServerDatabase::isCustomFormat(file));
         addDocuments(name, 1, QStringLiteral("after"));
 
         const QString kept = server(name).install(file, QDateTime::currentDateTime());
         QVERIFY(allRows(name) == before);
-        QCOMPARE(documents(kept), 3);
+        QCOMPARE(documents(kept), 4);
     }
 
     void aFailedBackupSaysSoAndLeavesNoFile() {
