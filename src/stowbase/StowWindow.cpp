@@ -8,18 +8,22 @@
 #include "core/Vendor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -64,15 +68,6 @@ QPushButton* button(const QString& text, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     return b;
-}
-
-// Runs an action that talks to the server with the wait cursor; no exception leaves a slot.
-template <typename F> void busy(F&& f) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    f();
 }
 
 } // namespace
@@ -164,6 +159,41 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     m_password->setText(v.password);
 }
 
+// A restore or a backup may take minutes: it runs off the window's thread, so that the window keeps
+// painting, while the window takes no input (no second action, no closing half way).
+void StowWindow::runBusy(const std::function<void()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QPointer<QWidget> focused = QApplication::focusWidget(); // disabling takes the focus away
+    setEnabled(false);
+    m_busy = true;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_busy = false;
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void StowWindow::closeEvent(QCloseEvent* event) {
+    if (m_busy)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 void StowWindow::choosePath() {
     const QString file = StowSeams::current().chooseFile(this);
     if (file.isEmpty())
@@ -188,7 +218,8 @@ void StowWindow::installChosen() {
 
 bool StowWindow::confirmOverwrite() {
     const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-    const ServerDatabase::Contents now = server.contents();
+    ServerDatabase::Contents now;
+    runBusy([&] { now = server.contents(); });
     if (now.documents == 0)
         return true;
     return StowSeams::show(
@@ -205,13 +236,11 @@ void StowWindow::install(const QString& backupFile, const QString& done) {
     QString aside;
     try {
         // A file that cannot be installed is named before the user is asked to give up his database.
-        ServerDatabase::checkBackup(backupFile);
+        runBusy([&] { ServerDatabase::checkBackup(backupFile); });
         if (!confirmOverwrite())
             return;
-        busy([&] {
-            const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-            aside = server.install(backupFile, QDateTime::currentDateTime());
-        });
+        const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
+        runBusy([&] { aside = server.install(backupFile, QDateTime::currentDateTime()); });
     } catch (const StowError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("错误"),
                         QStringLiteral("数据库安装失败！") + vendorSuffix() + QStringLiteral("\n\n") +
@@ -244,10 +273,8 @@ void StowWindow::install(const QString& backupFile, const QString& done) {
 void StowWindow::backup() {
     QString target = ServerDatabase::backupPath(m_toolDir, m_database, m_created.date());
     try {
-        busy([&] {
-            const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-            target = server.backup(target);
-        });
+        const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
+        runBusy([&] { target = server.backup(target); });
     } catch (const StowError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("备份失败"),
                         QStringLiteral("数据库备份失败！") + vendorSuffix() + QStringLiteral("\n\n") +

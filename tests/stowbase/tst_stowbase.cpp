@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <map>
@@ -451,6 +452,39 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("安装已取消")), qPrintable(message));
         QCOMPARE(databasesStartingWith(name), QStringList{name});
         QVERIFY(allRows(name) == before);
+    }
+
+    // While a backup is restored the window keeps painting but takes no input: no second action,
+    // no closing half way.
+    void theWindowWaitsForARunningInstall() {
+        const QString name = newName();
+        const QString file = m_dir.filePath(QStringLiteral("slow.sql"));
+        TestDb::writeBytes(file, TestDb::readBytes(deliveredScript()) + "SELECT pg_sleep(1);\n");
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtPath")->setText(file);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool ran = false, enabled = true, closed = true;
+        QTimer::singleShot(500, w.get(), [&] {
+            ran = true;
+            enabled = w->isEnabled();
+            w->findChild<QPushButton*>("btnBackup")->click();
+            closed = w->close();
+        });
+        auto* start = w->findChild<QPushButton*>("btnInstallChosen");
+        QApplication::setActiveWindow(w.get());
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Space); // as the keyboard user starts it
+        QVERIFY2(ran, "the window took no events while the backup was restored");
+        QCOMPARE(QApplication::focusWidget(), start);
+        QVERIFY(!enabled);
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isEnabled());
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("成功恢复自选数据库")),
+                 qPrintable(m_boxes[0].text));
+        QCOMPARE(server(name).contents().exists, true);
     }
 
     // A backup made by the tool installs back into the same rows.
