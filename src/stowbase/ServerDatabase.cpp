@@ -147,8 +147,10 @@ void ServerDatabase::checkBackup(const QString& backupFile) {
     if (!isCustomFormat(backupFile)) {
         if (const QString line = reachBeyondDatabase(backupFile); !line.isEmpty())
             throw StowError(
-                QStringLiteral("备份文件中有切换或改动整个数据库的命令（如 pg_dumpall 或 pg_dump --create "
-                               "所写的），为保护服务器上的数据库，本程序不安装它。请使用本程序备份的文件。"),
+                QStringLiteral(
+                    "备份文件中有本程序不执行的命令（如 pg_dumpall 或 pg_dump --create "
+                    "所写的切换或改动整个数据库的命令，或改变文字编码的设置），为保护服务器上的数据库，"
+                    "本程序不安装它。请使用本程序备份的文件。"),
                 line);
     }
 }
