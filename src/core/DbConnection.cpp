@@ -82,7 +82,12 @@ ConnectionSettings ConnectionSettings::server(const QString& dataSource, const Q
     s.user = user;
     s.password = password;
     QString host = dataSource.trimmed();
-    const qsizetype sep = std::max(host.lastIndexOf(u':'), host.lastIndexOf(u','));
+    // An IPv6 address has colons of its own: written bare ("::1") it has no port, in brackets
+    // ("[::1]:5433") the port follows them.
+    const qsizetype close = host.startsWith(u'[') ? host.indexOf(u']') : -1;
+    const qsizetype sep = close > 0              ? (host.size() > close + 1 ? close + 1 : -1)
+                          : host.count(u':') > 1 ? host.lastIndexOf(u',')
+                                                 : std::max(host.lastIndexOf(u':'), host.lastIndexOf(u','));
     if (sep > 0) {
         bool ok = false;
         const int port = host.mid(sep + 1).trimmed().toInt(&ok);
@@ -91,6 +96,8 @@ ConnectionSettings ConnectionSettings::server(const QString& dataSource, const Q
             host = host.left(sep).trimmed();
         }
     }
+    if (close > 0 && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2).trimmed();
     s.host = host;
     return s;
 }

@@ -24,7 +24,7 @@ struct ConnectionSettings {
     QString password;
 
     static ConnectionSettings embedded(const QString& file);
-    // dataSource is "host" or "host:port" (also "host,port").
+    // dataSource is "host" or "host:port" (also "host,port"); an IPv6 address bare or as "[addr]:port".
     static ConnectionSettings server(const QString& dataSource, const QString& database, const QString& user,
                                      const QString& password);
 };

@@ -1,16 +1,23 @@
 #include "ServerDatabase.h"
 
+#include "PlainScript.h"
+
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
+#include "core/TransactionGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QThread>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +42,22 @@ QString inUseMessage(const QString& database, int sessions) {
                           "请先让所有用户退出报价软件，再安装数据库。")
         .arg(database)
         .arg(sessions);
+}
+
+// Gives the file the new name unless that name is taken (by a file, a folder or anything else):
+// 0, or the errno (EEXIST when taken). Nothing there is ever replaced, even by a backup made at the
+// same moment.
+int renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link fails the same way on a taken name.
+    if (::link(a.constData(), b.constData()) != 0)
+        return errno;
+    ::unlink(a.constData());
+    return 0;
 }
 
 } // namespace
@@ -111,48 +134,30 @@ bool ServerDatabase::isCustomFormat(const QString& file) {
 }
 
 QString ServerDatabase::reachBeyondDatabase(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression databaseStatement(
-        QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\s+DATABASE\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression copyFromStdin(QStringLiteral("^\\s*COPY\\b.*\\bFROM\\s+stdin"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-    bool inCopy = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (inCopy) {
-            inCopy = line != QLatin1String("\\.");
-            continue;
-        }
-        if (copyFromStdin.match(line).hasMatch()) {
-            inCopy = true;
-            continue;
-        }
-        // pg_dump's plain output of current releases fences itself with \restrict ... \unrestrict.
-        const bool fence =
-            line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
-        if ((line.startsWith(u'\\') && !fence) || databaseStatement.match(line).hasMatch())
-            return line.left(200);
-    }
-    return {};
+    return PlainScript::reachBeyondDatabase(file);
 }
 
-QString ServerDatabase::install(const QString& backupFile, const QDateTime& now) const {
+void ServerDatabase::checkBackup(const QString& backupFile) {
     const QFileInfo info(backupFile);
     if (!info.isFile() || !info.isReadable())
         throw StowError(
             QStringLiteral("备份文件 %1 不存在或无法读取。").arg(QDir::toNativeSeparators(backupFile)));
-    const bool custom = isCustomFormat(backupFile);
     // psql would carry such a line out on the server itself, beyond the new database, where it could
     // drop or change the database the user has.
-    if (!custom) {
+    if (!isCustomFormat(backupFile)) {
         if (const QString line = reachBeyondDatabase(backupFile); !line.isEmpty())
             throw StowError(
-                QStringLiteral("备份文件中有切换或改动整个数据库的命令（如 pg_dumpall 或 pg_dump --create "
-                               "所写的），为保护服务器上的数据库，本程序不安装它。请使用本程序备份的文件。"),
+                QStringLiteral(
+                    "备份文件中有本程序不执行的命令（如 pg_dumpall 或 pg_dump --create "
+                    "所写的切换或改动整个数据库的命令，或改变文字编码的设置），为保护服务器上的数据库，"
+                    "本程序不安装它。请使用本程序备份的文件。"),
                 line);
     }
+}
+
+QString ServerDatabase::install(const QString& backupFile, const QDateTime& now) const {
+    checkBackup(backupFile);
+    const bool custom = isCustomFormat(backupFile);
     const QString program =
         ServerTools::locate(custom ? QStringLiteral("pg_restore") : QStringLiteral("psql"), m_toolDirs);
 
@@ -195,32 +200,29 @@ QString ServerDatabase::install(const QString& backupFile, const QDateTime& now)
             throw;
         }
 
+        // Both renames in one transaction: a station never finds the database missing between them,
+        // and a refused rename undoes the other.
         QString aside;
-        if (hadOne) {
-            aside = freeName(admin, m_database + QStringLiteral("_old_") +
-                                        now.toString(QStringLiteral("yyyyMMdd_HHmm")));
-            try {
+        try {
+            TransactionGuard swap(admin);
+            if (hadOne) {
+                aside = freeName(admin, m_database + QStringLiteral("_old_") +
+                                            now.toString(QStringLiteral("yyyyMMdd_HHmm")));
                 admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                                .arg(quoteName(m_database), quoteName(aside)));
-            } catch (const DatabaseError& e) {
-                dropFresh();
-                const int sessions = otherSessions(admin, m_database);
-                throw StowError(sessions > 0
-                                    ? inUseMessage(m_database, sessions)
-                                    : QStringLiteral("原数据库 %1 无法更名，安装已取消。").arg(m_database),
-                                e.detail());
             }
-        }
-        try {
             admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                            .arg(quoteName(fresh), quoteName(m_database)));
+            swap.commit();
         } catch (const DatabaseError& e) {
-            if (hadOne)
-                admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                               .arg(quoteName(aside), quoteName(m_database)));
             dropFresh();
-            throw StowError(QStringLiteral("新数据库无法更名为 %1，安装已取消。").arg(m_database),
-                            e.detail());
+            const int sessions = hadOne ? otherSessions(admin, m_database) : 0;
+            // Say the old database is untouched only where it is there to be seen.
+            const QString cancelled =
+                QStringLiteral("新数据库无法更名为 %1，安装已取消").arg(m_database) +
+                (hadOne && exists(admin, m_database) ? QStringLiteral("，原数据库未改动。")
+                                                     : QStringLiteral("。"));
+            throw StowError(sessions > 0 ? inUseMessage(m_database, sessions) : cancelled, e.detail());
         }
         return aside;
     } catch (const DatabaseError& e) {
@@ -233,24 +235,35 @@ QString ServerDatabase::backupPath(const QString& toolDir, const QString& databa
         QStringLiteral("Backup/%1-%2.bak").arg(database, day.toString(QStringLiteral("yyyy-MM-dd")))));
 }
 
-void ServerDatabase::backup(const QString& file) const {
+QString ServerDatabase::backup(const QString& file) const {
     const QString program = ServerTools::locate(QStringLiteral("pg_dump"), m_toolDirs);
     const QFileInfo target(file);
-    if (!QDir().mkpath(target.absolutePath()))
-        throw StowError(
-            QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(target.absolutePath())));
-    const QString part = file + QStringLiteral(".part");
-    QFile::remove(part);
-    try {
-        ServerTools::run(ServerTools::dumpRun(program, m_login, m_database, part),
-                         QStringLiteral("数据库 %1 无法备份。").arg(m_database));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
-    // rename() replaces an earlier backup of the same name in one step: there is always a whole file.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(part);
-        throw StowError(QStringLiteral("备份文件 %1 无法写入。").arg(QDir::toNativeSeparators(file)));
+    const QString folder = target.absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StowError(QStringLiteral("无法建立备份文件夹 %1。").arg(QDir::toNativeSeparators(folder)));
+    // A part file of its own: two backups at once never write into the same file.
+    QTemporaryFile part(QDir(folder).filePath(target.completeBaseName() + QStringLiteral("-XXXXXX.part")));
+    if (!part.open())
+        throw StowError(QStringLiteral("备份文件夹 %1 无法写入。").arg(QDir::toNativeSeparators(folder)),
+                        part.errorString());
+    part.close();
+    ServerTools::run(ServerTools::dumpRun(program, m_login, m_database, part.fileName()),
+                     QStringLiteral("数据库 %1 无法备份。").arg(m_database));
+    // The whole file takes its name in one step, and never the name of an earlier backup (or of
+    // anything else there): a second backup of the day becomes <name>_2.bak, and so on.
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? target.absoluteFilePath()
+                                    : QStringLiteral("%1/%2_%3.%4")
+                                          .arg(folder, target.completeBaseName())
+                                          .arg(n)
+                                          .arg(target.suffix());
+        const int error = renameNoReplace(part.fileName(), name);
+        if (error == 0) {
+            part.setAutoRemove(false);
+            return name;
+        }
+        if (error != EEXIST)
+            throw StowError(QStringLiteral("备份文件 %1 无法写入。").arg(QDir::toNativeSeparators(name)),
+                            QString::fromLocal8Bit(std::strerror(error)));
     }
 }

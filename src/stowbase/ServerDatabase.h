@@ -35,17 +35,22 @@ public:
     // the database; the one there before is kept under another name, which is returned (empty when
     // there was none). On any failure the database is as it was and the new one is dropped.
     QString install(const QString& backupFile, const QDateTime& now) const;
+    // Throws StowError when the file cannot be installed at all (missing, not a file, unreadable, or a
+    // plain script that would reach beyond the new database), before anything is asked or done.
+    static void checkBackup(const QString& backupFile);
 
-    // Backs the database up into the file, written under another name first and renamed when complete.
-    void backup(const QString& file) const;
+    // Backs the database up into the file, written under another name first and renamed when
+    // complete; a file already there is kept and the backup takes the next free name, which is
+    // returned.
+    QString backup(const QString& file) const;
     // <folder>/Backup/<database>-<yyyy-MM-dd>.bak
     static QString backupPath(const QString& toolDir, const QString& database, const QDate& day);
 
     // Whether the file is a dump in pg_dump's custom format (otherwise it is taken as plain SQL).
     static bool isCustomFormat(const QString& file);
-    // The first line of a plain SQL backup that would reach beyond the new database (a psql
-    // command such as \connect, or CREATE/ALTER/DROP DATABASE, as pg_dumpall and pg_dump --create
-    // write them); empty when there is none. Rows of COPY blocks are data and are skipped.
+    // What in a plain SQL backup would reach beyond the new database (a psql command such as
+    // \connect, or CREATE/ALTER/DROP DATABASE, as pg_dumpall and pg_dump --create write them);
+    // empty when there is none. See PlainScript.
     static QString reachBeyondDatabase(const QString& file);
 
 private:

@@ -71,8 +71,11 @@ ToolRun restoreRun(const QString& program, const ServerLogin& login, const QStri
 ToolRun scriptRun(const QString& program, const ServerLogin& login, const QString& database,
                   const QString& file) {
     ToolRun r = baseRun(program, login, database);
-    r.arguments << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-v")
-                << QStringLiteral("ON_ERROR_STOP=1") << QStringLiteral("-f") << file;
+    // One transaction: the server then refuses CREATE and DROP DATABASE in whatever form the script
+    // writes them (after another statement on a line, over several lines), so it cannot drop the
+    // database the user has while the new one is restored.
+    r.arguments << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-1")
+                << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1") << QStringLiteral("-f") << file;
     return r;
 }
 

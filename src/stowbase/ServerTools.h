@@ -49,7 +49,8 @@ ToolRun dumpRun(const QString& program, const ServerLogin& login, const QString&
 // pg_restore of a custom-format backup into an existing, empty database, in one transaction.
 ToolRun restoreRun(const QString& program, const ServerLogin& login, const QString& database,
                    const QString& file);
-// psql running a plain SQL backup into an existing, empty database, stopping at the first error.
+// psql running a plain SQL backup into an existing, empty database, in one transaction, stopping at
+// the first error.
 ToolRun scriptRun(const QString& program, const ServerLogin& login, const QString& database,
                   const QString& file);
 

@@ -8,18 +8,22 @@
 #include "core/Vendor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -38,9 +42,17 @@ QString successQuestion(const QString& what) {
         .arg(what);
 }
 
+// A text typed into a box comes back in the reasons (a host name of thousands of characters): keep
+// its start and end so the box stays on the screen.
+QString shortened(const QString& text) {
+    constexpr qsizetype kHalf = 150;
+    return text.size() <= 2 * kHalf ? text : text.left(kHalf) + QStringLiteral("…") + text.right(kHalf);
+}
+
 // The reason below the fixed failure text.
 QString reasonOf(const QString& message, const QString& detail) {
-    return detail.isEmpty() ? message : message + QStringLiteral("\n\n") + detail;
+    return detail.isEmpty() ? shortened(message)
+                            : shortened(message) + QStringLiteral("\n\n") + shortened(detail);
 }
 
 QLineEdit* addEdit(QFormLayout* form, const QString& caption, const QString& name) {
@@ -58,15 +70,6 @@ QPushButton* button(const QString& text, const QString& name) {
     return b;
 }
 
-// Runs an action that talks to the server with the wait cursor; no exception leaves a slot.
-template <typename F> void busy(F&& f) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    f();
-}
-
 } // namespace
 
 StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget* parent)
@@ -77,10 +80,11 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     auto* connection = new QGroupBox(QStringLiteral("连接属性"));
     connection->setObjectName(QStringLiteral("gbConnection"));
     auto* form = new QFormLayout(connection);
-    m_server = addEdit(form, QStringLiteral("服务器："), QStringLiteral("edtServer"));
-    m_catalog = addEdit(form, QStringLiteral("数据库："), QStringLiteral("edtDatabase"));
-    m_user = addEdit(form, QStringLiteral("用户名："), QStringLiteral("edtUser"));
-    m_password = addEdit(form, QStringLiteral("密　码："), QStringLiteral("edtPassword"));
+    // Each caption's mnemonic (Alt+letter) moves to its box, as in the program's own screens.
+    m_server = addEdit(form, QStringLiteral("服务器(&S)："), QStringLiteral("edtServer"));
+    m_catalog = addEdit(form, QStringLiteral("数据库(&D)："), QStringLiteral("edtDatabase"));
+    m_user = addEdit(form, QStringLiteral("用户名(&U)："), QStringLiteral("edtUser"));
+    m_password = addEdit(form, QStringLiteral("密　码(&P)："), QStringLiteral("edtPassword"));
     // Masked: the tool runs on the server, where others may watch the screen.
     m_password->setEchoMode(QLineEdit::Password);
 
@@ -99,7 +103,7 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     auto* installDefault = button(QStringLiteral("安装默认数据库"), QStringLiteral("btnInstallDefault"));
     m_path = new QLineEdit;
     m_path->setObjectName(QStringLiteral("edtPath"));
-    auto* pathLabel = new QLabel(QStringLiteral("自选数据库："));
+    auto* pathLabel = new QLabel(QStringLiteral("自选数据库(&F)："));
     pathLabel->setBuddy(m_path);
     auto* browse = new QToolButton;
     browse->setObjectName(QStringLiteral("btnPath"));
@@ -155,6 +159,41 @@ StowWindow::StowWindow(const QString& toolDir, const QString& database, QWidget*
     m_password->setText(v.password);
 }
 
+// A restore or a backup may take minutes: it runs off the window's thread, so that the window keeps
+// painting, while the window takes no input (no second action, no closing half way).
+void StowWindow::runBusy(const std::function<void()>& work) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QPointer<QWidget> focused = QApplication::focusWidget(); // disabling takes the focus away
+    setEnabled(false);
+    m_busy = true;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    m_busy = false;
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    QApplication::restoreOverrideCursor();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void StowWindow::closeEvent(QCloseEvent* event) {
+    if (m_busy)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
 void StowWindow::choosePath() {
     const QString file = StowSeams::current().chooseFile(this);
     if (file.isEmpty())
@@ -169,7 +208,7 @@ void StowWindow::installDefault() {
 }
 
 void StowWindow::installChosen() {
-    if (m_path->text().isEmpty()) {
+    if (m_path->text().trimmed().isEmpty()) {
         StowSeams::show(this, QMessageBox::Information, QStringLiteral("提示"),
                         QStringLiteral("请选择备份文件后，再尝试安装自选数据库。"));
         return;
@@ -179,7 +218,8 @@ void StowWindow::installChosen() {
 
 bool StowWindow::confirmOverwrite() {
     const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-    const ServerDatabase::Contents now = server.contents();
+    ServerDatabase::Contents now;
+    runBusy([&] { now = server.contents(); });
     if (now.documents == 0)
         return true;
     return StowSeams::show(
@@ -195,12 +235,12 @@ bool StowWindow::confirmOverwrite() {
 void StowWindow::install(const QString& backupFile, const QString& done) {
     QString aside;
     try {
+        // A file that cannot be installed is named before the user is asked to give up his database.
+        runBusy([&] { ServerDatabase::checkBackup(backupFile); });
         if (!confirmOverwrite())
             return;
-        busy([&] {
-            const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-            aside = server.install(backupFile, QDateTime::currentDateTime());
-        });
+        const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
+        runBusy([&] { aside = server.install(backupFile, QDateTime::currentDateTime()); });
     } catch (const StowError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("错误"),
                         QStringLiteral("数据库安装失败！") + vendorSuffix() + QStringLiteral("\n\n") +
@@ -219,21 +259,22 @@ void StowWindow::install(const QString& backupFile, const QString& done) {
     if (StowSeams::show(this, QMessageBox::Information, QStringLiteral("提示"), question,
                         QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
+    // The program is pointed at the database just installed: another name, or none, in the box
+    // would send it to a database the tool did not install.
+    m_catalog->setText(m_database);
     try {
         UnitRWini::WriteConnectMode(QStringLiteral("SQL"));
-        UnitRWini::WriteConnection({m_server->text(), m_catalog->text(), m_user->text(), m_password->text()});
+        UnitRWini::WriteConnection({m_server->text(), m_database, m_user->text(), m_password->text()});
     } catch (const IniWriteError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("错误"), e.message());
     }
 }
 
 void StowWindow::backup() {
-    const QString target = ServerDatabase::backupPath(m_toolDir, m_database, m_created.date());
+    QString target = ServerDatabase::backupPath(m_toolDir, m_database, m_created.date());
     try {
-        busy([&] {
-            const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
-            server.backup(target);
-        });
+        const ServerDatabase server(m_server->text(), m_user->text(), m_password->text(), m_database);
+        runBusy([&] { target = server.backup(target); });
     } catch (const StowError& e) {
         StowSeams::show(this, QMessageBox::Critical, QStringLiteral("备份失败"),
                         QStringLiteral("数据库备份失败！") + vendorSuffix() + QStringLiteral("\n\n") +

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 
@@ -14,7 +15,11 @@ public:
     // (always the program's own; tests name one of their own).
     explicit StowWindow(const QString& toolDir, const QString& database, QWidget* parent = nullptr);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void runBusy(const std::function<void()>& work);
     void installDefault();
     void installChosen();
     void install(const QString& backupFile, const QString& done);
@@ -24,6 +29,7 @@ private:
 
     QString m_toolDir;
     QString m_database;
+    bool m_busy = false;
     QDateTime m_created; // the date holder: a backup is named after the day the window was made
     QLineEdit* m_server;
     QLineEdit* m_catalog;

@@ -1,4 +1,5 @@
 #include "TestDb.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/PasswordHash.h"
 #include "core/SchemaUpgrade.h"
@@ -9,6 +10,7 @@
 #include "stowbase/StowSeams.h"
 #include "stowbase/StowWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,8 +22,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <map>
+#include <thread>
 
 // The server database tool on the test server: installing a backup in place of the database (never
 // losing the one there), backing it up, and its window.
@@ -232,16 +238,21 @@ private slots:
         QCOMPARE(databasesStartingWith(name + QStringLiteral("_new_")), QStringList());
     }
 
-    // config.ini is written only when the user answers OK to the question after a good install.
+    // config.ini is written only when the user answers OK to the question after a good install, and
+    // then names the database installed, whatever the database box held.
     void writesTheSettingsOnlyOnOk_data() {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::newRow("ok") << QMessageBox::Ok;
-        QTest::newRow("cancel") << QMessageBox::Cancel;
+        QTest::addColumn<QString>("catalog");
+        QTest::newRow("ok") << QMessageBox::Ok << QStringLiteral("其他库");
+        QTest::newRow("ok, empty database box") << QMessageBox::Ok << QString();
+        QTest::newRow("cancel") << QMessageBox::Cancel << QStringLiteral("其他库");
     }
     void writesTheSettingsOnlyOnOk() {
         QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, catalog);
         const QString name = newName();
         auto w = window(name);
+        w->findChild<QLineEdit*>("edtDatabase")->setText(catalog);
         m_answers = {answer};
         click(w.get(), "btnInstallDefault");
         QCOMPARE(m_boxes.size(), 1);
@@ -255,7 +266,8 @@ private slots:
         QCOMPARE(UnitRWini::ReadConnectMode(), QStringLiteral("SQL"));
         const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
         QCOMPARE(v.dataSource, dataSource());
-        QCOMPARE(v.initialCatalog, QStringLiteral("Written_%1").arg(name));
+        QCOMPARE(v.initialCatalog, name);
+        QCOMPARE(w->findChild<QLineEdit*>("edtDatabase")->text(), name);
         QCOMPARE(v.userId, user());
         QCOMPARE(v.password, password());
     }
@@ -265,29 +277,46 @@ private slots:
     void aBrokenBackupLeavesTheDatabase_data() {
         QTest::addColumn<QByteArray>("content"); // empty: a real dump cut short
         QTest::addColumn<QString>("reason");
-        QTest::newRow("text") << QByteArray("this is not a backup\n") << QStringLiteral("syntax error");
-        QTest::newRow("dump cut short") << QByteArray() << QStringLiteral("pg_restore");
+        QTest::addColumn<bool>("asked"); // false: refused from the file alone, before the question
+        QTest::newRow("text") << QByteArray("this is not a backup\n") << QStringLiteral("syntax error")
+                              << true;
+        QTest::newRow("dump cut short") << QByteArray() << QStringLiteral("pg_restore") << true;
         QTest::newRow("error half way")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nINSERT INTO nowhere VALUES (1);\n")
-            << QStringLiteral("nowhere");
+            << QStringLiteral("nowhere") << true;
         QTest::newRow("drops the database")
-            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE");
+            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE") << false;
         QTest::newRow("connects elsewhere")
             << QByteArray("CREATE TABLE \"t_bill\" (id integer);\n\\connect %1\nDELETE FROM t_bill;\n")
-            << QStringLiteral("\\connect");
-        QTest::newRow("another program's tables")
-            << QByteArray("CREATE TABLE invoices (id integer);\n") << QStringLiteral("没有报价软件的数据库");
+            << QStringLiteral("\\connect") << false;
+        QTest::newRow("another program's tables") << QByteArray("CREATE TABLE invoices (id integer);\n")
+                                                  << QStringLiteral("没有报价软件的数据库") << true;
+        // Forms that a line-by-line look misses.
+        QTest::newRow("drops the database after another statement")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer); DROP DATABASE \"%1\";\n")
+            << QStringLiteral("DROP DATABASE") << false;
+        QTest::newRow("drops the database over two lines")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nDROP\nDATABASE \"%1\";\n")
+            << QStringLiteral("DROP DATABASE") << false;
+        QTest::newRow("connects elsewhere after a statement")
+            << QByteArray("CREATE TABLE \"t_bill\" (id integer); \\connect postgres\nDROP DATABASE \"%1\";\n")
+            << QStringLiteral("\\connect") << false;
+        QTest::newRow("reads backslashes in quotes otherwise")
+            << QByteArray("SET standard_conforming_strings = off;\nCREATE TABLE \"t_bill\" (id integer);\n")
+            << QStringLiteral("standard_conforming_strings") << false;
+        QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("没有报价软件的数据库") << true;
     }
     void aBrokenBackupLeavesTheDatabase() {
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(bool, asked);
         const QString name = newName();
         prepareWithDocuments(name, 2);
         const std::map<QString, QStringList> before = allRows(name);
         const QString file = m_dir.filePath(QStringLiteral("broken.bak"));
         if (content.isEmpty()) {
-            server(name).backup(file);
-            content = TestDb::readBytes(file).left(4000);
+            // The backup takes a name of its own when an earlier row's file is there.
+            content = TestDb::readBytes(server(name).backup(file)).left(4000);
             QVERIFY(content.startsWith("PGDMP"));
         }
         TestDb::writeBytes(file, content.replace("%1", name.toUtf8()));
@@ -296,15 +325,70 @@ private slots:
         w->findChild<QLineEdit*>("edtPath")->setText(file);
         m_answers = {QMessageBox::Ok};
         click(w.get(), "btnInstallChosen");
-        QCOMPARE(m_boxes.size(), 2);
-        QCOMPARE(m_boxes[1].caption, QStringLiteral("错误"));
-        QCOMPARE(m_boxes[1].icon, QMessageBox::Critical);
-        QVERIFY(m_boxes[1].text.startsWith(installFailure()));
-        QVERIFY2(m_boxes[1].text.contains(reason), qPrintable(m_boxes[1].text));
+        QCOMPARE(m_boxes.size(), asked ? 2 : 1);
+        QCOMPARE(m_boxes[0].caption, asked ? QStringLiteral("询问") : QStringLiteral("错误"));
+        QCOMPARE(m_boxes.last().caption, QStringLiteral("错误"));
+        QCOMPARE(m_boxes.last().icon, QMessageBox::Critical);
+        QVERIFY(m_boxes.last().text.startsWith(installFailure()));
+        QVERIFY2(m_boxes.last().text.contains(reason), qPrintable(m_boxes.last().text));
 
         QCOMPARE(databasesStartingWith(name), QStringList{name});
         QVERIFY(allRows(name) == before);
         QVERIFY(!QFile::exists(configPath()));
+    }
+
+    // A path that names no backup file is told at once: the user is not first asked to give up the
+    // documents he has.
+    void anUnusablePathIsToldBeforeAsking_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QStringLiteral("nowhere/x.bak") << QStringLiteral("错误")
+                                 << QStringLiteral("不存在或无法读取");
+        QTest::newRow("folder") << QStringLiteral("sqlDataBase") << QStringLiteral("错误")
+                                << QStringLiteral("不存在或无法读取");
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("提示")
+                               << QStringLiteral("请选择备份文件后，再尝试安装自选数据库。");
+    }
+    void anUnusablePathIsToldBeforeAsking() {
+        QFETCH(QString, path);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const QString name = newName();
+        prepareWithDocuments(name, 1);
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtPath")->setText(path.trimmed().isEmpty() ? path : m_dir.filePath(path));
+        m_answers = {QMessageBox::Ok};
+        click(w.get(), "btnInstallChosen");
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].caption, caption);
+        QVERIFY2(m_boxes[0].text.contains(text), qPrintable(m_boxes[0].text));
+        QCOMPARE(documents(name), 1);
+        QCOMPARE(databasesStartingWith(name), QStringList{name});
+    }
+
+    // A plain script runs in one transaction: the server refuses CREATE and DROP DATABASE in it,
+    // however the script hides them, and what it did before is undone.
+    void aPlainScriptRunsInOneTransaction() {
+        const QString victim = newName(), fresh = newName();
+        DbConnection admin;
+        open(admin, QStringLiteral("postgres"));
+        for (const QString& db : {victim, fresh})
+            admin.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(db));
+        const QString file = m_dir.filePath(QStringLiteral("drop.sql"));
+        TestDb::writeBytes(
+            file,
+            QStringLiteral("CREATE TABLE t_bill (id integer); DROP DATABASE \"%1\";\n").arg(victim).toUtf8());
+        const ServerLogin login = server(fresh).login();
+        QVERIFY_THROWS_EXCEPTION(
+            StowError, ServerTools::run(ServerTools::scriptRun(
+                                            ServerTools::locate("psql", ServerTools::defaultSearchDirs()),
+                                            login, fresh, file),
+                                        "script"));
+        QCOMPARE(databasesStartingWith(victim), QStringList{victim});
+        DbConnection conn;
+        open(conn, fresh);
+        QVERIFY(!conn.exec(conn.dialect().tableExistsQuery(), {QStringLiteral("T_Bill")}).next());
     }
 
     // Another station still connected: the database cannot be renamed, so nothing is started.
@@ -322,6 +406,85 @@ private slots:
         station.close();
         QCOMPARE(databasesStartingWith(name), QStringList{name});
         QCOMPARE(documents(name), 1);
+    }
+
+    // A station that joins the new database while it is restored keeps it from being renamed into
+    // place; the install is then undone, and another station finds the database all the while.
+    void aRefusedRenameNeverLeavesTheDatabaseMissing() {
+        const QString name = newName();
+        prepareWithDocuments(name, 2);
+        const std::map<QString, QStringList> before = allRows(name);
+        // A backup that takes a moment to restore, so that the station can join the new database.
+        const QString file = m_dir.filePath(QStringLiteral("slow.sql"));
+        TestDb::writeBytes(file, TestDb::readBytes(deliveredScript()) + "SELECT pg_sleep(1);\n");
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString fresh =
+            name + QStringLiteral("_new_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+
+        std::atomic<bool> done{false}, joined{false}, missing{false};
+        std::thread station([&] {
+            DbConnection admin, onNew;
+            if (!admin.open(TestDb::serverSettings(QStringLiteral("postgres"))))
+                return;
+            const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
+            while (!done) {
+                try {
+                    if (!joined && admin.exec(exists, {fresh}).next())
+                        joined = onNew.open(TestDb::serverSettings(fresh));
+                    if (!admin.exec(exists, {name}).next())
+                        missing = true;
+                } catch (const DatabaseError&) {
+                }
+                QThread::msleep(5);
+            }
+        });
+        QString message;
+        try {
+            server(name).install(file, now);
+        } catch (const StowError& e) {
+            message = e.message();
+        }
+        done = true;
+        station.join();
+
+        QVERIFY(joined);
+        QVERIFY2(!missing, "the database was missing while the new one waited for its name");
+        QVERIFY2(message.contains(QStringLiteral("安装已取消")), qPrintable(message));
+        QCOMPARE(databasesStartingWith(name), QStringList{name});
+        QVERIFY(allRows(name) == before);
+    }
+
+    // While a backup is restored the window keeps painting but takes no input: no second action,
+    // no closing half way.
+    void theWindowWaitsForARunningInstall() {
+        const QString name = newName();
+        const QString file = m_dir.filePath(QStringLiteral("slow.sql"));
+        TestDb::writeBytes(file, TestDb::readBytes(deliveredScript()) + "SELECT pg_sleep(1);\n");
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtPath")->setText(file);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        bool ran = false, enabled = true, closed = true;
+        QTimer::singleShot(500, w.get(), [&] {
+            ran = true;
+            enabled = w->isEnabled();
+            w->findChild<QPushButton*>("btnBackup")->click();
+            closed = w->close();
+        });
+        auto* start = w->findChild<QPushButton*>("btnInstallChosen");
+        QApplication::setActiveWindow(w.get());
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Space); // as the keyboard user starts it
+        QVERIFY2(ran, "the window took no events while the backup was restored");
+        QCOMPARE(QApplication::focusWidget(), start);
+        QVERIFY(!enabled);
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isEnabled());
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("成功恢复自选数据库")),
+                 qPrintable(m_boxes[0].text));
+        QCOMPARE(server(name).contents().exists, true);
     }
 
     // A backup made by the tool installs back into the same rows.
@@ -343,12 +506,17 @@ private slots:
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
                  QStringList{QFileInfo(file).fileName()});
 
-        // A second backup on the same day replaces the first, whole.
+        // A second backup on the same day keeps the first and takes the next name.
+        const QByteArray first = TestDb::readBytes(file);
         click(w.get(), "btnBackup");
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].caption, QStringLiteral("备份成功"));
+        const QString second =
+            QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral("_2.bak");
+        QCOMPARE(m_boxes[1].text, QStringLiteral("备份文件存放于:") + second);
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
-                 QStringList{QFileInfo(file).fileName()});
+                 (QStringList{QFileInfo(file).fileName(), QFileInfo(second).fileName()}));
+        QCOMPARE(TestDb::readBytes(file), first);
 
         addDocuments(name, 2, QStringLiteral("after"));
         m_boxes.clear();
@@ -367,22 +535,62 @@ private slots:
         QCOMPARE(documents(kept[0]), 6);
     }
 
+    // Two backups at once (the tool started twice) each write a whole file of their own; a folder
+    // in the way of the name is passed over.
+    void backupsAtOnceEachKeepAWholeFile() {
+        const QString name = newName();
+        prepareWithDocuments(name, 3);
+        const QString file = ServerDatabase::backupPath(m_dir.path(), name, QDate::currentDate());
+        QVERIFY(QDir().mkpath(file));
+        QString written[2], errors[2];
+        auto backUp = [&](int i) {
+            try {
+                written[i] = server(name).backup(file);
+            } catch (const StowError& e) {
+                errors[i] = e.message() + u' ' + e.detail();
+            }
+        };
+        std::thread a(backUp, 0), b(backUp, 1);
+        a.join();
+        b.join();
+        QVERIFY2(errors[0].isEmpty() && errors[1].isEmpty(), qPrintable(errors[0] + errors[1]));
+        QVERIFY(written[0] != written[1]);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList({name + u'*'}, QDir::Files).size(), 2);
+        const QString restore = ServerTools::locate("pg_restore", ServerTools::defaultSearchDirs());
+        for (const QString& f : written) {
+            QVERIFY2(QFileInfo(f).isFile(), qPrintable(f));
+            // Read to the end, every table's rows included.
+            ServerTools::run({restore, {"-f", "/dev/null", f}, QProcessEnvironment::systemEnvironment()},
+                             "unreadable backup " + f);
+        }
+    }
+
     // pg_dump's plain output (fenced with \\restrict by current releases) installs as well.
+    // Rows whose texts look like psql commands or database statements are data, as COPY rows and
+    // as quoted texts of INSERTs alike.
+    void installsAPlainDump_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("copy") << QStringList();
+        QTest::newRow("inserts") << QStringList{"--inserts"};
+    }
     void installsAPlainDump() {
+        QFETCH(QStringList, options);
         const QString name = newName();
         prepareWithDocuments(name, 2);
+        addDocuments(name, 1, QStringLiteral("it's \\connect postgres; DROP DATABASE x; /* $$ -- \\! "));
         const std::map<QString, QStringList> before = allRows(name);
         const QString file = m_dir.filePath(QStringLiteral("plain.sql"));
         ToolRun dump = ServerTools::dumpRun(ServerTools::locate("pg_dump", ServerTools::defaultSearchDirs()),
                                             server(name).login(), name, file);
         dump.arguments.replace(dump.arguments.indexOf("-Fc"), "-Fp");
+        dump.arguments << options;
         ServerTools::run(dump, "dump");
         QVERIFY(!ServerDatabase::isCustomFormat(file));
         addDocuments(name, 1, QStringLiteral("after"));
 
         const QString kept = server(name).install(file, QDateTime::currentDateTime());
         QVERIFY(allRows(name) == before);
-        QCOMPARE(documents(kept), 3);
+        QCOMPARE(documents(kept), 4);
     }
 
     void aFailedBackupSaysSoAndLeavesNoFile() {
@@ -396,6 +604,95 @@ private slots:
         QVERIFY2(m_boxes[0].text.contains(name), qPrintable(m_boxes[0].text));
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("Backup"))).entryList({name + u'*'}, QDir::Files),
                  QStringList());
+    }
+
+    // A user name and password with quotes, backslashes, blanks and Chinese reach the server as
+    // typed, through the connection and the server programs alike, and config.ini keeps them.
+    void oddLoginTextsReachTheServer() {
+        const QString role = m_prefix + QStringLiteral("用户 'o\\\"k");
+        const QString secret = QStringLiteral(" p'w\\\"d;#= 密码 ");
+        DbConnection admin;
+        open(admin, QStringLiteral("postgres"));
+        const QString quotedRole = u'"' + QString(role).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB PASSWORD '%2'")
+                       .arg(quotedRole, QString(secret).replace(u'\'', QStringLiteral("''"))));
+        struct DropRole {
+            DbConnection& admin;
+            QString role;
+            ~DropRole() {
+                try {
+                    admin.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+                } catch (const DatabaseError&) {
+                }
+            }
+        } dropRole{admin, quotedRole};
+
+        const QString name = newName();
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtUser")->setText(role);
+        w->findChild<QLineEdit*>("edtPassword")->setText(secret);
+        m_answers = {QMessageBox::Ok};
+        click(w.get(), "btnInstallDefault");
+        QCOMPARE(m_boxes.size(), 1);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("成功恢复默认数据库")),
+                 qPrintable(m_boxes[0].text));
+        click(w.get(), "btnBackup");
+        QCOMPARE(m_boxes.size(), 2);
+        QVERIFY2(m_boxes[1].caption == QStringLiteral("备份成功"), qPrintable(m_boxes[1].text));
+        const UnitRWini::ConnectionValues v = UnitRWini::ReadConnection();
+        QCOMPARE(v.userId, role);
+        QCOMPARE(v.password, secret);
+        cleanup(); // the databases belong to the role
+    }
+
+    // A host name as long as the box takes comes back in the reason, shortened, so the box stays
+    // on the screen; the reason's end is kept.
+    void aHugeHostNameGivesAShortReason() {
+        const QString name = newName();
+        auto w = window(name);
+        w->findChild<QLineEdit*>("edtServer")->setText(QString(100000, u'h'));
+        click(w.get(), "btnInstallDefault");
+        click(w.get(), "btnBackup");
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("错误"));
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("备份失败"));
+        for (const Box& box : m_boxes) {
+            QVERIFY2(box.text.size() < 1000, qPrintable(QString::number(box.text.size())));
+            QVERIFY2(box.text.contains(QStringLiteral("address")), qPrintable(box.text));
+        }
+    }
+
+    // The server box as the user may type it, also with an IPv6 address.
+    void readsTheServerBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "dbhost"
+                              << "dbhost" << 5432;
+        QTest::newRow("host:port") << " dbhost:5433 "
+                                   << "dbhost" << 5433;
+        QTest::newRow("host,port") << "dbhost,5433"
+                                   << "dbhost" << 5433;
+        QTest::newRow("empty: the local socket") << ""
+                                                 << "" << 5432;
+        QTest::newRow("bad port: left to the server's answer") << "dbhost:abc"
+                                                               << "dbhost:abc" << 5432;
+        QTest::newRow("IPv6") << "::1"
+                              << "::1" << 5432;
+        QTest::newRow("IPv6 with port") << "[fe80::1]:5433"
+                                        << "fe80::1" << 5433;
+        QTest::newRow("IPv6 in brackets") << "[::1]"
+                                          << "::1" << 5432;
+        QTest::newRow("IPv6,port") << "::1,5433"
+                                   << "::1" << 5433;
+    }
+    void readsTheServerBox() {
+        QFETCH(QString, box);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const ServerLogin login = ServerDatabase(box, user(), password(), newName()).login();
+        QCOMPARE(login.host, host);
+        QCOMPARE(login.port, port);
     }
 
     // The password reaches the server programs through their environment only.
@@ -470,6 +767,42 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         click(&w, "btnQuit");
         QVERIFY(!w.isVisible());
+    }
+
+    // The keyboard reaches every box: Tab in the order of the window, and the mnemonic of each
+    // caption moves to its box.
+    void keyboardReachesEveryBox() {
+        StowWindow w(m_dir.path(), QString::fromLatin1(kServerDatabaseName));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto focused = [] {
+            QWidget* f = QApplication::focusWidget();
+            return !f                          ? QString()
+                   : f->objectName().isEmpty() ? f->parentWidget()->objectName()
+                                               : f->objectName();
+        };
+        const QStringList order = {
+            "edtServer",         "edtDatabase", "edtUser", "edtPassword",      "qt_tabwidget_tabbar",
+            "btnInstallDefault", "edtPath",     "btnPath", "btnInstallChosen", "btnQuit"};
+        w.findChild<QLineEdit*>("edtServer")->setFocus();
+        QStringList seen;
+        for (int i = 0; i <= order.size(); ++i) {
+            seen << focused();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(seen, order + QStringList{order.first()});
+
+        const QList<std::pair<Qt::Key, const char*>> mnemonics = {{Qt::Key_S, "edtServer"},
+                                                                  {Qt::Key_D, "edtDatabase"},
+                                                                  {Qt::Key_U, "edtUser"},
+                                                                  {Qt::Key_P, "edtPassword"},
+                                                                  {Qt::Key_F, "edtPath"}};
+        for (const auto& [key, edit] : mnemonics) {
+            w.findChild<QPushButton*>("btnQuit")->setFocus();
+            QTest::keyClick(&w, key, Qt::AltModifier);
+            QVERIFY2(focused() == QLatin1String(edit), edit);
+        }
     }
 };
 
