@@ -83,6 +83,15 @@ TableObject::TableObject(DbConnection* connection, const QString& tableName, QOb
 
 void TableObject::setSql(const QString& sql) {
     m_sql = sql;
+    m_sqlValues.clear();
+    m_sqlKinds.clear();
+}
+
+void TableObject::setTypedSql(const QString& sql, const QVariantList& values,
+                              const QHash<QString, ColumnKind>& kinds) {
+    m_sql = sql;
+    m_sqlValues = values;
+    m_sqlKinds = kinds;
 }
 
 void TableObject::setParam(const QString& name, const QVariant& value) {
@@ -118,8 +127,9 @@ void TableObject::buildFields(const QStringList& names, const QVector<int>& type
     for (int i = 0; i < names.size(); ++i) {
         FieldInfo f;
         const ColumnDef* col = def ? def->column(names[i]) : nullptr;
+        const auto typed = m_sqlKinds.constFind(names[i].toLower());
         f.name = col ? col->name : names[i];
-        f.kind = col ? col->kind : kindOfMetaType(types[i]);
+        f.kind = col ? col->kind : typed != m_sqlKinds.cend() ? *typed : kindOfMetaType(types[i]);
         if (!col && f.name.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0 && m_sql.isEmpty())
             f.kind = ColumnKind::Identity;
         f.calculated = m_calculatedColumns.contains(f.name.toLower());
@@ -135,7 +145,7 @@ void TableObject::buildFields(const QStringList& names, const QVector<int>& type
 
 void TableObject::load() {
     QString sql = m_sql;
-    QVariantList positional;
+    QVariantList positional = m_sqlValues;
     if (sql.isEmpty()) {
         const Dialect& d = m_conn->dialect();
         sql = QStringLiteral("SELECT * FROM ") + d.quote(m_table);
@@ -173,13 +183,15 @@ void TableObject::load() {
     };
     // A table's rows on the embedded file are read straight into the store. Anything it cannot do
     // falls back to the driver, which also reports the error.
-    if (m_sql.isEmpty() && Schema::table(m_table)) {
+    const bool typedSql = !m_sql.isEmpty() && !m_sqlKinds.isEmpty();
+    if ((m_sql.isEmpty() && Schema::table(m_table)) || typedSql) {
         SqliteRowReader reader(*m_conn, sql, positional);
         const QStringList names = reader.usable() ? reader.columnNames() : QStringList();
         // Only columns the program knows get their kind from it; the driver types any other one.
-        const TableDef* def = Schema::table(m_table);
-        const bool known = std::all_of(names.begin(), names.end(),
-                                       [def](const QString& n) { return def->column(n) != nullptr; });
+        const TableDef* def = typedSql ? nullptr : Schema::table(m_table);
+        const bool known = std::all_of(names.begin(), names.end(), [this, def](const QString& n) {
+            return def ? def->column(n) != nullptr : m_sqlKinds.contains(n.toLower());
+        });
         if (reader.usable() && known) {
             buildFields(names, QVector<int>(names.size(), QMetaType::QString));
             resetStore();

@@ -95,6 +95,9 @@ public:
     void setSql(const QString& sql);
     QString sql() const { return m_sql; }
     void setParam(const QString& name, const QVariant& value);
+    // Query mode with positional values and the kind of every column (lower-case name -> kind): the
+    // values read take those kinds, and on the embedded file the rows go straight into the store.
+    void setTypedSql(const QString& sql, const QVariantList& values, const QHash<QString, ColumnKind>& kinds);
     void clearParams() { m_params.clear(); }
 
     // Extra columns that are not stored, filled by the calculation hook.
@@ -220,6 +223,8 @@ private:
     QString m_table;
     QString m_sql;
     QVector<std::pair<QString, QVariant>> m_params;
+    QVariantList m_sqlValues;              // positional values of a typed statement
+    QHash<QString, ColumnKind> m_sqlKinds; // its column kinds; empty for an untyped one
     QVector<FieldInfo> m_fields;
     QVector<FieldInfo> m_extraFields; // calculated fields, added after the stored ones
     QHash<QString, int> m_index;      // lower-case name -> field index
