@@ -17,7 +17,8 @@ QStringList DetailQueryColumns(DbConnection& conn) {
     QStringList columns;
     while (q.next()) {
         const ColumnDef* c = lines->column(q.value(0).toString().trimmed());
-        if (!c || c->name.compare(kDetailCounterparty, Qt::CaseInsensitive) == 0 || columns.contains(c->name))
+        if (!c || c->name.compare(kDetailCounterparty, Qt::CaseInsensitive) == 0 ||
+            c->name.compare(kDetailBillCode, Qt::CaseInsensitive) == 0 || columns.contains(c->name))
             continue;
         columns << c->name;
     }
@@ -52,8 +53,10 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
     const TableDef* bills = Schema::table(QStringLiteral("T_Bill"));
     const TableDef* lines = Schema::table(QStringLiteral("T_BillDetail"));
     QStringList select{
+        QStringLiteral("a.%1 AS %1").arg(q(kDetailBillCode)),
         QStringLiteral("a.%1 AS %1").arg(q(kDetailCounterparty)),
         QStringLiteral("a.%1 AS %2").arg(q(QStringLiteral("ValidityDate")), q(kDetailBillValidity))};
+    s.kinds.insert(kDetailBillCode.toLower(), bills->column(kDetailBillCode)->kind);
     s.kinds.insert(kDetailCounterparty.toLower(), bills->column(kDetailCounterparty)->kind);
     s.kinds.insert(kDetailBillValidity.toLower(), ColumnKind::Date);
     for (const QString& c : columns) {

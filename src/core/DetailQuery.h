@@ -23,7 +23,8 @@ struct DetailQueryRequest {
     DetailQueryKind kind = DetailQueryKind::Goods;
 };
 
-// Besides the line columns the result has the document's counterparty and its validity date.
+// Besides the line columns the result has the document's code, counterparty and validity date.
+inline const QString kDetailBillCode = QStringLiteral("BillCode");
 inline const QString kDetailCounterparty = QStringLiteral("CoutName");
 inline const QString kDetailBillValidity = QStringLiteral("BillValidityDate");
 
@@ -36,7 +37,7 @@ struct DetailQueryStatement {
 
 // The line columns the grid layout lists for T_BillDetail, in its order, each a column of the table
 // (others are left out: only checked names go into the statement), without repeats and without the
-// counterparty, which comes from the document.
+// code and counterparty, which come from the document.
 QStringList DetailQueryColumns(DbConnection& conn);
 DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryRequest& request);
 // Builds and runs the query into the table object (closed first). Returns the refusal, empty when

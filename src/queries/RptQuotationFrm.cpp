@@ -128,9 +128,12 @@ TfrmRptQuotation::TfrmRptQuotation(QWidget* parent) : QWidget(parent) {
     dbgrdhRptQuotation = new DataGrid(nullptr, pcView);
     dbgrdhRptQuotation->setObjectName(QStringLiteral("dbgrdhRptQuotation"));
     dbgrdhRptQuotation->setReadOnly(true);
-    // The editor's line columns, after the document's counterparty that the second tab filters on.
-    QList<GridColumn> columns{GridColumn::titled(kDetailCounterparty, QStringLiteral("往来名称"))};
-    columns.first().width = 160;
+    // The editor's line columns, after the document's code and the counterparty the second tab
+    // filters on: lines of many documents are listed together.
+    QList<GridColumn> columns{GridColumn::titled(kDetailBillCode, QStringLiteral("单据编号")),
+                              GridColumn::titled(kDetailCounterparty, QStringLiteral("往来名称"))};
+    columns[0].width = 150;
+    columns[1].width = 160;
     columns += ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail"));
     for (GridColumn& c : columns)
         c.button = false; // nothing here to pick
