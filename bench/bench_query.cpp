@@ -7,7 +7,7 @@
 //                                             it up, timed until the grid has painted its first rows, then
 //                                             the summary; prints "query MS ROWS", "shown MS" and
 //                                             "summary MS GROUPS"
-// CASE "year": customer inquiries valid in 2021 whose goods name contains "货物 1"; "all": every line.
+// CASE "year": customer inquiries valid in 2021 whose goods name contains "货物 3"; "all": every line.
 // With QUOTATION_TEST_PG* set and FILE "pg:DATABASE", the same runs on that server database.
 #include "BenchSeams.h"
 #include "GoodsDb.h"
@@ -34,7 +34,7 @@ DetailQueryRequest request(const char* which) {
     if (std::strcmp(which, "all") == 0)
         return {QStringLiteral("所有单据"), QString(), QDate(2019, 1, 1), QDate(2030, 12, 31),
                 DetailQueryKind::Goods};
-    return {QStringLiteral("客户询价单"), QStringLiteral("货物 1"), QDate(2021, 1, 1), QDate(2021, 12, 31),
+    return {QStringLiteral("客户询价单"), QStringLiteral("货物 3"), QDate(2021, 1, 1), QDate(2021, 12, 31),
             DetailQueryKind::Goods};
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The detail query and its summary on 50,000 documents with 1,000,000 lines: "year" (customer inquiries
-# valid in 2021 whose goods name contains "货物 1") and "all" (every line). Ours: the query read into
+# valid in 2021 whose goods name contains "货物 3") and "all" (every line). Ours: the query read into
 # the table object, timed until a grid set up as the screen's has painted its first rows, then the
 # summary over the loaded rows (inside the process; the whole process timed too). The references: the
 # sqlite3 tool running the same statement, and the same statement grouped as the summary groups, on

@@ -1,5 +1,6 @@
 #include "DetailSummary.h"
 
+#include "DateKey.h"
 #include "TableObject.h"
 
 #include <QHash>
@@ -11,13 +12,13 @@ bool SummaryShowsMonths(const QDate& begin, const QDate& end) {
 
 namespace {
 
-void addLine(SummaryGroup& g, const QVariant& quantity, const QVariant& amount, const QVariant& price) {
+// A line without a price (hasPrice false) counts, but not among the prices.
+void addLine(SummaryGroup& g, double quantity, double amount, bool hasPrice, double p) {
     ++g.lines;
-    g.quantity += quantity.toDouble();
-    g.amount += amount.toDouble();
-    if (price.isNull())
+    g.quantity += quantity;
+    g.amount += amount;
+    if (!hasPrice)
         return;
-    const double p = price.toDouble();
     g.lowPrice = g.priced ? std::min(g.lowPrice, p) : p;
     g.highPrice = g.priced ? std::max(g.highPrice, p) : p;
     g.priceSum += p;
@@ -41,33 +42,39 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
     const int priceField = t.fieldIndex(QStringLiteral("Price"));
     const int dateField = t.fieldIndex(kDetailBillValidity);
     const bool byMonth = SummaryShowsMonths(begin, end);
-    QHash<QDate, double> monthAmounts;
-    QHash<QString, int> index;
-    auto value = [&t](int row, int field) { return field >= 0 ? t.valueAt(row, field) : QVariant(); };
+    // A million lines are summed in well under a second: the stored values are read as they are kept,
+    // and the groups are found by views of the stored names (the table does not change meanwhile).
+    QHash<QStringView, int> index;
+    QHash<qint64, double> dayAmounts; // by the day of the date key
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
     for (int r = 0; r < t.recordCount(); ++r) {
-        const QString name = value(r, nameField).toString();
+        const QStringView name = t.storedText(r, nameField);
         auto it = index.constFind(name);
         if (it == index.cend()) {
             it = index.insert(name, int(s.groups.size()));
-            s.groups.append(SummaryGroup{name});
+            s.groups.append(SummaryGroup{name.toString()});
         }
-        const QVariant quantity = value(r, quantityField);
-        const QVariant amount = value(r, amountField);
-        const QVariant price = value(r, priceField);
-        addLine(s.groups[*it], quantity, amount, price);
-        addLine(s.total, quantity, amount, price);
-        if (byMonth) {
-            const QDate d = value(r, dateField).toDateTime().date();
-            if (d.isValid())
-                monthAmounts[monthOf(d)] += amount.toDouble();
+        const double quantity = t.storedNumber(r, quantityField);
+        const double amount = t.storedNumber(r, amountField);
+        const bool hasPrice = !t.storedIsNull(r, priceField);
+        const double price = t.storedNumber(r, priceField);
+        addLine(s.groups[*it], quantity, amount, hasPrice, price);
+        addLine(s.total, quantity, amount, hasPrice, price);
+        if (byMonth && !t.storedIsNull(r, dateField)) {
+            const qint64 key = t.storedDateKey(r, dateField);
+            dayAmounts[key >= 0 ? key / kDayMs : (key - kDayMs + 1) / kDayMs] += amount;
         }
     }
     std::sort(s.groups.begin(), s.groups.end(), [](const SummaryGroup& a, const SummaryGroup& b) {
         return a.amount != b.amount ? a.amount > b.amount : a.name < b.name;
     });
-    if (byMonth)
+    if (byMonth) {
+        QHash<QDate, double> monthAmounts;
+        for (auto it = dayAmounts.cbegin(); it != dayAmounts.cend(); ++it)
+            monthAmounts[monthOf(DateKey::toDateTime(it.key() * kDayMs).date())] += it.value();
         for (QDate m = monthOf(begin); m <= end; m = m.addMonths(1))
             s.months.append({m, monthAmounts.value(m)});
+    }
     return s;
 }
 
