@@ -6,7 +6,7 @@
 # sqlite3 tool running the same statement, and the same statement grouped as the summary groups, on
 # the same file; medians of RUNS rounds, interleaved. Peak memory of one whole run of each case.
 # With the QUOTATION_TEST_PG* variables set the same runs on the server against psql -At (skipped
-# with SKIP_PG=1).
+# with SKIP_PG=1; ONLY_PG=1 skips the embedded file).
 # Usage: bench/query.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 db="$work/Quotation.db"
-QT_QPA_PLATFORM=offscreen build/bench/bench_query --make-db "$db" data/database/shipped-rows.json
 export QT_QPA_PLATFORM=offscreen
 
 run_case() { # TARGET CASE TOOL...
@@ -58,9 +57,12 @@ run_case() { # TARGET CASE TOOL...
 tq() { "${tool[@]}" <"$work/query.sql"; }
 tg() { "${tool[@]}" <"$work/group.sql"; }
 
-for which in year all; do
-    run_case "$db" "$which" sqlite3 "$db"
-done
+if [[ -z ${ONLY_PG:-} ]]; then
+    build/bench/bench_query --make-db "$db" data/database/shipped-rows.json
+    for which in year all; do
+        run_case "$db" "$which" sqlite3 "$db"
+    done
+fi
 
 if [[ -n ${QUOTATION_TEST_PGHOST:-} && -z ${SKIP_PG:-} ]]; then
     export PGHOST=$QUOTATION_TEST_PGHOST PGPORT=${QUOTATION_TEST_PGPORT:-5432} PGUSER=$QUOTATION_TEST_PGUSER
