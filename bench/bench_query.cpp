@@ -107,9 +107,13 @@ int main(int argc, char** argv) {
         const DetailQueryStatement s = BuildDetailQuery(conn, r);
         const QString sql = inlined(s);
         std::printf("%s;\n--\n", qPrintable(sql));
-        std::printf("SELECT \"GoodsName\", count(*), sum(\"TNumber\"), sum(\"TMoney\"), min(\"Price\"), "
-                    "avg(\"Price\"), max(\"Price\") FROM (%s) t GROUP BY \"GoodsName\";\n",
-                    qPrintable(sql));
+        const Dialect& d = conn.dialect();
+        std::printf(
+            "SELECT %s, count(*), sum(%s), sum(%s), min(%s), avg(%s), max(%s) FROM (%s) t GROUP BY %s;\n",
+            qPrintable(d.quote(QStringLiteral("GoodsName"))), qPrintable(d.quote(QStringLiteral("TNumber"))),
+            qPrintable(d.quote(QStringLiteral("TMoney"))), qPrintable(d.quote(QStringLiteral("Price"))),
+            qPrintable(d.quote(QStringLiteral("Price"))), qPrintable(d.quote(QStringLiteral("Price"))),
+            qPrintable(sql), qPrintable(d.quote(QStringLiteral("GoodsName"))));
         return 0;
     }
     try {

@@ -71,6 +71,6 @@ if [[ -n ${QUOTATION_TEST_PGHOST:-} && -z ${SKIP_PG:-} ]]; then
     build/bench/bench_query --make-db "pg:$name" data/database/shipped-rows.json
     psql -q -d "$name" -c "analyze" >/dev/null
     for which in year all; do
-        run_case "pg:$name" "$which" psql -At -d "$name"
+        run_case "pg:$name" "$which" psql -At -v ON_ERROR_STOP=1 -d "$name"
     done
 fi
