@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that includes between the source folders point down the layers only and form no cycle:
-#   core <- reportcore <- widgets <- users masterdata documents samples reports maintenance <- shell
+#   core <- reportcore <- widgets <- users masterdata documents samples reports maintenance queries <- shell
 # (dbtool, stowbase and calcmodule sit beside them: dbtool and stowbase may use core only,
 # calcmodule nothing).
 # Prints each offending include and exits 1; prints the folder graph with -v.
@@ -13,7 +13,7 @@ rank() {
     core) echo 1 ;;
     reportcore | dbtool | stowbase) echo 2 ;;
     widgets) echo 3 ;;
-    users | masterdata | documents | samples | reports | maintenance) echo 4 ;;
+    users | masterdata | documents | samples | reports | maintenance | queries) echo 4 ;;
     shell) echo 5 ;;
     *) echo 99 ;;
     esac

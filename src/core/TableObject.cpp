@@ -356,6 +356,37 @@ QVariant TableObject::valueAt(int row, int i) const {
     return cell(m_visible[row], i);
 }
 
+bool TableObject::storedIsNull(int row, int i) const {
+    if (row < 0 || row >= m_visible.size() || i < 0 || i >= m_rows.columnCount())
+        return true;
+    return m_rows.isNull(m_visible[row], i);
+}
+
+QStringView TableObject::storedText(int row, int i) const {
+    if (storedIsNull(row, i) || m_rows.storage(i) != RowStore::Storage::Text)
+        return {};
+    return m_rows.text(m_visible[row], i);
+}
+
+double TableObject::storedNumber(int row, int i) const {
+    if (storedIsNull(row, i))
+        return 0;
+    switch (m_rows.storage(i)) {
+    case RowStore::Storage::Number:
+        return m_rows.number(m_visible[row], i);
+    case RowStore::Storage::Integer:
+        return double(m_rows.integer(m_visible[row], i));
+    default:
+        return 0;
+    }
+}
+
+qint64 TableObject::storedDateKey(int row, int i) const {
+    if (storedIsNull(row, i) || m_rows.storage(i) != RowStore::Storage::Date)
+        return 0;
+    return m_rows.integer(m_visible[row], i);
+}
+
 void TableObject::setValue(const QString& field, const QVariant& v) {
     const int i = fieldIndex(field);
     if (i < 0)

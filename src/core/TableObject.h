@@ -128,6 +128,14 @@ public:
     int recordCount() const { return m_visible.size(); }
     int recNo() const { return m_cur; } // -1 when empty
     QVariant valueAt(int row, int fieldIndex) const;
+    // Typed reads of the stored values of a visible row, for going over many rows without making a
+    // value per cell (a row being edited gives what is stored, not what is typed): whether it is null,
+    // the text of a text column, the number of a number or integer column, the key of a date column
+    // (DateKey). A field of another kind gives an empty text or 0.
+    bool storedIsNull(int row, int fieldIndex) const;
+    QStringView storedText(int row, int fieldIndex) const;
+    double storedNumber(int row, int fieldIndex) const;
+    qint64 storedDateKey(int row, int fieldIndex) const;
     // The field's values in every loaded row, whatever the filters.
     QVariantList loadedValues(int fieldIndex) const;
     bool isEmpty() const { return m_visible.isEmpty(); }

@@ -19,6 +19,7 @@
 #include "masterdata/OtherFrm.h"
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
+#include "queries/RptQuotationFrm.h"
 #include "reports/MenuFrm.h"
 #include "samples/ModelFrm.h"
 #include "samples/ModelNavFrm.h"
@@ -63,6 +64,9 @@ void RegisterScreens(TfrmMain& main) {
     });
     main.setScreenOpener(QStringLiteral("TfrmNavigation"), [&main](const ScreenRequest&) {
         main.ShowChildForm(QStringLiteral("TfrmNavigation"), [] { return new TfrmNavigation; });
+    });
+    main.setScreenOpener(QStringLiteral("TfrmRptQuotation"), [&main](const ScreenRequest&) {
+        main.ShowChildForm(QStringLiteral("TfrmRptQuotation"), [] { return new TfrmRptQuotation; });
     });
     // One lookup-values screen for every list, made at start-up: each opening names its list.
     TfrmOther* other = frmOther() ? frmOther() : new TfrmOther(&main);

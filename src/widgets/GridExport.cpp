@@ -69,22 +69,30 @@ ExportTable GridSnapshot(DataGrid* grid) {
     return out;
 }
 
-namespace {
-
 // A workbook of 100,000 rows takes about a second to write: the writing runs on a worker thread
 // behind a modal progress box, so the windows keep painting. Nothing can change the rows meanwhile,
 // because input waits until the box is up and the box then takes it all.
-bool writeBesideTheEventLoop(DataGrid* grid, ExportFormat format, const QString& file, QString* error,
-                             QString* warning) {
+void ExportTableTo(QWidget* parent, const ExportTable& table, const QString& defaultFileName) {
+    const QStringList filters = ExportFilters();
+    QString selected = filters.first();
+    const QString chosen = seams().saveFileName(parent, QStringLiteral("请选择保存数据的位置及文件格式..."),
+                                                QDir::current().filePath(defaultFileName),
+                                                filters.join(QStringLiteral(";;")), &selected);
+    if (chosen.isEmpty())
+        return;
+    const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
+    const QString file = ExportFileName(chosen, format);
+    QString error;
+    QString warning;
     bool ok = false;
-    const ExportTable table = GridSnapshot(grid);
     RunInBackground(
-        grid, QStringLiteral("正在导出数据，请稍候……"),
-        [&](TaskProgress&) { ok = WriteExport(table, format, file, error, warning); }, false);
-    return ok;
+        parent, QStringLiteral("正在导出数据，请稍候……"),
+        [&](TaskProgress&) { ok = WriteExport(table, format, file, &error, &warning); }, false);
+    if (!ok)
+        ShowError(parent, error);
+    else if (!warning.isEmpty())
+        ShowWarning(parent, warning);
 }
-
-} // namespace
 
 void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
     TableObject* t = grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
@@ -92,19 +100,6 @@ void ExportGrid(DataGrid* grid, const QString& defaultFileName, bool) {
         ShowError(grid, QStringLiteral("请先查询资料！"));
         return;
     }
-    const QStringList filters = ExportFilters();
-    QString selected = filters.first();
-    const QString chosen = seams().saveFileName(grid, QStringLiteral("请选择保存数据的位置及文件格式..."),
-                                                QDir::current().filePath(defaultFileName),
-                                                filters.join(QStringLiteral(";;")), &selected);
-    if (!chosen.isEmpty()) {
-        const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
-        QString error;
-        QString warning;
-        if (!writeBesideTheEventLoop(grid, format, ExportFileName(chosen, format), &error, &warning))
-            ShowError(grid, error);
-        else if (!warning.isEmpty())
-            ShowWarning(grid, warning);
-    }
+    ExportTableTo(grid, GridSnapshot(grid), defaultFileName);
     grid->clearSelection();
 }

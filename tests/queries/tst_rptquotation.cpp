@@ -1,0 +1,485 @@
+#include "EngineTest.h"
+#include "ProgramFixture.h"
+#include "core/DetailQuery.h"
+#include "core/DetailSummary.h"
+#include "core/TableObject.h"
+#include "masterdata/ListFrm.h"
+#include "queries/RptQuotationFrm.h"
+#include "queries/SummaryView.h"
+#include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+#include "widgets/DataGrid.h"
+#include "widgets/GridLayout.h"
+#include "widgets/TableModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QDateTime at(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void addBill(DbConnection& c, const QString& code, const QString& cout, const QDateTime& validity) {
+    c.exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, ValidityDate) VALUES (?, ?, ?, ?)",
+           {code, code.left(2), cout, c.dialect().dateParam(validity)});
+}
+
+void addLine(DbConnection& c, const QString& code, const QVariant& goods, const QVariant& price = {},
+             const QVariant& quantity = {}, const QVariant& amount = {}) {
+    const auto number = [](const QVariant& v) {
+        return v.isValid() ? v : QVariant(QMetaType::fromType<double>());
+    };
+    c.exec("INSERT INTO T_BillDetail (BillCode, Identifier, GoodsName, Price, TNumber, TMoney) "
+           "VALUES (?, ?, ?, ?, ?, ?)",
+           {code, code.left(2), goods.isValid() ? goods : QVariant(QMetaType::fromType<QString>()),
+            number(price), number(quantity), number(amount)});
+}
+
+// The lines of the result as "bill/goods", sorted.
+QStringList listed(const TableObject& t) {
+    QStringList out;
+    for (int r = 0; r < t.recordCount(); ++r)
+        out << t.valueAt(r, t.fieldIndex("BillCode")).toString() + u'/' +
+                   t.valueAt(r, t.fieldIndex("GoodsName")).toString();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// The query and its summary without a window, on both engines.
+class TestDetailQuery : public EngineTest {
+    Q_OBJECT
+public:
+    TestDetailQuery() : EngineTest(true) {}
+
+private:
+    // Documents around November 2026, each with the lines named.
+    void periodFixture() {
+        DbConnection& c = *m_conn;
+        addBill(c, "KX-1", "甲公司", at("2026-11-01 00:00:00"));
+        addLine(c, "KX-1", "100% 棉布");
+        addLine(c, "KX-1", "1000 棉布");
+        addBill(c, "KX-2", "O'Brien 贸易", at("2026-11-30 23:59:00"));
+        addLine(c, "KX-2", "a_b 螺丝");
+        addBill(c, "KX-3", "乙_公司", at("2026-12-01 00:00:00"));
+        addLine(c, "KX-3", "axb 螺丝");
+        addBill(c, "KX-4", "100% 商行", at("2026-10-31 23:59:59"));
+        addLine(c, "KX-4", "O'Brien 阀门");
+        addBill(c, "KX-5", "1000 商行", at("2026-11-02 08:00:00"));
+        addLine(c, "KX-5", "铁钉");
+        addBill(c, "BJ-1", "甲公司", at("2026-11-15 12:00:00"));
+        addLine(c, "BJ-1", "O'Brien 阀门");
+        addLine(c, "BJ-1", "axb 螺丝");
+        addBill(c, "XG-1", "丙公司", at("2026-11-10 10:00:00"));
+        addLine(c, "XG-1", "棉纱");
+        addBill(c, "GB-1", "丁公司", at("2026-11-20 10:00:00"));
+        addLine(c, "GB-1", "钢管");
+        addLine(c, "GB-1", QVariant());
+    }
+    QStringList run(const DetailQueryRequest& r) {
+        TableObject t(m_conn, "T_BillDetail");
+        const QString refusal = RunDetailQuery(t, r);
+        if (!refusal.isEmpty())
+            return {"refused: " + refusal};
+        return listed(t);
+    }
+
+private slots:
+    // The type selects the documents; the period takes the validity date from the first moment of
+    // the start day to the last of the end day.
+    void typeAndPeriod_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QStringList>("lines");
+        const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+        QTest::newRow("客户询价单") << "客户询价单" << nov1 << nov30
+                                    << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝",
+                                                   "KX-5/铁钉"};
+        QTest::newRow("客户报价单") << "客户报价单" << nov1 << nov30
+                                    << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝"};
+        QTest::newRow("问询供应单") << "问询供应单" << nov1 << nov30 << QStringList{"XG-1/棉纱"};
+        QTest::newRow("供应报价单") << "供应报价单" << nov1 << nov30 << QStringList{"GB-1/", "GB-1/钢管"};
+        QTest::newRow("所有单据") << "所有单据" << nov1 << nov30
+                                  << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",
+                                                 "GB-1/钢管",         "KX-1/1000 棉布", "KX-1/100% 棉布",
+                                                 "KX-2/a_b 螺丝",     "KX-5/铁钉",      "XG-1/棉纱"};
+        QTest::newRow("start day at midnight")
+            << "客户询价单" << QDate(2026, 12, 1) << QDate(2026, 12, 5) << QStringList{"KX-3/axb 螺丝"};
+        QTest::newRow("end day's last second")
+            << "客户询价单" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"KX-4/O'Brien 阀门"};
+        QTest::newRow("one day") << "客户询价单" << nov30 << nov30 << QStringList{"KX-2/a_b 螺丝"};
+        QTest::newRow("nothing in the period")
+            << "所有单据" << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
+    }
+    void typeAndPeriod() {
+        QFETCH(QString, type);
+        QFETCH(QDate, begin);
+        QFETCH(QDate, end);
+        QFETCH(QStringList, lines);
+        lines.sort();
+        periodFixture();
+        QCOMPARE(run({type, QString(), begin, end, DetailQueryKind::Goods}), lines);
+    }
+
+    // The name box matches its text literally anywhere in the goods name or the counterparty: quotes,
+    // "%" and "_" match themselves; an empty box matches every line, those without a name too.
+    void nameFilter_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        const int goods = int(DetailQueryKind::Goods), cout = int(DetailQueryKind::Counterparty);
+        QTest::newRow("goods, empty")
+            << goods << ""
+            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",         "GB-1/钢管",
+                           "KX-1/1000 棉布",    "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝",
+                           "KX-4/O'Brien 阀门", "KX-5/铁钉",      "XG-1/棉纱"};
+        QTest::newRow("goods, fragment")
+            << goods << "棉" << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "XG-1/棉纱"};
+        QTest::newRow("goods, percent") << goods << "100%" << QStringList{"KX-1/100% 棉布"};
+        QTest::newRow("goods, underscore") << goods << "a_b" << QStringList{"KX-2/a_b 螺丝"};
+        QTest::newRow("goods, quote")
+            << goods << "O'Brien" << QStringList{"BJ-1/O'Brien 阀门", "KX-4/O'Brien 阀门"};
+        QTest::newRow("goods, no match") << goods << "' OR 1=1 --" << QStringList{};
+        QTest::newRow("counterparty, fragment")
+            << cout << "甲"
+            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "KX-1/1000 棉布", "KX-1/100% 棉布"};
+        QTest::newRow("counterparty, percent") << cout << "100%" << QStringList{"KX-4/O'Brien 阀门"};
+        QTest::newRow("counterparty, underscore") << cout << "_公司" << QStringList{"KX-3/axb 螺丝"};
+        QTest::newRow("counterparty, quote") << cout << "O'Brien" << QStringList{"KX-2/a_b 螺丝"};
+    }
+    void nameFilter() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        lines.sort();
+        periodFixture();
+        QCOMPARE(run({"所有单据", name, QDate(2026, 10, 1), QDate(2026, 12, 31), DetailQueryKind(kind)}),
+                 lines);
+    }
+
+    // A type text that is none of the five, or a period that ends before it starts, is refused with
+    // a message, and nothing is read.
+    void refusals_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("typed type") << "客户询价" << QDate(2026, 11, 30)
+                                    << "单据类型“客户询价”不是可选的类型";
+        QTest::newRow("quote in the type") << "KX' OR '1'='1" << QDate(2026, 11, 30) << "KX' OR '1'='1";
+        QTest::newRow("end before begin") << "所有单据" << QDate(2026, 10, 31) << "结束日期早于开始日期";
+    }
+    void refusals() {
+        QFETCH(QString, type);
+        QFETCH(QDate, end);
+        QFETCH(QString, says);
+        periodFixture();
+        TableObject t(m_conn, "T_BillDetail");
+        const QString refusal =
+            RunDetailQuery(t, {type, QString(), QDate(2026, 11, 1), end, DetailQueryKind::Goods});
+        QVERIFY2(refusal.contains(says), qPrintable(refusal));
+        QVERIFY(!t.isActive());
+    }
+
+    // Only FieldShow fields that are columns of the lines reach the statement, each once.
+    void columnsCheckedAgainstSchema() {
+        const QStringList shipped = DetailQueryColumns(*m_conn);
+        QCOMPARE(shipped.mid(0, 3), (QStringList{"Copy", "Text21", "GoodsName"}));
+        QVERIFY(!shipped.contains("CoutName", Qt::CaseInsensitive) &&
+                !shipped.contains("BillCode", Qt::CaseInsensitive));
+        for (const char* field : {"GoodsName\" FROM T_Bill; --", "NoSuchColumn", "goodsname", "CoutName"})
+            m_conn->exec(
+                "INSERT INTO FieldShow (TableName, ShowID, Show, Name, Field) VALUES (?, ?, 1, ?, ?)",
+                {"T_BillDetail", 200, "x", QString::fromUtf8(field)});
+        QCOMPARE(DetailQueryColumns(*m_conn), shipped);
+        periodFixture();
+        QCOMPARE(
+            run({"问询供应单", QString(), QDate(2026, 11, 1), QDate(2026, 11, 30), DetailQueryKind::Goods}),
+            QStringList{"XG-1/棉纱"});
+    }
+
+    // Figures worked out by hand for a small result: per goods name and per counterparty, with the
+    // months of a period longer than a month (an empty month included) and without them otherwise.
+    void summaryFigures() {
+        DbConnection& c = *m_conn;
+        addBill(c, "KX-1", "甲公司", at("2026-10-05 10:00:00"));
+        addLine(c, "KX-1", "棉布", 2, 3, 6);
+        addLine(c, "KX-1", "棉布", 4, 5, 20);
+        addLine(c, "KX-1", "螺丝", QVariant(), 10, QVariant());
+        addBill(c, "BJ-1", "乙公司", at("2026-11-20 10:00:00"));
+        addLine(c, "BJ-1", "螺丝", 1.5, 4, 6);
+        addLine(c, "BJ-1", "棉布", 3, 1, 3);
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate sep1(2026, 9, 1), nov30(2026, 11, 30);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), sep1, nov30, DetailQueryKind::Goods}), QString());
+
+        const DetailSummary goods = SummariseDetail(t, DetailQueryKind::Goods, sep1, nov30);
+        QCOMPARE(goods.groups.size(), 2);
+        const SummaryGroup& cloth = goods.groups[0];
+        QCOMPARE(cloth.name, QString("棉布"));
+        QCOMPARE(cloth.lines, 3);
+        QCOMPARE(cloth.quantity, 9.0);
+        QCOMPARE(cloth.amount, 29.0);
+        QCOMPARE(cloth.lowPrice, 2.0);
+        QCOMPARE(cloth.averagePrice(), 3.0);
+        QCOMPARE(cloth.highPrice, 4.0);
+        const SummaryGroup& screws = goods.groups[1];
+        QCOMPARE(screws.name, QString("螺丝"));
+        QCOMPARE(screws.lines, 2);
+        QCOMPARE(screws.quantity, 14.0);
+        QCOMPARE(screws.amount, 6.0);
+        QCOMPARE(screws.priced, 1); // the line without a price counts, but not among the prices
+        QCOMPARE(screws.lowPrice, 1.5);
+        QCOMPARE(screws.highPrice, 1.5);
+        QCOMPARE(goods.total.lines, 5);
+        QCOMPARE(goods.total.amount, 35.0);
+        QCOMPARE(goods.total.averagePrice(), 2.625);
+        QCOMPARE(goods.months.size(), 3);
+        QCOMPARE(goods.months[0].month, sep1);
+        QCOMPARE(goods.months[0].amount, 0.0);
+        QCOMPARE(goods.months[1].amount, 26.0);
+        QCOMPARE(goods.months[2].month, QDate(2026, 11, 1));
+        QCOMPARE(goods.months[2].amount, 9.0);
+
+        const DetailSummary people =
+            SummariseDetail(t, DetailQueryKind::Counterparty, QDate(2026, 11, 1), nov30);
+        QCOMPARE(people.groups.size(), 2);
+        QCOMPARE(people.groups[0].name, QString("甲公司"));
+        QCOMPARE(people.groups[0].lines, 3);
+        QCOMPARE(people.groups[0].quantity, 18.0);
+        QCOMPARE(people.groups[0].amount, 26.0);
+        QCOMPARE(people.groups[1].name, QString("乙公司"));
+        QCOMPARE(people.groups[1].amount, 9.0);
+        QVERIFY(people.months.isEmpty());
+
+        const ExportTable table = SummaryExportTable(goods);
+        QCOMPARE(table.captions.first(), QString("货物名称"));
+        QCOMPARE(table.rowCount, 3);
+        QStringList texts;
+        for (const ExportCell& cell : table.row(1))
+            texts << cell.text;
+        QCOMPARE(texts, (QStringList{"螺丝", "2", "14.00", "6.00", "1.50", "1.50", "1.50"}));
+        QCOMPARE(table.row(2).first().text, QString("合计"));
+        QCOMPARE(table.row(2)[3].number, 35.0);
+    }
+};
+
+// The screen in a logged-in program on the embedded file, with the clock at 2026-12-12 09:30.
+class TestRptQuotationScreen : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other;
+
+    void start() {
+        m_fx.prepare();
+        QString error;
+        m_other = m_fx.useEngine(false, &error);
+        QVERIFY2(m_other, qPrintable(error));
+        // Made today, valid until now: the first day of the default period is the first of the month.
+        addBill(*m_other, "KX-9", "甲公司", m_fx.seams->clock);
+        addLine(*m_other, "KX-9", "棉布", 2, 3, 6);
+        addBill(*m_other, "BJ-9", "乙公司", m_fx.seams->clock.addDays(-1));
+        addLine(*m_other, "BJ-9", "螺丝", 1, 4, 4);
+        m_program = m_fx.startLoggedIn();
+        QVERIFY(m_program);
+    }
+    static QAction* mainAction(const char* name) {
+        return frmMain()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    template <class T> static T* in(QWidget* w, const char* name) {
+        T* child = w->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child %s", name);
+        return child;
+    }
+    TfrmRptQuotation* open(const char* entry = "tbQuery") {
+        mainAction(entry)->trigger();
+        return frmMain()->findChild<TfrmRptQuotation*>();
+    }
+    static void click(QWidget* w, const char* button) { in<QPushButton>(w, button)->click(); }
+
+private slots:
+    void cleanup() {
+        m_program.reset();
+        m_other.reset();
+    }
+
+    // Both entries bring up one maximised window on the goods tab, the period on the current month up
+    // to today, every box with its caption, and the editor's line columns after the counterparty.
+    void opensFromBothEntries() {
+        start();
+        TfrmRptQuotation* w = open();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("询价报价查询及汇总"));
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub && sub->isMaximized());
+        QTabWidget* tabs = in<QTabWidget>(w, "pcRpt");
+        QCOMPARE(tabs->tabText(0), QString("按货物名称汇总"));
+        QCOMPARE(tabs->tabText(1), QString("按往来名称汇总"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QComboBox* type = in<QComboBox>(w, "cbbDJ");
+        QStringList items;
+        for (int i = 0; i < type->count(); ++i)
+            items << type->itemText(i);
+        QCOMPARE(items, (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
+        QCOMPARE(type->currentText(), QString("客户询价单"));
+        QCOMPARE(in<QDateEdit>(w, "edtBegin")->date(), QDate(2026, 12, 1));
+        QCOMPARE(in<QDateEdit>(w, "edtEnd")->date(), QDate(2026, 12, 12));
+        const std::pair<const char*, const char*> buddies[] = {
+            {"lblDJ", "cbbDJ"}, {"lblObject", "edtObjField"}, {"lblPeriod", "edtBegin"}, {"lblTo", "edtEnd"}};
+        for (const auto& [label, field] : buddies)
+            QCOMPARE(in<QLabel>(w, label)->buddy(), in<QWidget>(w, field));
+        QCOMPARE(in<QLabel>(w, "lblObject")->text(), QString("货物名称："));
+        for (const char* b : {"btnShow", "btnExport", "btnPrint"})
+            QVERIFY(in<QPushButton>(w, b)->focusPolicy() & Qt::TabFocus);
+        QVERIFY(in<QToolButton>(w, "btnObject")->focusPolicy() & Qt::TabFocus);
+        DataGrid* grid = w->grid();
+        QVERIFY(grid->isReadOnly() && grid->hasFilterRow());
+        QStringList fields;
+        for (const GridColumn& c : grid->columns())
+            fields << c.field;
+        QStringList expected{"BillCode", "CoutName"};
+        for (const GridColumn& c : ReadGridLayout(*frmDM()->conQ, "T_BillDetail"))
+            expected << c.field;
+        QCOMPARE(fields, expected);
+
+        sub->close();
+        QVERIFY(open("mnuDetailQuery") == w);
+        QCOMPARE(frmMain()->findChildren<TfrmRptQuotation*>().size(), 1);
+        QVERIFY(sub->isMaximized());
+    }
+
+    // A document made today and valid until now is listed for the default period; switching tabs keeps
+    // the type and the period, clears the name and makes the name a counterparty.
+    void todayListedAndTabSwitch() {
+        start();
+        TfrmRptQuotation* w = open();
+        click(w, "btnShow");
+        QCOMPARE(listed(*w->query()), QStringList{"KX-9/棉布"});
+        QCOMPARE(w->grid()->tableModel()->rowCount(), 1);
+        QVERIFY(m_fx.seams->messages.isEmpty());
+
+        in<QComboBox>(w, "cbbDJ")->setCurrentText("所有单据");
+        in<QDateEdit>(w, "edtBegin")->setDate(QDate(2026, 11, 2));
+        in<QLineEdit>(w, "edtObjField")->setText("棉");
+        in<QTabWidget>(w, "pcRpt")->setCurrentIndex(1);
+        QCOMPARE(in<QWidget>(w, "pnlShared")->parentWidget()->objectName(), QString("tsCout"));
+        QCOMPARE(in<QLabel>(w, "lblObject")->text(), QString("往来名称："));
+        QCOMPARE(in<QLineEdit>(w, "edtObjField")->text(), QString());
+        QCOMPARE(in<QComboBox>(w, "cbbDJ")->currentText(), QString("所有单据"));
+        QCOMPARE(in<QDateEdit>(w, "edtBegin")->date(), QDate(2026, 11, 2));
+        QCOMPARE(in<QDateEdit>(w, "edtEnd")->date(), QDate(2026, 12, 12));
+        QCOMPARE(w->mode(), DetailQueryKind::Counterparty);
+        in<QLineEdit>(w, "edtObjField")->setText("乙");
+        click(w, "btnShow");
+        QCOMPARE(listed(*w->query()), QStringList{"BJ-9/螺丝"});
+    }
+
+    // A typed type text that is none of the five gives a warning naming it instead of a database error.
+    void unknownTypeWarns() {
+        start();
+        TfrmRptQuotation* w = open();
+        in<QComboBox>(w, "cbbDJ")->setEditText("询价单");
+        click(w, "btnShow");
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Warning);
+        QVERIFY(m_fx.seams->messages[0].text.contains("“询价单”"));
+        QVERIFY(!w->query()->isActive());
+    }
+
+    // The grid exports under the title of the query; the summary view exports its figures and its
+    // charts as a PNG or PDF picture.
+    void exports() {
+        start();
+        TfrmRptQuotation* w = open();
+        in<QComboBox>(w, "cbbDJ")->setCurrentText("所有单据");
+        click(w, "btnShow");
+        m_fx.seams->nextFilter = "Comma separated values (*.csv)";
+        m_fx.seams->nextFileName = m_fx.workDir + "/lines";
+        click(w, "btnExport");
+        QVERIFY(m_fx.seams->lastDialog.value(1).endsWith("/单据明细汇总及查询表"));
+        const QString lines = QString::fromUtf8(TestDb::readBytes(m_fx.workDir + "/lines.csv"));
+        QVERIFY(lines.contains("往来名称") && lines.contains("甲公司") && lines.contains("螺丝"));
+
+        in<QTabWidget>(w, "pcView")->setCurrentIndex(1);
+        QTableWidget* table = w->summaryView()->table();
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->item(0, 0)->text(), QString("棉布"));
+        QCOMPARE(table->item(0, 3)->text(), QString("6.00"));
+        QCOMPARE(table->item(2, 0)->text(), QString("合计"));
+        m_fx.seams->nextFileName = m_fx.workDir + "/summary";
+        click(w, "btnExport");
+        QVERIFY(m_fx.seams->lastDialog.value(1).endsWith("/单据明细汇总及查询表（汇总）"));
+        const QString summary = QString::fromUtf8(TestDb::readBytes(m_fx.workDir + "/summary.csv"));
+        QVERIFY2(summary.contains("明细行数") && summary.contains("10.00"), qPrintable(summary));
+
+        m_fx.seams->nextFilter = "PNG 图片 (*.png)";
+        m_fx.seams->nextFileName = m_fx.workDir + "/charts";
+        click(w, "btnPicture");
+        QImage png(m_fx.workDir + "/charts.png");
+        QVERIFY(!png.isNull() && png.width() > 100);
+        m_fx.seams->nextFilter = "PDF 文件 (*.pdf)";
+        click(w, "btnPicture");
+        QVERIFY(TestDb::readBytes(m_fx.workDir + "/charts.pdf").startsWith("%PDF"));
+        QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // The ellipsis opens the list browser on goods ("货物汇总") or on contacts ("客户汇总"); its
+    // select button writes the chosen name into the name box.
+    void ellipsisPicksName() {
+        start();
+        m_other->exec("INSERT INTO T_Goods (Code, Name, Type) VALUES ('0100001', '测试货物', '01')");
+        m_other->exec("INSERT INTO T_Cout (Code, Name, Type) VALUES ('WL00001', '测试往来', '01')");
+        TfrmRptQuotation* w = open();
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d != frmList())
+                return 0;
+            seen << frmList()->listMark + u' ' + frmList()->ChoiceMark;
+            TfrmDM* dm = frmDM();
+            const bool goods = frmList()->listMark == "Goods";
+            if (!(goods ? dm->tblT_Goods : dm->tblT_Cout)->locate({"Code"}, {goods ? "0100001" : "WL00001"}))
+                return 0;
+            in<QAction>(d, "btnSelect")->trigger();
+            return d->result();
+        };
+        in<QToolButton>(w, "btnObject")->click();
+        QCOMPARE(in<QLineEdit>(w, "edtObjField")->text(), QString("测试货物"));
+        in<QTabWidget>(w, "pcRpt")->setCurrentIndex(1);
+        in<QToolButton>(w, "btnObject")->click();
+        QCOMPARE(in<QLineEdit>(w, "edtObjField")->text(), QString("测试往来"));
+        QCOMPARE(seen, (QStringList{"Goods 货物汇总", "Cout 客户汇总"}));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestDetailQuery core;
+        status |= QTest::qExec(&core, argc, argv);
+    }
+    {
+        TestRptQuotationScreen screen;
+        status |= QTest::qExec(&screen, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_rptquotation.moc"
