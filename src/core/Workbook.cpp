@@ -129,15 +129,20 @@ private:
 
 // ---- .xlsx through minizip and QXmlStreamReader ----
 
+// The path of a relation's target within the archive; empty for one that climbs out of it (damage),
+// which names no entry.
 QString joinPath(const QString& base, const QString& target) {
     if (target.startsWith(u'/'))
         return target.mid(1);
     QStringList parts = base.split(u'/', Qt::SkipEmptyParts);
     for (const QString& p : target.split(u'/', Qt::SkipEmptyParts)) {
-        if (p == QStringLiteral(".."))
+        if (p == QStringLiteral("..")) {
+            if (parts.isEmpty())
+                return {};
             parts.removeLast();
-        else if (p != QStringLiteral("."))
+        } else if (p != QStringLiteral(".")) {
             parts << p;
+        }
     }
     return parts.join(u'/');
 }
@@ -506,6 +511,9 @@ QString NumberCellText(double value) {
 QString DateCellText(double serial, bool date1904) {
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     qint64 day = qint64(std::floor(serial));
+    // The 1900 system counts a 29 February 1900 that never was: the days before it are one further on.
+    if (!date1904 && day >= 1 && day < 60)
+        ++day;
     qint64 ms = std::llround((serial - std::floor(serial)) * 86400000.0);
     if (ms >= 86400000) { // rounded up to the next midnight
         ++day;
