@@ -30,6 +30,16 @@ QTableWidgetItem* readOnlyItem(const QString& text) {
     return item;
 }
 
+bool sameMapping(const QList<MappingRow>& a, const QList<MappingRow>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].field != b[i].field || a[i].name != b[i].name ||
+            a[i].remark != b[i].remark)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
@@ -97,6 +107,7 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
     grdFailures->horizontalHeader()->setStretchLastSection(true);
     grdFailures->verticalHeader()->hide();
     grdFailures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdFailures->setTabKeyNavigation(false); // a list to read: Tab goes on to the buttons
     lblFailures = new QLabel(QStringLiteral("无法导入的行(&F)："), this);
     lblFailures->setObjectName(QStringLiteral("lblFailures"));
     lblFailures->setBuddy(grdFailures);
@@ -112,6 +123,11 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
     layout->addWidget(grdFailures, 1);
     layout->addWidget(bottom);
     layout->addWidget(pbImport);
+
+    // Tab follows the layout; the grid's drop-downs join the chain after the grid when it is filled.
+    const QList<QWidget*> chain{cbbSheet, grdMapping, chkMakeCode, grdFailures, btnHelp, btnImport, btnExit};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     connect(cbbSheet, &QComboBox::currentTextChanged, this,
             Guarded(this, [this](const QString& name) { showSheet(name); }));
@@ -167,7 +183,11 @@ bool TfrmImport::LoadWorkbook(const QString& file, const QString& table) {
 }
 
 void TfrmImport::showSheet(const QString& name) {
-    m_sheet = ReadSheet(m_file, name);
+    showSheetData(ReadSheet(m_file, name));
+}
+
+void TfrmImport::showSheetData(SheetData sheet) {
+    m_sheet = std::move(sheet);
     lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(m_sheet.dataRowCount()));
     showFailures({});
     showProgress(0, 0);
@@ -182,6 +202,7 @@ void TfrmImport::fillMapping() {
             choices << h;
     grdMapping->setRowCount(0);
     grdMapping->setRowCount(int(m_rows.size()));
+    QWidget* previous = grdMapping;
     for (int r = 0; r < m_rows.size(); ++r) {
         const MappingRow& row = m_rows[r];
         grdMapping->setItem(r, 0, readOnlyItem(row.name));
@@ -197,7 +218,10 @@ void TfrmImport::fillMapping() {
         connect(box, &QComboBox::currentTextChanged, this,
                 Guarded(this, [this, r](const QString& heading) { headingChosen(r, heading); }));
         grdMapping->setCellWidget(r, 1, box);
+        setTabOrder(previous, box);
+        previous = box;
     }
+    setTabOrder(previous, chkMakeCode);
 }
 
 void TfrmImport::headingChosen(int row, const QString& heading) {
@@ -225,9 +249,15 @@ void TfrmImport::showProgress(int read, int stored) {
 }
 
 void TfrmImport::btnImportClick() {
-    m_rows = LoadMappingRows(conn(), ImportType);
-    const ImportRequest request{ImportType, BuildImportMap(m_rows, m_sheet.headings()),
-                                chkMakeCode->isChecked()};
+    // Nothing is imported with a mapping the grid does not show.
+    if (!sameMapping(LoadMappingRows(conn(), ImportType), m_rows)) {
+        fillMapping();
+        ShowInformation(this, QStringLiteral("字段映射已在其他工作站上修改，现已重新显示。请检查后再导入。"));
+        return;
+    }
+    const QList<MappingRow> mapping = m_rows;
+    const QStringList headings = m_sheet.headings();
+    ImportRequest request{ImportType, {}, chkMakeCode->isChecked()};
     const ConnectionSettings settings = conn().settings();
     const QString file = m_file;
     const QString sheetName = m_sheet.name;
@@ -244,6 +274,7 @@ void TfrmImport::btnImportClick() {
     ImportOutcome outcome;
     QString error;
     bool finished = false;
+    SheetData changed; // the sheet read again, when its headings are no longer the ones shown
     try {
         // The worker has a connection of its own: a connection serves only the thread that opened it.
         finished =
@@ -259,6 +290,13 @@ void TfrmImport::btnImportClick() {
                     progress.done = n;
                     ThrowIfCancelled(&progress);
                 });
+                // The workbook may have been saved again since it was shown: the map is only sound
+                // for the headings the user mapped.
+                if (rows.headings() != headings) {
+                    changed = rows;
+                    return;
+                }
+                request.map = BuildImportMap(mapping, headings);
                 progress.total = int(rows.rows.size()) + rows.dataRowCount();
                 outcome = RunImport(worker, request, rows, &progress, [&](int n) {
                     stored = n;
@@ -273,6 +311,11 @@ void TfrmImport::btnImportClick() {
         error = e.message();
     }
     poll.stop();
+    if (!changed.name.isEmpty()) {
+        showSheetData(std::move(changed));
+        ShowInformation(this, QStringLiteral("Excel文件已经改变，已重新读取。请检查字段映射后再导入。"));
+        return;
+    }
     showProgress(read.load(), outcome.stored);
     if (!error.isEmpty()) {
         showFailures({RowFailure{0, QString(), error}});

@@ -38,6 +38,7 @@ public:
 private:
     DbConnection& conn() const;
     void showSheet(const QString& name);
+    void showSheetData(SheetData sheet);
     void fillMapping();
     void headingChosen(int row, const QString& heading);
     void showFailures(const QList<RowFailure>& failures);
