@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -37,7 +38,8 @@ std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QS
         return text;
     case ColumnKind::Number: {
         const double v = c.toDouble(text, &ok);
-        if (ok)
+        // "inf" and "nan" read as numbers, but no price or amount is one.
+        if (ok && std::isfinite(v))
             return v;
         *reason = QStringLiteral("“%1”不是数字").arg(text);
         return std::nullopt;

@@ -95,6 +95,12 @@ private slots:
         QTest::newRow("text in a number column")
             << QList<QStringList>{good1, good2, {"B-3", "垫圈", "01", "十二"}} << 4 << "进价"
             << "“十二”不是数字";
+        QTest::newRow("infinity in a number column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "-inf"}, good2} << 3 << "进价"
+            << "“-inf”不是数字";
+        QTest::newRow("not a number in a number column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "NaN"}, good2} << 3 << "进价"
+            << "“NaN”不是数字";
     }
     void aFailingRowStoresNothing() {
         QFETCH(QList<QStringList>, rows);
