@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -129,8 +130,17 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 
-    connect(cbbSheet, &QComboBox::currentTextChanged, this,
-            Guarded(this, [this](const QString& name) { showSheet(name); }));
+    connect(cbbSheet, &QComboBox::currentTextChanged, this, Guarded(this, [this](const QString& name) {
+                // A reading cancelled or failed leaves the sheet shown, and the combo names it.
+                bool shown = false;
+                const auto keep = qScopeGuard([&] {
+                    if (!shown) {
+                        const QSignalBlocker block(cbbSheet);
+                        cbbSheet->setCurrentText(m_sheet.name);
+                    }
+                });
+                shown = showSheet(name);
+            }));
     connect(btnImport, &QPushButton::clicked, this, Guarded(this, &TfrmImport::btnImportClick));
     connect(btnHelp, &QPushButton::clicked, this, Guarded(this, [this] {
                 if (openHelp)
@@ -174,7 +184,8 @@ bool TfrmImport::LoadWorkbook(const QString& file, const QString& table) {
         cbbSheet->setCurrentIndex(sheet1 >= 0 ? sheet1 : info.activeSheet);
     }
     try {
-        showSheet(cbbSheet->currentText());
+        if (!showSheet(cbbSheet->currentText()))
+            return false; // the user cancelled the reading
     } catch (const WorkbookError&) {
         ShowInformation(parentWidget(), QStringLiteral("打开Excel文件失败，导入数据的工作将无法完成！"));
         return false;
@@ -182,8 +193,17 @@ bool TfrmImport::LoadWorkbook(const QString& file, const QString& table) {
     return true;
 }
 
-void TfrmImport::showSheet(const QString& name) {
-    showSheetData(ReadSheet(m_file, name));
+bool TfrmImport::showSheet(const QString& name) {
+    // A sheet of many rows takes a while: it is read off the window thread, behind a box that cancels.
+    SheetData sheet;
+    const QString file = m_file;
+    if (!RunInBackground(isVisible() ? this : parentWidget(), QStringLiteral("正在读取工作表，请稍候……"),
+                         [&](TaskProgress& progress) {
+                             sheet = ReadSheet(file, name, [&](int) { ThrowIfCancelled(&progress); });
+                         }))
+        return false;
+    showSheetData(std::move(sheet));
+    return true;
 }
 
 void TfrmImport::showSheetData(SheetData sheet) {

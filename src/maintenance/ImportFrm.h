@@ -37,7 +37,8 @@ public:
 
 private:
     DbConnection& conn() const;
-    void showSheet(const QString& name);
+    // Reads the sheet and shows it; false when the user cancelled the reading.
+    bool showSheet(const QString& name);
     void showSheetData(SheetData sheet);
     void fillMapping();
     void headingChosen(int row, const QString& heading);

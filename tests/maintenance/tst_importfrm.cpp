@@ -233,6 +233,30 @@ private slots:
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
     }
 
+    // A large sheet is read behind a progress box that can cancel, so the program never hangs without
+    // a word; cancelling the reading opens no window.
+    void readingALargeSheetShowsProgressAndCancels() {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 60000; ++i)
+            rows << QVariantList{QString("R-%1").arg(i), QString("货物"), QString("01"), i, QVariant()};
+        const QString file = workbook({{"Sheet1", goodsRows(rows)}});
+        bool boxSeen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w);
+                    box && box->objectName() == "dlgProgress" && box->isVisible()) {
+                    boxSeen = true;
+                    box->findChild<QPushButton*>()->click();
+                }
+        });
+        poll.start(20);
+        openGoodsImport(file, [](TfrmImport*) {});
+        QVERIFY(boxSeen);
+        QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
+        QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
     void importsAnXlsWorkbook() {
         openGoodsImport(TestDb::fixturePath("maintenance/fixtures/goods.xls"), [&](TfrmImport* form) {
             QCOMPARE(child<QComboBox>(form, "cbbSheet")->currentText(), QString("goods"));
