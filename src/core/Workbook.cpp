@@ -36,13 +36,27 @@ Format formatOf(const QString& file) {
     return Format::Unknown;
 }
 
-// Adds one cell to the rows, growing them as needed; empty texts add nothing.
-void putCell(SheetData& sheet, int row, int column, const QString& text) {
+// The cells a sheet may hold in memory, the empty ones before a row's last cell included: a few
+// bytes of XML can name a cell 16,384 columns across on each of a million rows, which would take
+// hundreds of gigabytes. Far more than any list of goods or contacts needs.
+constexpr qint64 kMaxCells = 20'000'000;
+
+// Adds one cell to the rows, growing them as needed; empty texts add nothing. `held` counts the
+// cells held so far.
+void putCell(SheetData& sheet, qint64& held, int row, int column, const QString& text) {
     if (text.isEmpty() || row < 1 || column < 1)
         return;
     while (sheet.rows.size() < row)
         sheet.rows.append(QStringList());
     QStringList& cells = sheet.rows[row - 1];
+    if (column > cells.size()) {
+        held += column - cells.size();
+        if (held > kMaxCells)
+            throw WorkbookError(QStringLiteral("工作表“%1”太大（超过 %2 个单元格），无法读取。")
+                                    .arg(sheet.name)
+                                    .arg(kMaxCells));
+        cells.reserve(column);
+    }
     while (cells.size() < column)
         cells.append(QString());
     cells[column - 1] = text;
@@ -88,12 +102,13 @@ public:
             throw WorkbookError(cannotRead(m_file));
         SheetData sheet;
         sheet.name = name;
+        qint64 held = 0;
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
                     throw WorkbookError(cannotRead(m_file));
-                putCell(sheet, int(r) + 1, int(c) + 1, text(v));
+                putCell(sheet, held, int(r) + 1, int(c) + 1, text(v));
             }
             if (onRow)
                 onRow(int(r) + 1);
@@ -360,6 +375,7 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
     QXmlStreamReader xml(bytes);
     int row = 0;
     int column = 0;
+    qint64 held = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == QStringLiteral("row")) {
@@ -426,7 +442,7 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
                 else
                     text = NumberCellText(number);
             }
-            putCell(sheet, row, column, text);
+            putCell(sheet, held, row, column, text);
         }
     }
     if (xml.hasError())

@@ -3,8 +3,10 @@
 #include "core/Workbook.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 // Reading workbooks without a spreadsheet program: .xlsx made here with libxlsxwriter, .xls from the
@@ -157,6 +159,29 @@ private slots:
                          "../../../../x.xml");
         QCOMPARE(ReadWorkbookInfo(file).sheetNames, QStringList({"Sheet1"}));
         QVERIFY_THROWS_EXCEPTION(WorkbookError, ReadSheet(file, "Sheet1"));
+    }
+
+    // A small file that names a cell in the last column of many rows is refused, not read until the
+    // memory runs out (here capped, so the test fails with bad_alloc instead of taking the machine).
+    void aSheetTooLargeForMemoryIsRefused() {
+        QByteArray rows;
+        for (int r = 1; r <= 200000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) +
+                    "\"><v>1</v></c></row>";
+        const QString file = m_dir.filePath("wide.xlsx");
+        WriteTestXlsxXml(file, rows);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit capped = old;
+        capped.rlim_cur = 4ull << 30;
+        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        try {
+            ReadSheet(file, "Sheet1");
+            QFAIL("read the whole sheet");
+        } catch (const WorkbookError& e) {
+            QVERIFY(e.message().contains("太大"));
+        }
     }
 
     void cellTexts_data() {
