@@ -208,6 +208,7 @@ bool TfrmImport::showSheet(const QString& name) {
 
 void TfrmImport::showSheetData(SheetData sheet) {
     m_sheet = std::move(sheet);
+    m_imported = false;
     lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(m_sheet.dataRowCount()));
     showFailures({});
     showProgress(0, 0);
@@ -269,6 +270,12 @@ void TfrmImport::showProgress(int read, int stored) {
 }
 
 void TfrmImport::btnImportClick() {
+    // A second click after a success would store every row again (with generated codes nothing stops it).
+    if (m_imported &&
+        !AskQuestion(this,
+                     QStringLiteral(
+                         "这张工作表的数据刚才已经导入。再次导入会把这些数据再保存一次，确定要再次导入吗？")))
+        return;
     // Nothing is imported with a mapping the grid does not show.
     if (!sameMapping(LoadMappingRows(conn(), ImportType), m_rows)) {
         fillMapping();
@@ -346,6 +353,7 @@ void TfrmImport::btnImportClick() {
         showFailures(outcome.failures);
         ShowInformation(this, ImportFailedMessage());
     } else {
+        m_imported = true;
         refreshSharedTable();
         ShowInformation(this, QStringLiteral("导入数据：%1条").arg(outcome.stored));
     }

@@ -49,6 +49,7 @@ private:
     QString m_file;
     SheetData m_sheet;
     QList<MappingRow> m_rows;
+    bool m_imported = false; // the sheet shown has been imported
 
     QLabel* lblCount;
     QComboBox* cbbSheet;

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -174,8 +175,17 @@ private slots:
             child<QCheckBox>(form, "chkMakeCode")->setChecked(true);
             child<QPushButton>(form, "btnImport")->click();
             QCOMPARE(lastMessage(), QString("导入数据：1条"));
+            // A second click asks first: with generated codes it would store every row again.
+            m_fx.seams->answers = {QMessageBox::No};
+            child<QPushButton>(form, "btnImport")->click();
+            QVERIFY(lastMessage().contains("再次导入"));
+            QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Name = '螺丝' AND Code LIKE '07%'"), 1);
+            m_fx.seams->answers = {QMessageBox::Yes};
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：1条"));
         });
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = '0700001' AND Name = '螺丝'"), 1);
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = '0700002' AND Name = '螺丝'"), 1);
     }
 
     void anEmptyMapIsAnError() {
