@@ -273,9 +273,14 @@ ImportOutcome RunImport(DbConnection& conn, const ImportRequest& request, const 
             if (e.isConnectionLost())
                 throw;
             // Refused by the database itself (a code another station has just stored): every row
-            // appended so far is rolled back with it.
-            outcome.failures << RowFailure{row.sheetRow, QString(),
-                                           e.detail().isEmpty() ? e.summary() : e.detail()};
+            // appended so far is rolled back with it. The user reads why in Chinese, not the engine's
+            // own text.
+            if (e.isUniqueViolation())
+                outcome.failures << RowFailure{
+                    row.sheetRow, t.captions[code],
+                    QStringLiteral("编码“%1”刚被其他工作站保存").arg(row.values[code].toString())};
+            else
+                outcome.failures << RowFailure{row.sheetRow, QString(), e.summary()};
             return outcome;
         }
         if (onStored)

@@ -1,9 +1,11 @@
 #include "EngineTest.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Workbook.h"
 #include "maintenance/ImportRules.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -155,6 +157,37 @@ private slots:
         while (q.next())
             codes << q.value(0).toString() + q.value(1).toString();
         QCOMPARE(codes, QStringList({"一0100005", "二0200001", "三0100004", "四0100006"}));
+    }
+
+    // Another station stores a code of the sheet while the import runs. PostgreSQL takes it, so the
+    // import stores nothing and names the code; SQLite makes the other station wait for the import.
+    void aCodeStoredMeanwhileAtAnotherStation() {
+        QFETCH_GLOBAL(bool, server);
+        const auto other = otherStation();
+        bool otherStored = false;
+        const SheetData sheet = sheetOf({goodsHeadings(), {"M-1", "一", "01", ""}, {"M-2", "二", "01", ""}});
+        const ImportOutcome outcome = RunImport(*m_conn, goodsRequest(), sheet, nullptr, [&](int n) {
+            if (n != 1)
+                return;
+            try {
+                other->exec("INSERT INTO T_Goods (Code, Name, Type) VALUES ('M-2', '别处', '01')");
+                otherStored = true;
+            } catch (const DatabaseError&) {
+            }
+        });
+        QCOMPARE(otherStored, server);
+        if (server) {
+            QCOMPARE(outcome.failures.size(), 1);
+            QCOMPARE(outcome.failures[0].row, 3);
+            QCOMPARE(outcome.failures[0].column, QString("货物编码"));
+            QCOMPARE(outcome.failures[0].reason, QString("编码“M-2”刚被其他工作站保存"));
+            QCOMPARE(storedTexts("T_Goods", "Name").filter("别处").size(), 1);
+            QVERIFY(!storedTexts("T_Goods", "Code").contains("M-1"));
+        } else {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(storedTexts("T_Goods", "Name").filter(QRegularExpression("^(一|二)$")).size(), 2);
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
     }
 
     void generatedGoodsCodeNeedsACategory() {
