@@ -26,6 +26,14 @@ const QString kType = QStringLiteral("Type");
 std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QString* reason) {
     if (text.isEmpty())
         return QVariant();
+    // A formula that failed shows its error value; stored as a name or a category it would look like
+    // data.
+    static const QStringList errorValues{"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                         "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
+    if (errorValues.contains(text)) {
+        *reason = QStringLiteral("“%1”是公式的错误值").arg(text);
+        return std::nullopt;
+    }
     const QLocale c = QLocale::c();
     bool ok = false;
     switch (column.kind) {

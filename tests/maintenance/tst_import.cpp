@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("text in a number column")
             << QList<QStringList>{good1, good2, {"B-3", "垫圈", "01", "十二"}} << 4 << "进价"
             << "“十二”不是数字";
+        QTest::newRow("formula error in a text column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "#N/A", "1"}, good2} << 3 << "类别"
+            << "“#N/A”是公式的错误值";
         QTest::newRow("infinity in a number column")
             << QList<QStringList>{good1, {"B-3", "垫圈", "01", "-inf"}, good2} << 3 << "进价"
             << "“-inf”不是数字";
