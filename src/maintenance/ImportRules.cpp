@@ -45,7 +45,8 @@ std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QS
         }
         return text;
     case ColumnKind::Number: {
-        const double v = c.toDouble(text, &ok);
+        // Full-width digits and signs, as a Chinese input method in full-width mode types them.
+        const double v = c.toDouble(text.normalized(QString::NormalizationForm_KC), &ok);
         // "inf" and "nan" read as numbers, but no price or amount is one.
         if (ok && std::isfinite(v))
             return v;
@@ -53,7 +54,7 @@ std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QS
         return std::nullopt;
     }
     case ColumnKind::Integer: {
-        const qlonglong v = c.toLongLong(text, &ok);
+        const qlonglong v = c.toLongLong(text.normalized(QString::NormalizationForm_KC), &ok);
         if (ok)
             return v;
         *reason = QStringLiteral("“%1”不是整数").arg(text);

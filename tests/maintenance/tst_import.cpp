@@ -126,6 +126,27 @@ private slots:
         QCOMPARE(m_conn->transactionDepth(), 0);
     }
 
+    // Numbers as people type them into a text cell.
+    void numbersAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("grouped") << "1,234.5" << 1234.5;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("spaces around") << "  12 " << 12.0;
+        QTest::newRow("full-width digits") << "１２．５" << 12.5;
+        QTest::newRow("full-width minus") << "－３" << -3.0;
+    }
+    void numbersAsTyped() {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        const ImportOutcome outcome =
+            RunImport(*m_conn, goodsRequest(), sheetOf({goodsHeadings(), {"N-1", "螺丝", "01", text}}));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failures.value(0).reason));
+        QSqlQuery q = m_conn->exec("SELECT InPrice FROM T_Goods WHERE Code = 'N-1'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), number);
+    }
+
     void everyFailingRowIsListed() {
         const ImportOutcome outcome = RunImport(
             *m_conn, goodsRequest(),
