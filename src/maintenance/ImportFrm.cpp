@@ -301,6 +301,7 @@ void TfrmImport::btnImportClick() {
     ImportOutcome outcome;
     QString error;
     bool finished = false;
+    bool headingsChanged = false;
     SheetData changed; // the sheet read again, when its headings are no longer the ones shown
     try {
         // The worker has a connection of its own: a connection serves only the thread that opened it.
@@ -321,6 +322,7 @@ void TfrmImport::btnImportClick() {
                 // for the headings the user mapped.
                 if (rows.headings() != headings) {
                     changed = rows;
+                    headingsChanged = true;
                     return;
                 }
                 request.map = BuildImportMap(mapping, headings);
@@ -338,7 +340,7 @@ void TfrmImport::btnImportClick() {
         error = e.message();
     }
     poll.stop();
-    if (!changed.name.isEmpty()) {
+    if (headingsChanged) {
         showSheetData(std::move(changed));
         ShowInformation(this, QStringLiteral("Excel文件已经改变，已重新读取。请检查字段映射后再导入。"));
         return;
