@@ -40,6 +40,10 @@ Format formatOf(const QString& file) {
 // bytes of XML can name a cell 16,384 columns across on each of a million rows, which would take
 // hundreds of gigabytes. Far more than any list of goods or contacts needs.
 constexpr qint64 kMaxCells = 20'000'000;
+// The inflated size of a part read as a stream: a sheet is read as it inflates, the shared texts are
+// held in memory. A small file inflating beyond these is a zip bomb, not a workbook.
+constexpr qint64 kMaxSheetBytes = qint64(4) << 30;
+constexpr qint64 kMaxSharedStringBytes = qint64(512) << 20;
 
 // Adds one cell to the rows, growing them as needed; empty texts add nothing. `held` counts the
 // cells held so far.
@@ -302,11 +306,16 @@ QStringList readSharedStrings(const QString& file, const QString& part) {
     QStringList strings;
     if (part.isEmpty())
         return strings;
-    QXmlStreamReader xml(ReadZipEntry(file, part));
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("si"))
+    ZipEntryDevice entry(file, part, kMaxSharedStringBytes);
+    QXmlStreamReader xml(&entry);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("si")) {
             strings << itemText(xml);
-    if (xml.hasError())
+            if (strings.size() > kMaxCells)
+                throw WorkbookError(cannotRead(file));
+        }
+    }
+    if (xml.hasError() || entry.failed())
         throw WorkbookError(cannotRead(file));
     return strings;
 }
@@ -367,12 +376,12 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
                         const std::function<void(int)>& onRow) {
     const QStringList shared = readSharedStrings(file, book.sharedStrings);
     const QList<int> dateStyles = readDateStyles(file, book.styles);
-    const QByteArray bytes = ReadZipEntry(file, book.parts.value(index));
-    if (bytes.isNull())
+    ZipEntryDevice entry(file, book.parts.value(index), kMaxSheetBytes);
+    if (!entry.isOpen())
         throw WorkbookError(cannotRead(file));
     SheetData sheet;
     sheet.name = book.names.value(index);
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&entry);
     int row = 0;
     int column = 0;
     qint64 held = 0;
@@ -445,7 +454,7 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
             putCell(sheet, held, row, column, text);
         }
     }
-    if (xml.hasError())
+    if (xml.hasError() || entry.failed())
         throw WorkbookError(cannotRead(file));
     return sheet;
 }

@@ -16,8 +16,8 @@ void WriteTestXlsx(const QString& path, const QList<TestSheet>& sheets, int acti
 void WriteTestZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries);
 // An .xlsx of one sheet "Sheet1" whose part xl/worksheets/sheet1.xml holds `sheetData` (the XML
 // inside <sheetData>), with further entries (a shared-strings part, styles) as given. The workbook's
-// relation to the sheet points at `sheetTarget`.
+// relation to the sheet points at `sheetTarget`. The sheet data is written `sheetRepeat` times over.
 void WriteTestXlsxXml(const QString& path, const QByteArray& sheetData,
                       const QList<std::pair<QString, QByteArray>>& extra = {},
                       const QByteArray& workbookPr = {},
-                      const QByteArray& sheetTarget = "worksheets/sheet1.xml");
+                      const QByteArray& sheetTarget = "worksheets/sheet1.xml", qint64 sheetRepeat = 1);

@@ -3,6 +3,7 @@
 #include "core/Workbook.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +175,28 @@ private slots:
         QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
         rlimit capped = old;
         capped.rlim_cur = 4ull << 30;
+        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        try {
+            ReadSheet(file, "Sheet1");
+            QFAIL("read the whole sheet");
+        } catch (const WorkbookError& e) {
+            QVERIFY(e.message().contains("太大"));
+        }
+    }
+
+    // A small file whose sheet inflates to gigabytes is read as it inflates and refused once it
+    // holds too many cells; the part is never held in memory (capped here, so the test fails with
+    // bad_alloc instead of taking the machine).
+    void aSheetThatInflatesToGigabytesIsReadAsAStream() {
+        const QString file = m_dir.filePath("bomb.xlsx");
+        WriteTestXlsxXml(file, QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(29959), {}, {},
+                         "worksheets/sheet1.xml", 2560);
+        QVERIFY(QFileInfo(file).size() < 20 << 20);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit capped = old;
+        capped.rlim_cur = 2ull << 30;
         QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
         const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
         try {
