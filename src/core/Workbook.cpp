@@ -36,13 +36,31 @@ Format formatOf(const QString& file) {
     return Format::Unknown;
 }
 
-// Adds one cell to the rows, growing them as needed; empty texts add nothing.
-void putCell(SheetData& sheet, int row, int column, const QString& text) {
+// The cells a sheet may hold in memory, the empty ones before a row's last cell included: a few
+// bytes of XML can name a cell 16,384 columns across on each of a million rows, which would take
+// hundreds of gigabytes. Far more than any list of goods or contacts needs.
+constexpr qint64 kMaxCells = 20'000'000;
+// The inflated size of a part read as a stream: a sheet is read as it inflates, the shared texts are
+// held in memory. A small file inflating beyond these is a zip bomb, not a workbook.
+constexpr qint64 kMaxSheetBytes = qint64(4) << 30;
+constexpr qint64 kMaxSharedStringBytes = qint64(512) << 20;
+
+// Adds one cell to the rows, growing them as needed; empty texts add nothing. `held` counts the
+// cells held so far.
+void putCell(SheetData& sheet, qint64& held, int row, int column, const QString& text) {
     if (text.isEmpty() || row < 1 || column < 1)
         return;
     while (sheet.rows.size() < row)
         sheet.rows.append(QStringList());
     QStringList& cells = sheet.rows[row - 1];
+    if (column > cells.size()) {
+        held += column - cells.size();
+        if (held > kMaxCells)
+            throw WorkbookError(QStringLiteral("工作表“%1”太大（超过 %2 个单元格），无法读取。")
+                                    .arg(sheet.name)
+                                    .arg(kMaxCells));
+        cells.reserve(column);
+    }
     while (cells.size() < column)
         cells.append(QString());
     cells[column - 1] = text;
@@ -88,12 +106,13 @@ public:
             throw WorkbookError(cannotRead(m_file));
         SheetData sheet;
         sheet.name = name;
+        qint64 held = 0;
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
                     throw WorkbookError(cannotRead(m_file));
-                putCell(sheet, int(r) + 1, int(c) + 1, text(v));
+                putCell(sheet, held, int(r) + 1, int(c) + 1, text(v));
             }
             if (onRow)
                 onRow(int(r) + 1);
@@ -129,15 +148,20 @@ private:
 
 // ---- .xlsx through minizip and QXmlStreamReader ----
 
+// The path of a relation's target within the archive; empty for one that climbs out of it (damage),
+// which names no entry.
 QString joinPath(const QString& base, const QString& target) {
     if (target.startsWith(u'/'))
         return target.mid(1);
     QStringList parts = base.split(u'/', Qt::SkipEmptyParts);
     for (const QString& p : target.split(u'/', Qt::SkipEmptyParts)) {
-        if (p == QStringLiteral(".."))
+        if (p == QStringLiteral("..")) {
+            if (parts.isEmpty())
+                return {};
             parts.removeLast();
-        else if (p != QStringLiteral("."))
+        } else if (p != QStringLiteral(".")) {
             parts << p;
+        }
     }
     return parts.join(u'/');
 }
@@ -282,11 +306,16 @@ QStringList readSharedStrings(const QString& file, const QString& part) {
     QStringList strings;
     if (part.isEmpty())
         return strings;
-    QXmlStreamReader xml(ReadZipEntry(file, part));
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("si"))
+    ZipEntryDevice entry(file, part, kMaxSharedStringBytes);
+    QXmlStreamReader xml(&entry);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("si")) {
             strings << itemText(xml);
-    if (xml.hasError())
+            if (strings.size() > kMaxCells)
+                throw WorkbookError(cannotRead(file));
+        }
+    }
+    if (xml.hasError() || entry.failed())
         throw WorkbookError(cannotRead(file));
     return strings;
 }
@@ -347,14 +376,15 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
                         const std::function<void(int)>& onRow) {
     const QStringList shared = readSharedStrings(file, book.sharedStrings);
     const QList<int> dateStyles = readDateStyles(file, book.styles);
-    const QByteArray bytes = ReadZipEntry(file, book.parts.value(index));
-    if (bytes.isNull())
+    ZipEntryDevice entry(file, book.parts.value(index), kMaxSheetBytes);
+    if (!entry.isOpen())
         throw WorkbookError(cannotRead(file));
     SheetData sheet;
     sheet.name = book.names.value(index);
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&entry);
     int row = 0;
     int column = 0;
+    qint64 held = 0;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.name() == QStringLiteral("row")) {
@@ -421,10 +451,10 @@ SheetData readXlsxSheet(const QString& file, const XlsxBook& book, int index,
                 else
                     text = NumberCellText(number);
             }
-            putCell(sheet, row, column, text);
+            putCell(sheet, held, row, column, text);
         }
     }
-    if (xml.hasError())
+    if (xml.hasError() || entry.failed())
         throw WorkbookError(cannotRead(file));
     return sheet;
 }
@@ -506,6 +536,9 @@ QString NumberCellText(double value) {
 QString DateCellText(double serial, bool date1904) {
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     qint64 day = qint64(std::floor(serial));
+    // The 1900 system counts a 29 February 1900 that never was: the days before it are one further on.
+    if (!date1904 && day >= 1 && day < 60)
+        ++day;
     qint64 ms = std::llround((serial - std::floor(serial)) * 86400000.0);
     if (ms >= 86400000) { // rounded up to the next midnight
         ++day;

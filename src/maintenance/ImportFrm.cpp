@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,16 @@ QTableWidgetItem* readOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+bool sameMapping(const QList<MappingRow>& a, const QList<MappingRow>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || a[i].field != b[i].field || a[i].name != b[i].name ||
+            a[i].remark != b[i].remark)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -97,6 +108,7 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
     grdFailures->horizontalHeader()->setStretchLastSection(true);
     grdFailures->verticalHeader()->hide();
     grdFailures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdFailures->setTabKeyNavigation(false); // a list to read: Tab goes on to the buttons
     lblFailures = new QLabel(QStringLiteral("无法导入的行(&F)："), this);
     lblFailures->setObjectName(QStringLiteral("lblFailures"));
     lblFailures->setBuddy(grdFailures);
@@ -113,8 +125,22 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bottom);
     layout->addWidget(pbImport);
 
-    connect(cbbSheet, &QComboBox::currentTextChanged, this,
-            Guarded(this, [this](const QString& name) { showSheet(name); }));
+    // Tab follows the layout; the grid's drop-downs join the chain after the grid when it is filled.
+    const QList<QWidget*> chain{cbbSheet, grdMapping, chkMakeCode, grdFailures, btnHelp, btnImport, btnExit};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
+    connect(cbbSheet, &QComboBox::currentTextChanged, this, Guarded(this, [this](const QString& name) {
+                // A reading cancelled or failed leaves the sheet shown, and the combo names it.
+                bool shown = false;
+                const auto keep = qScopeGuard([&] {
+                    if (!shown) {
+                        const QSignalBlocker block(cbbSheet);
+                        cbbSheet->setCurrentText(m_sheet.name);
+                    }
+                });
+                shown = showSheet(name);
+            }));
     connect(btnImport, &QPushButton::clicked, this, Guarded(this, &TfrmImport::btnImportClick));
     connect(btnHelp, &QPushButton::clicked, this, Guarded(this, [this] {
                 if (openHelp)
@@ -158,7 +184,8 @@ bool TfrmImport::LoadWorkbook(const QString& file, const QString& table) {
         cbbSheet->setCurrentIndex(sheet1 >= 0 ? sheet1 : info.activeSheet);
     }
     try {
-        showSheet(cbbSheet->currentText());
+        if (!showSheet(cbbSheet->currentText()))
+            return false; // the user cancelled the reading
     } catch (const WorkbookError&) {
         ShowInformation(parentWidget(), QStringLiteral("打开Excel文件失败，导入数据的工作将无法完成！"));
         return false;
@@ -166,8 +193,22 @@ bool TfrmImport::LoadWorkbook(const QString& file, const QString& table) {
     return true;
 }
 
-void TfrmImport::showSheet(const QString& name) {
-    m_sheet = ReadSheet(m_file, name);
+bool TfrmImport::showSheet(const QString& name) {
+    // A sheet of many rows takes a while: it is read off the window thread, behind a box that cancels.
+    SheetData sheet;
+    const QString file = m_file;
+    if (!RunInBackground(isVisible() ? this : parentWidget(), QStringLiteral("正在读取工作表，请稍候……"),
+                         [&](TaskProgress& progress) {
+                             sheet = ReadSheet(file, name, [&](int) { ThrowIfCancelled(&progress); });
+                         }))
+        return false;
+    showSheetData(std::move(sheet));
+    return true;
+}
+
+void TfrmImport::showSheetData(SheetData sheet) {
+    m_sheet = std::move(sheet);
+    m_imported = false;
     lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(m_sheet.dataRowCount()));
     showFailures({});
     showProgress(0, 0);
@@ -182,6 +223,7 @@ void TfrmImport::fillMapping() {
             choices << h;
     grdMapping->setRowCount(0);
     grdMapping->setRowCount(int(m_rows.size()));
+    QWidget* previous = grdMapping;
     for (int r = 0; r < m_rows.size(); ++r) {
         const MappingRow& row = m_rows[r];
         grdMapping->setItem(r, 0, readOnlyItem(row.name));
@@ -197,7 +239,10 @@ void TfrmImport::fillMapping() {
         connect(box, &QComboBox::currentTextChanged, this,
                 Guarded(this, [this, r](const QString& heading) { headingChosen(r, heading); }));
         grdMapping->setCellWidget(r, 1, box);
+        setTabOrder(previous, box);
+        previous = box;
     }
+    setTabOrder(previous, chkMakeCode);
 }
 
 void TfrmImport::headingChosen(int row, const QString& heading) {
@@ -225,9 +270,21 @@ void TfrmImport::showProgress(int read, int stored) {
 }
 
 void TfrmImport::btnImportClick() {
-    m_rows = LoadMappingRows(conn(), ImportType);
-    const ImportRequest request{ImportType, BuildImportMap(m_rows, m_sheet.headings()),
-                                chkMakeCode->isChecked()};
+    // A second click after a success would store every row again (with generated codes nothing stops it).
+    if (m_imported &&
+        !AskQuestion(this,
+                     QStringLiteral(
+                         "这张工作表的数据刚才已经导入。再次导入会把这些数据再保存一次，确定要再次导入吗？")))
+        return;
+    // Nothing is imported with a mapping the grid does not show.
+    if (!sameMapping(LoadMappingRows(conn(), ImportType), m_rows)) {
+        fillMapping();
+        ShowInformation(this, QStringLiteral("字段映射已在其他工作站上修改，现已重新显示。请检查后再导入。"));
+        return;
+    }
+    const QList<MappingRow> mapping = m_rows;
+    const QStringList headings = m_sheet.headings();
+    ImportRequest request{ImportType, {}, chkMakeCode->isChecked()};
     const ConnectionSettings settings = conn().settings();
     const QString file = m_file;
     const QString sheetName = m_sheet.name;
@@ -244,6 +301,8 @@ void TfrmImport::btnImportClick() {
     ImportOutcome outcome;
     QString error;
     bool finished = false;
+    bool headingsChanged = false;
+    SheetData changed; // the sheet read again, when its headings are no longer the ones shown
     try {
         // The worker has a connection of its own: a connection serves only the thread that opened it.
         finished =
@@ -259,6 +318,14 @@ void TfrmImport::btnImportClick() {
                     progress.done = n;
                     ThrowIfCancelled(&progress);
                 });
+                // The workbook may have been saved again since it was shown: the map is only sound
+                // for the headings the user mapped.
+                if (rows.headings() != headings) {
+                    changed = rows;
+                    headingsChanged = true;
+                    return;
+                }
+                request.map = BuildImportMap(mapping, headings);
                 progress.total = int(rows.rows.size()) + rows.dataRowCount();
                 outcome = RunImport(worker, request, rows, &progress, [&](int n) {
                     stored = n;
@@ -273,6 +340,11 @@ void TfrmImport::btnImportClick() {
         error = e.message();
     }
     poll.stop();
+    if (headingsChanged) {
+        showSheetData(std::move(changed));
+        ShowInformation(this, QStringLiteral("Excel文件已经改变，已重新读取。请检查字段映射后再导入。"));
+        return;
+    }
     showProgress(read.load(), outcome.stored);
     if (!error.isEmpty()) {
         showFailures({RowFailure{0, QString(), error}});
@@ -283,6 +355,7 @@ void TfrmImport::btnImportClick() {
         showFailures(outcome.failures);
         ShowInformation(this, ImportFailedMessage());
     } else {
+        m_imported = true;
         refreshSharedTable();
         ShowInformation(this, QStringLiteral("导入数据：%1条").arg(outcome.stored));
     }

@@ -37,7 +37,9 @@ public:
 
 private:
     DbConnection& conn() const;
-    void showSheet(const QString& name);
+    // Reads the sheet and shows it; false when the user cancelled the reading.
+    bool showSheet(const QString& name);
+    void showSheetData(SheetData sheet);
     void fillMapping();
     void headingChosen(int row, const QString& heading);
     void showFailures(const QList<RowFailure>& failures);
@@ -47,6 +49,7 @@ private:
     QString m_file;
     SheetData m_sheet;
     QList<MappingRow> m_rows;
+    bool m_imported = false; // the sheet shown has been imported
 
     QLabel* lblCount;
     QComboBox* cbbSheet;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -25,6 +26,14 @@ const QString kType = QStringLiteral("Type");
 std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QString* reason) {
     if (text.isEmpty())
         return QVariant();
+    // A formula that failed shows its error value; stored as a name or a category it would look like
+    // data.
+    static const QStringList errorValues{"#NULL!", "#DIV/0!", "#VALUE!", "#REF!",
+                                         "#NAME?", "#NUM!",   "#N/A",    "#GETTING_DATA"};
+    if (errorValues.contains(text)) {
+        *reason = QStringLiteral("“%1”是公式的错误值").arg(text);
+        return std::nullopt;
+    }
     const QLocale c = QLocale::c();
     bool ok = false;
     switch (column.kind) {
@@ -36,14 +45,16 @@ std::optional<QVariant> convert(const ColumnDef& column, const QString& text, QS
         }
         return text;
     case ColumnKind::Number: {
-        const double v = c.toDouble(text, &ok);
-        if (ok)
+        // Full-width digits and signs, as a Chinese input method in full-width mode types them.
+        const double v = c.toDouble(text.normalized(QString::NormalizationForm_KC), &ok);
+        // "inf" and "nan" read as numbers, but no price or amount is one.
+        if (ok && std::isfinite(v))
             return v;
         *reason = QStringLiteral("“%1”不是数字").arg(text);
         return std::nullopt;
     }
     case ColumnKind::Integer: {
-        const qlonglong v = c.toLongLong(text, &ok);
+        const qlonglong v = c.toLongLong(text.normalized(QString::NormalizationForm_KC), &ok);
         if (ok)
             return v;
         *reason = QStringLiteral("“%1”不是整数").arg(text);
@@ -271,9 +282,14 @@ ImportOutcome RunImport(DbConnection& conn, const ImportRequest& request, const 
             if (e.isConnectionLost())
                 throw;
             // Refused by the database itself (a code another station has just stored): every row
-            // appended so far is rolled back with it.
-            outcome.failures << RowFailure{row.sheetRow, QString(),
-                                           e.detail().isEmpty() ? e.summary() : e.detail()};
+            // appended so far is rolled back with it. The user reads why in Chinese, not the engine's
+            // own text.
+            if (e.isUniqueViolation())
+                outcome.failures << RowFailure{
+                    row.sheetRow, t.captions[code],
+                    QStringLiteral("编码“%1”刚被其他工作站保存").arg(row.values[code].toString())};
+            else
+                outcome.failures << RowFailure{row.sheetRow, QString(), e.summary()};
             return outcome;
         }
         if (onStored)

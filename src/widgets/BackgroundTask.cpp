@@ -17,6 +17,9 @@ bool RunInBackground(QWidget* parent, const QString& label, const std::function<
     box.setAutoReset(false);
     box.setAutoClose(false);
     box.setMinimumDuration(300);
+    // Starts the clock that shows the box: without it the box waits for a value, which a task that
+    // cannot tell its total never gives, and it would run without a box or a way to cancel.
+    box.setValue(0);
     if (cancellable)
         QObject::connect(&box, &QProgressDialog::canceled, &box, [&] {
             progress.cancelled = true;

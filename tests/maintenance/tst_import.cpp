@@ -1,9 +1,11 @@
 #include "EngineTest.h"
+#include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Workbook.h"
 #include "maintenance/ImportRules.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -95,6 +97,15 @@ private slots:
         QTest::newRow("text in a number column")
             << QList<QStringList>{good1, good2, {"B-3", "垫圈", "01", "十二"}} << 4 << "进价"
             << "“十二”不是数字";
+        QTest::newRow("formula error in a text column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "#N/A", "1"}, good2} << 3 << "类别"
+            << "“#N/A”是公式的错误值";
+        QTest::newRow("infinity in a number column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "-inf"}, good2} << 3 << "进价"
+            << "“-inf”不是数字";
+        QTest::newRow("not a number in a number column")
+            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "NaN"}, good2} << 3 << "进价"
+            << "“NaN”不是数字";
     }
     void aFailingRowStoresNothing() {
         QFETCH(QList<QStringList>, rows);
@@ -113,6 +124,27 @@ private slots:
         QCOMPARE(outcome.failures[0].reason, reason);
         QCOMPARE(storedTexts("T_Goods", "Code"), codesBefore);
         QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+
+    // Numbers as people type them into a text cell.
+    void numbersAsTyped_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("grouped") << "1,234.5" << 1234.5;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("spaces around") << "  12 " << 12.0;
+        QTest::newRow("full-width digits") << "１２．５" << 12.5;
+        QTest::newRow("full-width minus") << "－３" << -3.0;
+    }
+    void numbersAsTyped() {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        const ImportOutcome outcome =
+            RunImport(*m_conn, goodsRequest(), sheetOf({goodsHeadings(), {"N-1", "螺丝", "01", text}}));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.failures.value(0).reason));
+        QSqlQuery q = m_conn->exec("SELECT InPrice FROM T_Goods WHERE Code = 'N-1'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), number);
     }
 
     void everyFailingRowIsListed() {
@@ -149,6 +181,37 @@ private slots:
         while (q.next())
             codes << q.value(0).toString() + q.value(1).toString();
         QCOMPARE(codes, QStringList({"一0100005", "二0200001", "三0100004", "四0100006"}));
+    }
+
+    // Another station stores a code of the sheet while the import runs. PostgreSQL takes it, so the
+    // import stores nothing and names the code; SQLite makes the other station wait for the import.
+    void aCodeStoredMeanwhileAtAnotherStation() {
+        QFETCH_GLOBAL(bool, server);
+        const auto other = otherStation();
+        bool otherStored = false;
+        const SheetData sheet = sheetOf({goodsHeadings(), {"M-1", "一", "01", ""}, {"M-2", "二", "01", ""}});
+        const ImportOutcome outcome = RunImport(*m_conn, goodsRequest(), sheet, nullptr, [&](int n) {
+            if (n != 1)
+                return;
+            try {
+                other->exec("INSERT INTO T_Goods (Code, Name, Type) VALUES ('M-2', '别处', '01')");
+                otherStored = true;
+            } catch (const DatabaseError&) {
+            }
+        });
+        QCOMPARE(otherStored, server);
+        if (server) {
+            QCOMPARE(outcome.failures.size(), 1);
+            QCOMPARE(outcome.failures[0].row, 3);
+            QCOMPARE(outcome.failures[0].column, QString("货物编码"));
+            QCOMPARE(outcome.failures[0].reason, QString("编码“M-2”刚被其他工作站保存"));
+            QCOMPARE(storedTexts("T_Goods", "Name").filter("别处").size(), 1);
+            QVERIFY(!storedTexts("T_Goods", "Code").contains("M-1"));
+        } else {
+            QVERIFY(outcome.succeeded());
+            QCOMPARE(storedTexts("T_Goods", "Name").filter(QRegularExpression("^(一|二)$")).size(), 2);
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
     }
 
     void generatedGoodsCodeNeedsACategory() {

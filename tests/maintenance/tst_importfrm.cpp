@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -61,6 +62,14 @@ class TestImportFrm : public QObject {
     }
     QString lastMessage() const {
         return m_fx.seams->messages.isEmpty() ? QString() : m_fx.seams->messages.last().text;
+    }
+    // The drop-down the grid shows now (the ones of an earlier filling are deleted later).
+    static QComboBox* headingBox(QWidget* form, const QString& field) {
+        auto* grid = child<QTableWidget>(form, "grdMapping");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->cellWidget(r, 1)->objectName() == "cbbHeading_" + field)
+                return static_cast<QComboBox*>(grid->cellWidget(r, 1));
+        qFatal("no drop-down for %s", qPrintable(field));
     }
     template <class W> static W* child(QWidget* form, const QString& name) {
         W* w = form->findChild<W*>(name);
@@ -166,8 +175,17 @@ private slots:
             child<QCheckBox>(form, "chkMakeCode")->setChecked(true);
             child<QPushButton>(form, "btnImport")->click();
             QCOMPARE(lastMessage(), QString("导入数据：1条"));
+            // A second click asks first: with generated codes it would store every row again.
+            m_fx.seams->answers = {QMessageBox::No};
+            child<QPushButton>(form, "btnImport")->click();
+            QVERIFY(lastMessage().contains("再次导入"));
+            QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Name = '螺丝' AND Code LIKE '07%'"), 1);
+            m_fx.seams->answers = {QMessageBox::Yes};
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：1条"));
         });
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = '0700001' AND Name = '螺丝'"), 1);
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = '0700002' AND Name = '螺丝'"), 1);
     }
 
     void anEmptyMapIsAnError() {
@@ -225,6 +243,30 @@ private slots:
         QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods"), before);
     }
 
+    // A large sheet is read behind a progress box that can cancel, so the program never hangs without
+    // a word; cancelling the reading opens no window.
+    void readingALargeSheetShowsProgressAndCancels() {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 60000; ++i)
+            rows << QVariantList{QString("R-%1").arg(i), QString("货物"), QString("01"), i, QVariant()};
+        const QString file = workbook({{"Sheet1", goodsRows(rows)}});
+        bool boxSeen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w);
+                    box && box->objectName() == "dlgProgress" && box->isVisible()) {
+                    boxSeen = true;
+                    box->findChild<QPushButton*>()->click();
+                }
+        });
+        poll.start(20);
+        openGoodsImport(file, [](TfrmImport*) {});
+        QVERIFY(boxSeen);
+        QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
+        QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
     void importsAnXlsWorkbook() {
         openGoodsImport(TestDb::fixturePath("maintenance/fixtures/goods.xls"), [&](TfrmImport* form) {
             QCOMPARE(child<QComboBox>(form, "cbbSheet")->currentText(), QString("goods"));
@@ -247,6 +289,80 @@ private slots:
         openGoodsImport(bad, [](TfrmImport*) {});
         QVERIFY(!m_fx.seams->modalShown.contains("TfrmImport"));
         QCOMPARE(lastMessage(), QString("打开Excel文件失败，导入数据的工作将无法完成！"));
+    }
+
+    // The workbook saved again while the window is open (a column moved): the changed headings are
+    // shown again before anything is imported, so no column lands in another field.
+    void aWorkbookChangedWhileOpenIsShownAgain() {
+        const QString file = workbook(
+            {{"Sheet1", goodsRows({{QString("P-1"), QString("螺丝"), QString("01"), 1, QVariant()}})}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            WriteTestXlsx(file, {{"Sheet1",
+                                  {{QString("货物名称"), QString("货物编码"), QString("类别")},
+                                   {QString("螺母"), QString("P-2"), QString("01")},
+                                   {QString("垫圈"), QString("P-3"), QString("01")}}}});
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code IN ('螺母', 'P-2', 'P-1')"), 0);
+            QCOMPARE(lastMessage(), QString("Excel文件已经改变，已重新读取。请检查字段映射后再导入。"));
+            QCOMPARE(child<QLabel>(form, "lblCount")->text(), QString("Excel中共有 2 条数据。"));
+            QCOMPARE(headingBox(form, "Spec")->count(), 5); // the headings, the empty entry, the kept one
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：2条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE (Code = 'P-2' AND Name = '螺母') OR "
+                        "(Code = 'P-3' AND Name = '垫圈')"),
+                 2);
+    }
+
+    // Another station changes the mapping while the window is open: the import never uses a mapping
+    // the window does not show.
+    void aMappingChangedAtAnotherStationIsShownFirst() {
+        const QString file = workbook(
+            {{"Sheet1", goodsRows({{QString("Q-1"), QString("螺丝"), QString("01"), 1, QString("M6")}})}});
+        openGoodsImport(file, [&](TfrmImport* form) {
+            QVERIFY(child<QComboBox>(form, "cbbHeading_Spec")->currentText() != "规格说明");
+            m_other->exec("UPDATE FieldShow SET Remark = ? WHERE TableName = 'T_Goods' AND Field = 'Spec'",
+                          {"规格说明"});
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = 'Q-1'"), 0);
+            QCOMPARE(lastMessage(), QString("字段映射已在其他工作站上修改，现已重新显示。请检查后再导入。"));
+            QCOMPARE(headingBox(form, "Spec")->currentText(), QString("规格说明"));
+            child<QPushButton>(form, "btnImport")->click();
+            QCOMPARE(lastMessage(), QString("导入数据：1条"));
+        });
+        QCOMPARE(stored("SELECT COUNT(*) FROM T_Goods WHERE Code = 'Q-1' AND Spec = 'M6'"), 1);
+    }
+
+    // Tab walks the controls in the order they are laid out, the heading drop-downs inside the grid.
+    void tabFollowsTheLayout() {
+        const QString file = workbook(
+            {{"Sheet1", goodsRows({{QString("T-1"), QString("x"), QString("01"), 1, QString("bad")}})}});
+        QStringList visited;
+        QStringList expected;
+        openGoodsImport(file, [&](TfrmImport* form) {
+            // A failed import shows the failure list between the check box and the buttons.
+            child<QComboBox>(form, "cbbHeading_InPrice")->setCurrentText("规格说明");
+            child<QPushButton>(form, "btnImport")->click();
+            QVERIFY(child<QTableWidget>(form, "grdFailures")->isVisible());
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            expected << "cbbSheet"
+                     << "grdMapping";
+            auto* grid = child<QTableWidget>(form, "grdMapping");
+            for (int r = 0; r < grid->rowCount(); ++r)
+                expected << grid->cellWidget(r, 1)->objectName();
+            expected << "chkMakeCode"
+                     << "grdFailures"
+                     << "btnHelp"
+                     << "btnImport"
+                     << "btnExit";
+            child<QComboBox>(form, "cbbSheet")->setFocus();
+            for (int i = 0; i < expected.size() + 1; ++i) {
+                visited << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+        });
+        QCOMPARE(visited, expected + QStringList{"cbbSheet"});
     }
 
     void helpAndExit() {

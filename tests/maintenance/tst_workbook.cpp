@@ -3,8 +3,11 @@
 #include "core/Workbook.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 // Reading workbooks without a spreadsheet program: .xlsx made here with libxlsxwriter, .xls from the
@@ -132,6 +135,78 @@ private slots:
                                  ReadSheet(TestDb::fixturePath("maintenance/fixtures/goods.xls"), "Sheet1"));
     }
 
+    // Cells libxlsxwriter does not write: rich text runs (phonetic runs left out), inline texts,
+    // booleans, formulas with their cached values, error values.
+    void handWrittenCells() {
+        const QString file = m_dir.filePath("hand.xlsx");
+        WriteTestXlsxXml(
+            file,
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>编</t></r><r><rPr><b/></rPr>"
+            "<t>码</t></r></is></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v></c><c r=\"B3\"><f>1+2</f><v>3</v></c>"
+            "<c r=\"C3\" t=\"str\"><f>A1</f><v>编码</v></c><c r=\"D3\" t=\"e\"><v>#N/A</v></c></row>",
+            {{"xl/sharedStrings.xml",
+              "<sst><si><r><t>名</t></r><r><t>称</t></r><rPh><t>めい</t></rPh></si></sst>"}});
+        const SheetData sheet = ReadSheet(file, "Sheet1");
+        QCOMPARE(sheet.headings(), QStringList({"编码", "名称", "", ""}));
+        QCOMPARE(sheet.rows[2], QStringList({"TRUE", "3", "编码", "#N/A"}));
+        QCOMPARE(sheet.dataRowCount(), 1);
+    }
+
+    // A relation that points outside the archive is damage, not a crash.
+    void partOutsideTheArchive() {
+        const QString file = m_dir.filePath("outside.xlsx");
+        WriteTestXlsxXml(file, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>", {}, {},
+                         "../../../../x.xml");
+        QCOMPARE(ReadWorkbookInfo(file).sheetNames, QStringList({"Sheet1"}));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, ReadSheet(file, "Sheet1"));
+    }
+
+    // A small file that names a cell in the last column of many rows is refused, not read until the
+    // memory runs out (here capped, so the test fails with bad_alloc instead of taking the machine).
+    void aSheetTooLargeForMemoryIsRefused() {
+        QByteArray rows;
+        for (int r = 1; r <= 200000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) +
+                    "\"><v>1</v></c></row>";
+        const QString file = m_dir.filePath("wide.xlsx");
+        WriteTestXlsxXml(file, rows);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit capped = old;
+        capped.rlim_cur = 4ull << 30;
+        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        try {
+            ReadSheet(file, "Sheet1");
+            QFAIL("read the whole sheet");
+        } catch (const WorkbookError& e) {
+            QVERIFY(e.message().contains("太大"));
+        }
+    }
+
+    // A small file whose sheet inflates to gigabytes is read as it inflates and refused once it
+    // holds too many cells; the part is never held in memory (capped here, so the test fails with
+    // bad_alloc instead of taking the machine).
+    void aSheetThatInflatesToGigabytesIsReadAsAStream() {
+        const QString file = m_dir.filePath("bomb.xlsx");
+        WriteTestXlsxXml(file, QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(29959), {}, {},
+                         "worksheets/sheet1.xml", 2560);
+        QVERIFY(QFileInfo(file).size() < 20 << 20);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit capped = old;
+        capped.rlim_cur = 2ull << 30;
+        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        try {
+            ReadSheet(file, "Sheet1");
+            QFAIL("read the whole sheet");
+        } catch (const WorkbookError& e) {
+            QVERIFY(e.message().contains("太大"));
+        }
+    }
+
     void cellTexts_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("number");
@@ -144,6 +219,14 @@ private slots:
                                               << "2026-12-02";
         QTest::newRow("negative fraction") << -0.125 << "-0.125"
                                            << "1899-12-29 21:00:00";
+        // Spreadsheets count 1900 as a leap year: serials before its made-up 29 February are a day
+        // later than a plain count from 1899-12-30.
+        QTest::newRow("first day of 1900") << 1.0 << "1"
+                                           << "1900-01-01";
+        QTest::newRow("last day of February 1900") << 59.0 << "59"
+                                                   << "1900-02-28";
+        QTest::newRow("first day of March 1900") << 61.0 << "61"
+                                                 << "1900-03-01";
         QTest::newRow("large") << 1e16 << "1e+16"
                                << "";
     }
