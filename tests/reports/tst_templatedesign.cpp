@@ -392,7 +392,7 @@ private slots:
             message = e.message();
         }
         QVERIFY2(message.contains(path), qPrintable(message));
-        QVERIFY2(message.size() > QString("无法保存报表模板 %1：").arg(path).size(), qPrintable(message));
+        QVERIFY2(message.size() > QString("无法写入文件 %1：").arg(path).size(), qPrintable(message));
         QCOMPARE(read(keep), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     }
