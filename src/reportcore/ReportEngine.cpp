@@ -1131,6 +1131,11 @@ private:
 
 } // namespace
 
+void CompileReportText(const QString& text, const ReportSnapshot& sources) {
+    Expressions expressions(sources, {}, std::chrono::milliseconds(ReportLimits().timeLimitMs));
+    expressions.compileText(text);
+}
+
 PreparedReport PrepareReport(const ReportTemplate& layout, const ReportData& data, const QString& programDir,
                              const ReportLimits& limits) {
     return PrepareReport(layout, TakeReportSnapshot(layout, data), programDir, limits);

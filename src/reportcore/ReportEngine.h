@@ -95,6 +95,10 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot&
                              const QString& programDir = {}, const ReportLimits& limits = {},
                              TaskProgress* progress = nullptr);
 
+// Compiles the text's [expressions] over the sources as preparing a report does, without running
+// them (the designer's check); throws ReportError for the first that fails.
+void CompileReportText(const QString& text, const ReportSnapshot& sources);
+
 // Paints one page at the painter's device resolution; `scale` zooms (1 = the paper size).
 void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale = 1.0);
 // Writes every page into a PDF file with the fonts embedded; false with the reason on failure. With

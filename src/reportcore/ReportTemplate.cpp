@@ -85,10 +85,67 @@ const QHash<QString, ReportBand::Kind>& bandKinds() {
     return kinds;
 }
 
+// Which attributes the element states, and the values of those the program does not read.
+FileAttributes fileAttributes(const QXmlStreamAttributes& a, const QStringList& known) {
+    FileAttributes out;
+    for (const QXmlStreamAttribute& at : a) {
+        const QString name = at.qualifiedName().toString();
+        out.stated << name;
+        if (!known.contains(name))
+            out.unknown.append({name, at.value().toString()});
+    }
+    return out;
+}
+
+const QStringList& knownAttributes(QStringView element) {
+    static const QStringList font = {QStringLiteral("font"), QStringLiteral("size"), QStringLiteral("bold"),
+                                     QStringLiteral("italic"), QStringLiteral("underline")};
+    static const QStringList common = font + QStringList{QStringLiteral("color"), QStringLiteral("fill"),
+                                                         QStringLiteral("width"), QStringLiteral("group")};
+    static const QStringList box = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"),
+                                    QStringLiteral("h")};
+    static const QStringList text =
+        common + box +
+        QStringList{QStringLiteral("align"), QStringLiteral("valign"), QStringLiteral("overflow"),
+                    QStringLiteral("wrap"), QStringLiteral("frame")};
+    static const QStringList line = common + QStringList{QStringLiteral("x1"), QStringLiteral("y1"),
+                                                         QStringLiteral("x2"), QStringLiteral("y2")};
+    static const QStringList rect = common + box;
+    static const QStringList picture =
+        common + box + QStringList{QStringLiteral("file"), QStringLiteral("field")};
+    static const QStringList page =
+        font + QStringList{QStringLiteral("paper"),     QStringLiteral("orientation"),
+                           QStringLiteral("pagewidth"), QStringLiteral("pageheight"),
+                           QStringLiteral("left"),      QStringLiteral("top"),
+                           QStringLiteral("right"),     QStringLiteral("bottom")};
+    static const QStringList band = {QStringLiteral("type"), QStringLiteral("height"),
+                                     QStringLiteral("source"), QStringLiteral("master"),
+                                     QStringLiteral("condition")};
+    static const QStringList report = {QStringLiteral("name")};
+    static const QStringList none;
+    if (element == QLatin1String("text"))
+        return text;
+    if (element == QLatin1String("line"))
+        return line;
+    if (element == QLatin1String("rect"))
+        return rect;
+    if (element == QLatin1String("picture"))
+        return picture;
+    if (element == QLatin1String("page"))
+        return page;
+    if (element == QLatin1String("band"))
+        return band;
+    if (element == QLatin1String("report"))
+        return report;
+    return none;
+}
+
 ReportItem readItem(QXmlStreamReader& xml, const QFont& base) {
     const QXmlStreamAttributes a = xml.attributes();
     ReportItem item;
     const QStringView name = xml.name();
+    item.attributes = fileAttributes(a, knownAttributes(name));
+    item.group = int(number(a, "group"));
     item.font = fontOf(a, base);
     item.color = colorOf(a, "color", Qt::black);
     item.fill = colorOf(a, "fill", QColor());
@@ -130,12 +187,17 @@ ReportTemplate ParseReportTemplate(const QByteArray& data, const QString& fileNa
     t.font = QFont(QStringLiteral("Noto Sans CJK SC"), 10);
     t.fileName = fileName;
     try {
-        if (!xml.readNextStartElement() || xml.name() != QLatin1String("report"))
+        while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement)
+            if (xml.tokenType() == QXmlStreamReader::Comment)
+                t.comments << xml.text().toString();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("report"))
             throw ReportError(QStringLiteral("不是报表模板（根元素应为 report）"));
         t.name = xml.attributes().value(QLatin1String("name")).toString();
+        t.reportAttributes = fileAttributes(xml.attributes(), knownAttributes(u"report"));
         while (xml.readNextStartElement()) {
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == QLatin1String("page")) {
+                t.pageAttributes = fileAttributes(a, knownAttributes(u"page"));
                 const QString size = a.value(QLatin1String("paper")).toString();
                 if (size.isEmpty() || size.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
                     t.pageMm = QSizeF(210, 297);
@@ -159,6 +221,7 @@ ReportTemplate ParseReportTemplate(const QByteArray& data, const QString& fileNa
                 band.source = a.value(QLatin1String("source")).toString();
                 band.master = a.value(QLatin1String("master")).toString();
                 band.condition = a.value(QLatin1String("condition")).toString();
+                band.attributes = fileAttributes(a, knownAttributes(u"band"));
                 if ((band.kind == ReportBand::Kind::MasterData ||
                      band.kind == ReportBand::Kind::DetailData) &&
                     band.source.isEmpty())

@@ -7,7 +7,9 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
+#include <utility>
 
 // A template that cannot be read or run: the message says where and why.
 class ReportError : public std::runtime_error {
@@ -18,6 +20,14 @@ public:
 
 private:
     QString m_message;
+};
+
+// What a file said about one element beyond the values the program reads: which attributes it
+// stated (so saving states them again, even where they repeat a default) and the attributes the
+// program does not know (carried through unchanged).
+struct FileAttributes {
+    QStringList stated;
+    QList<std::pair<QString, QString>> unknown;
 };
 
 // One printed object of a band, placed in millimetres from the band's top left corner.
@@ -37,6 +47,8 @@ struct ReportItem {
     double lineWidthMm = 0.2;
     QString file;  // picture from a file under the program folder
     QString field; // picture from a data column ("Source.Field")
+    int group = 0; // the designer moves items of the same group together; 0: none
+    FileAttributes attributes;
 };
 
 struct ReportBand {
@@ -56,6 +68,7 @@ struct ReportBand {
     QString master;    // detail bands: the master band's source; rows follow it by BillCode
     QString condition; // group header: the expression whose change starts a new group
     QList<ReportItem> items;
+    FileAttributes attributes;
 };
 
 // A report template: the page and the bands in file order.
@@ -66,6 +79,8 @@ struct ReportTemplate {
     QMarginsF marginsMm{10, 10, 10, 10};
     QFont font;
     QList<ReportBand> bands;
+    FileAttributes reportAttributes, pageAttributes;
+    QStringList comments; // the comments before the report element
 
     // An empty template (no bands) prints one empty page.
     bool isEmpty() const { return bands.isEmpty(); }
