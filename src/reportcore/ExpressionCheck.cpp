@@ -7,26 +7,6 @@
 
 namespace {
 
-// The closing bracket that matches the one at `open`, skipping quoted text, as the engine reads it.
-qsizetype closingBracket(const QString& s, qsizetype open) {
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = open; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'[') {
-            ++depth;
-        } else if (c == u']' && --depth == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 const ReportSnapshot& emptySources() {
     static const ReportSnapshot snapshot = [] {
         ReportSnapshot s;
@@ -90,7 +70,7 @@ ExpressionProblem CheckReportExpression(const QString& text) {
         const qsizetype open = text.indexOf(u'[', at);
         if (open < 0)
             break;
-        const qsizetype close = closingBracket(text, open);
+        const qsizetype close = MatchingReportBracket(text, open, u'[', u']');
         if (close < 0)
             return {false, int(open), QStringLiteral("表达式缺少“]”")};
         const QString expression = text.mid(open + 1, close - open - 1);

@@ -59,6 +59,25 @@ const QList<ReportFunctionInfo>& RegisteredReportFunctions() {
     return functions;
 }
 
+qsizetype MatchingReportBracket(const QString& s, qsizetype open, QChar opening, QChar closing) {
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == opening) {
+            ++depth;
+        } else if (c == closing && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 namespace {
 
 const QString kTotalPages = QStringLiteral("\x01TOTALPAGES\x01");
@@ -396,30 +415,12 @@ private:
         return m.hasMatch() && closingParen(t, m.capturedEnd() - 1) == t.size() - 1;
     }
 
-    // The position of the closing character that matches the opening one at `open`, skipping quoted text;
-    // -1 when it is missing.
-    static qsizetype matching(const QString& s, qsizetype open, QChar opening, QChar closing) {
-        int depth = 0;
-        QChar quote;
-        for (qsizetype i = open; i < s.size(); ++i) {
-            const QChar c = s.at(i);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == u'\'' || c == u'"') {
-                quote = c;
-            } else if (c == opening) {
-                ++depth;
-            } else if (c == closing && --depth == 0) {
-                return i;
-            }
-        }
-        return -1;
-    }
     static qsizetype closingBracket(const QString& s, qsizetype open) {
-        return matching(s, open, u'[', u']');
+        return MatchingReportBracket(s, open, u'[', u']');
     }
-    static qsizetype closingParen(const QString& s, qsizetype open) { return matching(s, open, u'(', u')'); }
+    static qsizetype closingParen(const QString& s, qsizetype open) {
+        return MatchingReportBracket(s, open, u'(', u')');
+    }
 
     // Function and source names as templates may write them (any letter case).
     QString normalise(const QString& source) const {

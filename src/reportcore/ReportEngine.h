@@ -99,6 +99,10 @@ PreparedReport PrepareReport(const ReportTemplate& layout, const ReportSnapshot&
 // them (the designer's check); throws ReportError for the first that fails.
 void CompileReportText(const QString& text, const ReportSnapshot& sources);
 
+// The position of the character closing the bracket opened at `open` (quoted text skipped, as the
+// engine reads an expression); -1 when it is missing.
+qsizetype MatchingReportBracket(const QString& s, qsizetype open, QChar opening, QChar closing);
+
 // Paints one page at the painter's device resolution; `scale` zooms (1 = the paper size).
 void PaintReportPage(QPainter& painter, const PreparedReport& report, int page, double scale = 1.0);
 // Writes every page into a PDF file with the fonts embedded; false with the reason on failure. With

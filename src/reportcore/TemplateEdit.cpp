@@ -278,26 +278,16 @@ void TemplateDocument::removeItems(const QList<ItemRef>& refs) {
 }
 
 QList<ItemRef> TemplateDocument::bringToFront(const QList<ItemRef>& refs) {
-    ReportTemplate t = m_layout;
-    QList<ItemRef> sorted = lastFirst(refs);
-    std::reverse(sorted.begin(), sorted.end());
-    QHash<int, QList<ReportItem>> moved;
-    for (const ItemRef& r : sorted)
-        moved[r.band] << itemRef(t, r);
-    for (const ItemRef& r : lastFirst(refs))
-        t.bands[r.band].items.removeAt(r.item);
-    QList<ItemRef> out;
-    for (auto it = moved.constBegin(); it != moved.constEnd(); ++it)
-        for (const ReportItem& i : it.value()) {
-            out.append({it.key(), int(t.bands[it.key()].items.size())});
-            t.bands[it.key()].items << i;
-        }
-    push(QStringLiteral("移到最前"), t);
-    std::sort(out.begin(), out.end());
-    return out;
+    return restack(refs, true);
 }
 
 QList<ItemRef> TemplateDocument::sendToBack(const QList<ItemRef>& refs) {
+    return restack(refs, false);
+}
+
+// Takes the items out of their bands and puts them back, in their order, after (front) or before
+// (back) the others of the same band.
+QList<ItemRef> TemplateDocument::restack(const QList<ItemRef>& refs, bool front) {
     ReportTemplate t = m_layout;
     QList<ItemRef> sorted = lastFirst(refs);
     std::reverse(sorted.begin(), sorted.end());
@@ -308,13 +298,15 @@ QList<ItemRef> TemplateDocument::sendToBack(const QList<ItemRef>& refs) {
         t.bands[r.band].items.removeAt(r.item);
     QList<ItemRef> out;
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
-        const QList<ReportItem>& items = it.value();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            t.bands[it.key()].items.insert(i, items[i]);
-            out.append({it.key(), int(i)});
+        QList<ReportItem>& items = t.bands[it.key()].items;
+        const QList<ReportItem>& taken = it.value();
+        const qsizetype first = front ? items.size() : 0;
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            items.insert(first + i, taken[i]);
+            out.append({it.key(), int(first + i)});
         }
     }
-    push(QStringLiteral("移到最后"), t);
+    push(front ? QStringLiteral("移到最前") : QStringLiteral("移到最后"), t);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -94,6 +94,7 @@ signals:
 private:
     friend class TemplateCommand;
     void push(const QString& text, const ReportTemplate& after);
+    QList<ItemRef> restack(const QList<ItemRef>& refs, bool front);
     void apply(const ReportTemplate& state);
     ReportItem& itemRef(ReportTemplate& t, const ItemRef& ref) const;
 
