@@ -19,6 +19,7 @@
 #include "masterdata/OtherFrm.h"
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
+#include "reports/DesignerFrm.h"
 #include "reports/MenuFrm.h"
 #include "samples/ModelFrm.h"
 #include "samples/ModelNavFrm.h"
@@ -52,6 +53,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
+    main.setScreenOpener(QStringLiteral("TfrmRPDesigner"), modalOnFirstUse<TfrmRPDesigner>(main));
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
     main.setScreenOpener(QStringLiteral("TfrmAwoke"), modalOnFirstUse<TfrmAwoke>(main));
     main.setScreenOpener(QStringLiteral("TfrmBackupDataBase"), modalOnFirstUse<TfrmBackupDataBase>(main));
