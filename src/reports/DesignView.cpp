@@ -160,6 +160,9 @@ DesignView::DesignView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGr
     applyScale();
 }
 
+// The scene goes with the view's children: its items' removal must not reach a half-destroyed view.
+DesignView::~DesignView() { disconnect(m_scene, nullptr, this, nullptr); }
+
 void DesignView::applyScale() {
     const double pxPerMm = 1 / MmPerPixel(this) * m_zoom;
     setTransform(QTransform::fromScale(pxPerMm, pxPerMm));

@@ -20,6 +20,7 @@ class DesignView : public QGraphicsView {
     Q_OBJECT
 public:
     explicit DesignView(QWidget* parent = nullptr);
+    ~DesignView() override;
 
     // Redraws the whole page, keeping the selection where the same addresses still exist.
     void showTemplate(const ReportTemplate& layout);

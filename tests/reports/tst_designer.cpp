@@ -1,0 +1,322 @@
+#include "FileSizeLimit.h"
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/TableObject.h"
+#include "reportcore/ExpressionCheck.h"
+#include "reportcore/TemplateWriter.h"
+#include "reports/DesignerDialogs.h"
+#include "reports/DesignerFrm.h"
+#include "reports/PreviewFrm.h"
+#include "reports/ShowReport.h"
+#include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <unistd.h>
+
+namespace {
+
+// Every text of the prepared pages, one per line.
+QString preparedText(const TfrmPreview* preview) {
+    QStringList texts;
+    for (const PreparedPage& page : preview->report().pages)
+        for (const PlacedItem& item : page.items)
+            texts << item.text;
+    return texts.join(u'\n');
+}
+
+int countTreeRows(const QTreeWidgetItem* row) {
+    int n = 1;
+    for (int i = 0; i < row->childCount(); ++i)
+        n += countTreeRows(row->child(i));
+    return n;
+}
+
+} // namespace
+
+// The report designer: opening, editing through the mouse and keys with undo, dropping fields,
+// the expression editor, saving and the preview tab over the data module's current data.
+class TestDesigner : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    QString m_rpt01;
+
+    // Opens the designer from the main menu and runs `drive` on it while it is shown.
+    void openDesigner(const std::function<void(TfrmRPDesigner*)>& drive) {
+        TfrmRPDesigner* shown = nullptr;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            shown = qobject_cast<TfrmRPDesigner*>(d);
+            if (shown)
+                drive(shown);
+            return 1;
+        };
+        frmMain()->findChild<QAction*>("mnuRPDesigner")->trigger();
+        QVERIFY2(shown, qPrintable(m_fx.seams->modalShown.join(u',')));
+    }
+
+    // The centre of an item in the view's viewport.
+    static QPoint itemPoint(TfrmRPDesigner* d, const DesignRef& ref) {
+        const ReportItem& item = d->document()->item(ref);
+        return d->view()->mapFromScene(d->view()->bandOrigin(ref.band) + item.mm.normalized().center());
+    }
+
+private slots:
+    void init() {
+        m_fx.prepare();
+        QVERIFY(QDir().mkpath(m_fx.programDir + "/Reports"));
+        m_rpt01 = m_fx.programDir + "/Reports/Rpt_01.fr3";
+        QVERIFY(QFile::copy(TestDb::appDir() + "/Reports/Rpt_01.fr3", m_rpt01));
+        QFile::setPermissions(m_rpt01, QFile::ReadOwner | QFile::WriteOwner);
+        m_fx.execOnFile(
+            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
+            "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+        for (int i = 1; i <= 60; ++i)
+            m_fx.execOnFile(
+                "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
+                "VALUES ('BJ20261212-001', ?, ?, '个', ?, 2.5, ?)",
+                {QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("样品货物%1").arg(i), i,
+                 2.5 * i});
+        m_program = m_fx.startLoggedIn();
+        frmDM()->tblT_BillDetail->open();
+    }
+    void cleanup() { m_program.reset(); }
+
+    // Before any print the designer holds a new empty report; after one, the printed template.
+    void opensOnTheTemplatePrintedLast() {
+        openDesigner([&](TfrmRPDesigner* d) {
+            QCOMPARE(d->fileName(), QString());
+            QVERIFY(SameTemplate(d->document()->layout(), NewReportTemplate()));
+            QCOMPARE(d->document()->layout().pageMm, QSizeF(210, 297));
+            QCOMPARE(d->document()->layout().marginsMm, QMarginsF(10, 10, 10, 10));
+        });
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->windowTitle().startsWith("内置报表设计器"));
+            auto* tabs = d->findChild<QTabWidget*>("pgcDesigner");
+            QCOMPARE(tabs->currentIndex(), 0);
+            QCOMPARE(tabs->tabText(0), QString("报表设计"));
+            QCOMPARE(tabs->tabText(1), QString("报表预览"));
+            QStringList menus;
+            for (QAction* a : d->findChild<QMenuBar*>("mnuDesigner")->actions())
+                menus << a->text().section(u'(', 0, 0);
+            QCOMPARE(menus, QStringList({"文件", "编辑", "报表", "查看", "帮助"}));
+            QCOMPARE(QFileInfo(d->fileName()), QFileInfo(m_rpt01));
+            const ReportTemplate file = LoadReportTemplate(m_rpt01);
+            QVERIFY2(SameTemplate(d->document()->layout(), file),
+                     qPrintable(TemplateDifference(d->document()->layout(), file)));
+            // The view and the report tree show every band and item of it.
+            int items = 0;
+            for (const ReportBand& b : file.bands)
+                items += b.items.size();
+            QVERIFY(items > 10);
+            QCOMPARE(d->view()->shownTemplate().bands.size(), file.bands.size());
+            auto* tree = d->findChild<QTreeWidget*>("tvReport");
+            QCOMPARE(countTreeRows(tree->topLevelItem(0)), 1 + int(file.bands.size()) + items);
+            // Selecting in the tree selects in the view.
+            tree->clearSelection();
+            tree->topLevelItem(0)->child(0)->child(0)->setSelected(true);
+            QCOMPARE(d->view()->selectedItems(), QList<DesignRef>({{0, 0}}));
+            auto* inspector = d->findChild<QTreeWidget*>("tvInspector");
+            QVERIFY(inspector->topLevelItemCount() > 5);
+            QCOMPARE(inspector->topLevelItem(5)->text(1), file.bands[0].items[0].text);
+        });
+    }
+
+    // The mouse selects and drags, the arrows move and Shift+arrows resize, each gesture one change
+    // of the model; undoing them all gives back the template as opened.
+    void mouseAndKeysMoveThroughTheModelAndUndo() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            d->resize(1280, 900);
+            QTest::qWait(0);
+            const ReportTemplate start = d->document()->layout();
+            // The report title's big caption (報　价　单): a text item with room around it.
+            const DesignRef ref{0, 5};
+            const QRectF before = d->document()->item(ref).mm;
+            QWidget* vp = d->view()->viewport();
+            QTest::mouseClick(vp, Qt::LeftButton, {}, itemPoint(d, ref));
+            QCOMPARE(d->view()->selectedItems(), QList<DesignRef>({ref}));
+            QTest::keyClick(d->view(), Qt::Key_Right);
+            QTest::keyClick(d->view(), Qt::Key_Down);
+            QCOMPARE(d->document()->item(ref).mm.topLeft(), before.topLeft() + QPointF(1, 1));
+            QTest::keyClick(d->view(), Qt::Key_Left, Qt::ShiftModifier);
+            QCOMPARE(d->document()->item(ref).mm.size(), before.size() - QSizeF(1, 0));
+            QCOMPARE(d->document()->undoStack()->count(), 3);
+            // A drag of about 10 mm to the right lands on the grid, as one change.
+            const QPoint from = itemPoint(d, ref);
+            const double pxPerMm = d->view()->transform().m11();
+            const QPoint to = from + QPoint(qRound(10 * pxPerMm), 0);
+            QTest::mousePress(vp, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &move);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+            QCOMPARE(d->document()->undoStack()->count(), 4);
+            const QRectF dragged = d->document()->item(ref).mm;
+            QCOMPARE(dragged.top(), before.top() + 1);
+            QCOMPARE(dragged.left(), before.left() + 11);
+            for (int i = 0; i < 4; ++i)
+                d->findChild<QAction*>("mnuUndo")->trigger();
+            QVERIFY2(SameTemplate(d->document()->layout(), start),
+                     qPrintable(TemplateDifference(d->document()->layout(), start)));
+            QCOMPARE(d->view()->shownTemplate().bands[0].items[5].mm, before);
+            QVERIFY(d->document()->undoStack()->isClean());
+        });
+    }
+
+    // A field dropped onto a band becomes a text item with its expression, which prints the field's
+    // value in the preview tab.
+    void droppedFieldPrintsInThePreview() {
+        openDesigner([&](TfrmRPDesigner* d) {
+            // A new report with one title band.
+            d->findChild<QAction*>("mnuAddBand0")->trigger();
+            QCOMPARE(d->document()->layout().bands.size(), 1);
+            d->resize(1280, 900);
+            QTest::qWait(0);
+            auto* tree = d->findChild<QTreeWidget*>("tvData");
+            const QList<QTreeWidgetItem*> rows = tree->findItems("CoutName", Qt::MatchRecursive | Qt::MatchExactly);
+            QVERIFY(!rows.isEmpty());
+            QTreeWidgetItem* field = nullptr;
+            for (QTreeWidgetItem* row : rows)
+                if (row->parent()->text(0) == "Bill")
+                    field = row;
+            QVERIFY(field);
+            // What the tree hands to a drag, dropped where the band starts plus 20 mm, 2 mm.
+            std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->indexFromItem(field)}));
+            QVERIFY(mime);
+            QCOMPARE(mime->text(), QString("[Bill.CoutName]"));
+            QWidget* vp = d->view()->viewport();
+            const QPointF at = d->view()->bandOrigin(0) + QPointF(20.2, 2.1);
+            const QPoint pos = d->view()->mapFromScene(at);
+            QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &move);
+            QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &drop);
+            QCOMPARE(d->document()->layout().bands[0].items.size(), 1);
+            const ReportItem& item = d->document()->layout().bands[0].items[0];
+            QCOMPARE(item.text, QString("[Bill.CoutName]"));
+            QCOMPARE(item.mm.topLeft(), QPointF(20, 2));
+            d->findChild<QTabWidget*>("pgcDesigner")->setCurrentIndex(1);
+            QVERIFY(d->preview());
+            QVERIFY(m_fx.seams->messages.isEmpty());
+            QCOMPARE(preparedText(d->preview()), QString("上海测试贸易有限公司"));
+        });
+    }
+
+    // The preview tab prepares the template as designed (with its unsaved changes) over the data
+    // the program shows now, with the preview's own commands.
+    void previewTabShowsTheCurrentData() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            d->document()->replaceText("报价单号", "单据编号");
+            d->findChild<QTabWidget*>("pgcDesigner")->setCurrentIndex(1);
+            QVERIFY(d->preview());
+            QVERIFY(m_fx.seams->messages.isEmpty());
+            QCOMPARE(d->preview()->report().pages.size(), 3);
+            const QString text = preparedText(d->preview());
+            QVERIFY(text.contains("客户名称：上海测试贸易有限公司"));
+            QVERIFY(text.contains("单据编号：BJ20261212-001"));
+            QVERIFY(!text.contains("报价单号"));
+            QVERIFY(text.contains("样品货物60"));
+            QVERIFY(d->preview()->findChild<QAction*>("btnPdf"));
+            QVERIFY(!d->preview()->findChild<QAction*>("btnClose")->isVisible());
+            // The file itself is untouched until saved.
+            QVERIFY(TestDb::readBytes(m_rpt01).contains("报价单号"));
+        });
+    }
+
+    // OK in the expression editor refuses a broken expression, naming where it breaks, and keeps the
+    // item's text.
+    void expressionEditorRefusesABrokenExpression() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            const DesignRef ref{0, 6};
+            const QString before = d->document()->item(ref).text;
+            QVERIFY(before.startsWith("客户名称"));
+            d->view()->selectItems({ref});
+            const QString broken = "客户：[Bill.CoutName +]";
+            bool refused = false;
+            int cursor = -1;
+            m_fx.seams->onModal = [&](QDialog* dlg) {
+                auto* edit = dlg->findChild<QPlainTextEdit*>("edtExpression");
+                edit->setPlainText(broken);
+                dlg->findChild<QPushButton*>("btnOK")->click();
+                refused = dlg->isVisible() && dlg->result() != QDialog::Accepted;
+                cursor = edit->textCursor().position();
+                return dlg->result();
+            };
+            d->findChild<QAction*>("mnuExpression")->trigger();
+            QVERIFY(refused);
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            const ExpressionProblem problem = CheckReportExpression(broken);
+            QVERIFY(!problem.ok);
+            QVERIFY(problem.position >= 3 && problem.position < broken.size());
+            QCOMPARE(cursor, problem.position);
+            QVERIFY2(m_fx.seams->messages[0].text.contains(QStringLiteral("第 %1 个字符").arg(problem.position + 1)),
+                     qPrintable(m_fx.seams->messages[0].text));
+            QCOMPARE(d->document()->item(ref).text, before);
+            QCOMPARE(d->document()->undoStack()->count(), 0);
+        });
+    }
+
+    void failedSaveKeepsTheFile_data() {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("full disk") << false;
+    }
+    // A save that fails shows why, leaves the old file as it was and keeps the changes open.
+    void failedSaveKeepsTheFile() {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && geteuid() == 0)
+            QSKIP("root writes into read-only folders; the full-disk row covers the failure");
+        const QString dir = m_fx.workDir + "/locked";
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + "/Rpt_01.fr3";
+        QVERIFY(QFile::copy(m_rpt01, file));
+        const QByteArray old = TestDb::readBytes(file);
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(file));
+            d->document()->replaceText("报价单号", "单据编号");
+            bool saved = true;
+            if (readOnlyFolder) {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+                saved = d->save();
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            } else {
+                FileSizeLimit limit(64);
+                saved = d->save();
+            }
+            QVERIFY(!saved);
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+            QVERIFY(m_fx.seams->messages[0].text.contains("未能保存"));
+            QVERIFY(!d->document()->undoStack()->isClean());
+            QCOMPARE(TestDb::readBytes(file), old);
+            QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"Rpt_01.fr3"}));
+            // Once the disk takes it, the same save goes through.
+            QVERIFY(d->save());
+            QVERIFY(TestDb::readBytes(file).contains("单据编号"));
+            QVERIFY(d->document()->undoStack()->isClean());
+        });
+    }
+};
+
+QTEST_MAIN(TestDesigner)
+#include "tst_designer.moc"
