@@ -42,14 +42,14 @@ const ReportSnapshot& emptySources() {
     return snapshot;
 }
 
-// Where in the expression the engine's refusal points: the refused name or sign where the message
-// names one, else the expression's start.
+// Where in the expression the engine's refusal points: the refused name or sign, or the missing
+// field, where the message names one; else (a syntax error) the expression's start.
 int refusedAt(const QString& expression, const QString& message) {
-    static const QRegularExpression refused(QStringLiteral("不能使用“(.+)”"));
+    static const QRegularExpression refused(QStringLiteral("不能使用“(.+)”|没有字段 (\\S+)$"));
     const QRegularExpressionMatch m = refused.match(message);
     if (!m.hasMatch())
         return 0;
-    const QString what = m.captured(1);
+    const QString what = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     const bool word = what.at(0).isLetterOrNumber() || what.at(0) == u'_';
     const QRegularExpression at(
         word ? QStringLiteral("(?<![\\w.])%1\\b|(?<=\\.)%1\\b").arg(QRegularExpression::escape(what))

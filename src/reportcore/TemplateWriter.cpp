@@ -260,7 +260,9 @@ QByteArray WriteReportTemplate(const ReportTemplate& t) {
 void SaveReportTemplate(const ReportTemplate& layout, const QString& path) {
     const QByteArray data = WriteReportTemplate(layout);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write cut short by a full disk then shows in write()'s count; through the buffer
+    // Qt's flush at commit let a truncated file replace the template.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ReportError(QStringLiteral("无法保存报表模板 %1：%2").arg(path, file.errorString()));
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
