@@ -182,6 +182,7 @@ private slots:
     void droppedFieldPrintsInThePreview() {
         openDesigner([&](TfrmRPDesigner* d) {
             // A new report with one title band.
+            d->findChild<QAction*>("mnuNew")->trigger();
             d->findChild<QAction*>("mnuAddBand0")->trigger();
             QCOMPARE(d->document()->layout().bands.size(), 1);
             d->resize(1280, 900);
@@ -224,8 +225,20 @@ private slots:
         m_fx.seams->onModal = [](QDialog*) { return 1; };
         ShowReport("\\Reports\\Rpt_01.fr3");
         openDesigner([&](TfrmRPDesigner* d) {
+            // QUOTATION_DESIGNER_PNG names a file prefix: the two tabs are saved there for a look.
+            const QString shots = qEnvironmentVariable("QUOTATION_DESIGNER_PNG");
+            if (!shots.isEmpty()) {
+                d->resize(1400, 880);
+                d->view()->selectItems({{0, 5}});
+                QTest::qWait(50);
+                d->grab().save(shots + "design.png");
+            }
             d->document()->replaceText("报价单号", "单据编号");
             d->findChild<QTabWidget*>("pgcDesigner")->setCurrentIndex(1);
+            if (!shots.isEmpty()) {
+                QTest::qWait(50);
+                d->grab().save(shots + "preview.png");
+            }
             QVERIFY(d->preview());
             QVERIFY(m_fx.seams->messages.isEmpty());
             QCOMPARE(d->preview()->report().pages.size(), 3);
