@@ -23,8 +23,13 @@ constexpr int kItemRole = 1;
 // One report item as drawn in the designer: its texts with their [expressions] unexpanded.
 class ItemGraphic : public QGraphicsRectItem {
 public:
-    explicit ItemGraphic(const ReportItem& item) : m_item(item) {
+    explicit ItemGraphic(const ReportItem& item) {
         setFlags(ItemIsSelectable | ItemIsMovable);
+        setItem(item);
+    }
+    void setItem(const ReportItem& item) {
+        m_item = item;
+        update();
         if (item.kind == ReportItem::Kind::Line) {
             setPos(item.mm.topLeft());
             setRect(QRectF(QPointF(0, 0), item.mm.size()).normalized().adjusted(-0.6, -0.6, 0.6, 0.6));
@@ -97,6 +102,12 @@ private:
 
 } // namespace
 
+bool SameItemLook(const ReportItem& a, const ReportItem& b) {
+    return a.kind == b.kind && a.mm == b.mm && a.text == b.text && a.font == b.font && a.align == b.align &&
+           a.overflow == b.overflow && a.frame == b.frame && a.color == b.color && a.fill == b.fill &&
+           a.lineWidthMm == b.lineWidthMm && a.file == b.file && a.field == b.field;
+}
+
 double MmPerPixel(const QPaintDevice* device) {
     return 25.4 / std::max(1, device ? device->logicalDpiX() : 96);
 }
@@ -152,6 +163,7 @@ DesignView::DesignView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGr
     setRenderHint(QPainter::Antialiasing);
     setRenderHint(QPainter::TextAntialiasing);
     setBackgroundBrush(QColor(128, 128, 128));
+    setCacheMode(QGraphicsView::CacheBackground);
     setFocusPolicy(Qt::StrongFocus);
     setViewportMargins(kRulerPx, kRulerPx, 0, 0);
     m_top = new DesignRuler(this, Qt::Horizontal);
@@ -161,7 +173,9 @@ DesignView::DesignView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGr
 }
 
 // The scene goes with the view's children: its items' removal must not reach a half-destroyed view.
-DesignView::~DesignView() { disconnect(m_scene, nullptr, this, nullptr); }
+DesignView::~DesignView() {
+    disconnect(m_scene, nullptr, this, nullptr);
+}
 
 void DesignView::applyScale() {
     const double pxPerMm = 1 / MmPerPixel(this) * m_zoom;
@@ -176,7 +190,8 @@ void DesignView::setZoom(double zoom) {
 
 void DesignView::setGridShown(bool on) {
     m_showGrid = on;
-    m_scene->update();
+    resetCachedContent();
+    viewport()->update();
 }
 
 double DesignView::snapped(double mm) const {
@@ -202,12 +217,55 @@ void DesignView::scrollContentsBy(int dx, int dy) {
     placeRulers();
 }
 
+// Whether the template has the bands and items the scene shows, so they can be updated in place.
+static bool sameShape(const ReportTemplate& a, const ReportTemplate& b) {
+    if (a.bands.size() != b.bands.size())
+        return false;
+    for (int i = 0; i < a.bands.size(); ++i)
+        if (a.bands[i].items.size() != b.bands[i].items.size() || a.bands[i].kind != b.bands[i].kind ||
+            a.bands[i].source != b.bands[i].source || a.bands[i].condition != b.bands[i].condition)
+            return false;
+    return true;
+}
+
 void DesignView::showTemplate(const ReportTemplate& layout) {
+    // A move or a property change keeps the scene's objects: only what changed is redrawn.
+    if (!m_bands.isEmpty() && sameShape(layout, m_layout) && layout.pageMm == m_layout.pageMm &&
+        layout.marginsMm == m_layout.marginsMm) {
+        m_rebuilding = true;
+        double y = layout.marginsMm.top();
+        for (int b = 0; b < layout.bands.size(); ++b) {
+            const ReportBand& band = layout.bands[b];
+            m_labels[b]->moveBy(0, y + kLabelMm - m_bandTops[b]);
+            y += kLabelMm;
+            m_bandTops[b] = y;
+            m_bands[b]->setPos(layout.marginsMm.left(), y);
+            QRectF r = m_bands[b]->rect();
+            r.setHeight(band.heightMm);
+            m_bands[b]->setRect(r);
+            for (int i = 0; i < band.items.size(); ++i) {
+                const ReportItem& item = band.items[i];
+                if (!SameItemLook(item, m_layout.bands[b].items[i]) ||
+                    m_items[b][i]->pos() != item.mm.topLeft())
+                    static_cast<ItemGraphic*>(m_items[b][i])->setItem(item);
+            }
+            y += band.heightMm;
+        }
+        m_layout = layout;
+        resetCachedContent();
+        const double pageHeight = std::max(layout.pageMm.height(), y + layout.marginsMm.bottom());
+        m_scene->setSceneRect(QRectF(-10, -10, layout.pageMm.width() + 20, pageHeight + 20));
+        m_rebuilding = false;
+        onSceneSelection();
+        return;
+    }
     const QList<DesignRef> keep = selectedItems();
     m_rebuilding = true;
     m_layout = layout;
+    resetCachedContent();
     m_scene->clear();
     m_bands.clear();
+    m_labels.clear();
     m_items.clear();
     m_bandTops.clear();
     const double left = layout.marginsMm.left();
@@ -217,6 +275,7 @@ void DesignView::showTemplate(const ReportTemplate& layout) {
         const ReportBand& band = layout.bands[b];
         auto* label =
             m_scene->addRect(QRectF(left, y, width, kLabelMm), QPen(Qt::NoPen), QColor(225, 232, 245));
+        m_labels << label;
         auto* caption = m_scene->addSimpleText(BandCaption(band));
         caption->setParentItem(label);
         caption->setPos(left + 1, y + 0.5);

@@ -89,6 +89,7 @@ private:
     DesignRuler* m_left;
     ReportTemplate m_layout;
     QList<QGraphicsRectItem*> m_bands;
+    QList<QGraphicsRectItem*> m_labels;
     QList<QList<QGraphicsItem*>> m_items;
     QList<double> m_bandTops;
     double m_zoom = 1.0;
@@ -103,5 +104,7 @@ private:
     QList<QPointF> m_startPos;
 };
 
+// Whether two items are drawn alike.
+bool SameItemLook(const ReportItem& a, const ReportItem& b);
 // Millimetres per device pixel of a paint device: text drawn after scaling by it has its true size.
 double MmPerPixel(const QPaintDevice* device);

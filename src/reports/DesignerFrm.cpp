@@ -563,9 +563,22 @@ void TfrmRPDesigner::refresh() {
 }
 
 void TfrmRPDesigner::refreshReportTree() {
+    const ReportTemplate& layout = m_doc->layout();
+    // A move changes no caption: the tree stays as it is.
+    QStringList captions{layout.name};
+    for (const ReportBand& band : layout.bands) {
+        captions << BandCaption(band);
+        for (const ReportItem& item : band.items)
+            captions << ItemCaption(item);
+        captions << QString(); // the end of a band
+    }
+    if (captions == m_treeCaptions && m_reportTree->topLevelItemCount() == 1) {
+        syncTreeSelection();
+        return;
+    }
+    m_treeCaptions = captions;
     m_syncing = true;
     m_reportTree->clear();
-    const ReportTemplate& layout = m_doc->layout();
     auto* page =
         new QTreeWidgetItem(m_reportTree, {layout.name.isEmpty() ? QStringLiteral("页面") : layout.name});
     page->setData(0, kRefRole, QPoint(-1, -1));

@@ -81,6 +81,7 @@ private:
     QVBoxLayout* m_previewLayout;
     TfrmPreview* m_preview = nullptr;
     QList<ReportItem> m_clipboard;
+    QStringList m_treeCaptions;
     bool m_syncing = false;
     bool m_opened = false;
 };

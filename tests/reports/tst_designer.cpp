@@ -188,7 +188,8 @@ private slots:
             d->resize(1280, 900);
             QTest::qWait(0);
             auto* tree = d->findChild<QTreeWidget*>("tvData");
-            const QList<QTreeWidgetItem*> rows = tree->findItems("CoutName", Qt::MatchRecursive | Qt::MatchExactly);
+            const QList<QTreeWidgetItem*> rows =
+                tree->findItems("CoutName", Qt::MatchRecursive | Qt::MatchExactly);
             QVERIFY(!rows.isEmpty());
             QTreeWidgetItem* field = nullptr;
             for (QTreeWidgetItem* row : rows)
@@ -282,7 +283,8 @@ private slots:
             QVERIFY(!problem.ok);
             QVERIFY(problem.position >= 3 && problem.position < broken.size());
             QCOMPARE(cursor, problem.position);
-            QVERIFY2(m_fx.seams->messages[0].text.contains(QStringLiteral("第 %1 个字符").arg(problem.position + 1)),
+            QVERIFY2(m_fx.seams->messages[0].text.contains(
+                         QStringLiteral("第 %1 个字符").arg(problem.position + 1)),
                      qPrintable(m_fx.seams->messages[0].text));
             QCOMPARE(d->document()->item(ref).text, before);
             QCOMPARE(d->document()->undoStack()->count(), 0);
