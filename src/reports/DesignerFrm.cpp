@@ -140,6 +140,17 @@ TfrmRPDesigner::TfrmRPDesigner(QWidget* parent) : QDialog(parent), m_doc(new Tem
     connect(m_doc, &TemplateDocument::changed, this, &TfrmRPDesigner::refresh);
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this, &TfrmRPDesigner::updateCaption);
     connect(m_view, &DesignView::selectionChanged, this, [this] {
+        // An item of a group brings the rest of its group into the selection, so they move together.
+        QList<DesignRef> sel = selection();
+        const int count = sel.size();
+        for (int i = 0; i < count; ++i)
+            for (const DesignRef& r : m_doc->groupOf(sel[i]))
+                if (!sel.contains(r))
+                    sel << r;
+        if (sel.size() != count) {
+            m_view->selectItems(sel);
+            return;
+        }
         syncTreeSelection();
         refreshInspector();
     });

@@ -12,9 +12,11 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -177,6 +179,27 @@ private slots:
         });
     }
 
+    // Grouped items are selected and moved together; ungrouped they go their own ways again.
+    void groupedItemsMoveTogether() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            const QRectF a = d->document()->item({0, 6}).mm;
+            const QRectF b = d->document()->item({0, 11}).mm;
+            d->view()->selectItems({{0, 6}, {0, 11}});
+            d->findChild<QAction*>("mnuGroup")->trigger();
+            d->view()->selectItems({});
+            QTest::mouseClick(d->view()->viewport(), Qt::LeftButton, {}, itemPoint(d, {0, 11}));
+            QCOMPARE(d->view()->selectedItems(), QList<DesignRef>({{0, 6}, {0, 11}}));
+            QTest::keyClick(d->view(), Qt::Key_Down);
+            QCOMPARE(d->document()->item({0, 6}).mm, a.translated(0, 1));
+            QCOMPARE(d->document()->item({0, 11}).mm, b.translated(0, 1));
+            d->findChild<QAction*>("mnuUngroup")->trigger();
+            d->view()->selectItems({{0, 11}});
+            QCOMPARE(d->view()->selectedItems(), QList<DesignRef>({{0, 11}}));
+        });
+    }
+
     // A field dropped onto a band becomes a text item with its expression, which prints the field's
     // value in the preview tab.
     void droppedFieldPrintsInThePreview() {
@@ -288,6 +311,113 @@ private slots:
                      qPrintable(m_fx.seams->messages[0].text));
             QCOMPARE(d->document()->item(ref).text, before);
             QCOMPARE(d->document()->undoStack()->count(), 0);
+        });
+    }
+
+    void menuCommandsChangeAndUndo_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<DesignRef>>("items"); // empty: the page header band is selected
+        const QList<DesignRef> three{{0, 6}, {0, 11}, {0, 13}};
+        QTest::newRow("bring to front") << "mnuBringToFront" << QList<DesignRef>{{0, 6}};
+        QTest::newRow("send to back") << "mnuSendToBack" << QList<DesignRef>{{0, 11}};
+        QTest::newRow("group") << "mnuGroup" << three;
+        QTest::newRow("align left") << "mnuAlignLeft" << three;
+        QTest::newRow("align bottom") << "mnuAlignBottom" << three;
+        QTest::newRow("distribute vertically") << "mnuDistributeV" << three;
+        QTest::newRow("delete") << "mnuDelete" << three;
+        QTest::newRow("cut") << "mnuCut" << three;
+        QTest::newRow("copy and paste") << "mnuCopy,mnuPaste" << three;
+        QTest::newRow("insert text") << "btnText" << QList<DesignRef>{};
+        QTest::newRow("insert line") << "mnuInsertLine" << QList<DesignRef>{};
+        QTest::newRow("add band") << "mnuAddBand6" << QList<DesignRef>{};
+        QTest::newRow("remove band") << "mnuRemoveBand" << QList<DesignRef>{};
+        QTest::newRow("band up") << "mnuBandUp" << QList<DesignRef>{};
+        QTest::newRow("band down") << "mnuBandDown" << QList<DesignRef>{};
+        QTest::newRow("replace") << "mnuReplace" << QList<DesignRef>{};
+        QTest::newRow("page setup") << "mnuPageSetup" << QList<DesignRef>{};
+    }
+    // Each command of the menus and the toolbar changes the template through the model, and undoing
+    // gives back the template as opened.
+    void menuCommandsChangeAndUndo() {
+        QFETCH(QString, action);
+        QFETCH(QList<DesignRef>, items);
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            const ReportTemplate start = d->document()->layout();
+            if (items.isEmpty())
+                d->view()->selectBand(1);
+            else
+                d->view()->selectItems(items);
+            // The dialogs are answered: replace "报价" by "询价", landscape A4.
+            m_fx.seams->onModal = [](QDialog* dlg) {
+                if (auto* find = dlg->findChild<QLineEdit*>("edtFind")) {
+                    find->setText("报价");
+                    dlg->findChild<QLineEdit*>("edtReplace")->setText("询价");
+                }
+                if (auto* o = dlg->findChild<QComboBox*>("cbxOrientation"))
+                    o->setCurrentIndex(1);
+                return int(QDialog::Accepted);
+            };
+            for (const QString& name : action.split(u','))
+                d->findChild<QAction*>(name)->trigger();
+            QVERIFY(!SameTemplate(d->document()->layout(), start));
+            QCOMPARE(d->view()->shownTemplate().bands.size(), d->document()->layout().bands.size());
+            while (d->document()->undoStack()->canUndo())
+                d->findChild<QAction*>("mnuUndo")->trigger();
+            QVERIFY2(SameTemplate(d->document()->layout(), start),
+                     qPrintable(TemplateDifference(d->document()->layout(), start)));
+            QVERIFY(SameTemplate(d->view()->shownTemplate(), start));
+        });
+    }
+
+    // The inspector changes the selected item's property as one change; a value that does not fit is
+    // refused with a box and changes nothing.
+    void inspectorEditsTheSelection() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            d->view()->selectItems({{0, 6}});
+            auto* inspector = d->findChild<QTreeWidget*>("tvInspector");
+            auto row = [&](const QString& caption) {
+                const QList<QTreeWidgetItem*> rows = inspector->findItems(caption, Qt::MatchExactly);
+                return rows.isEmpty() ? nullptr : rows.first();
+            };
+            QVERIFY(row("左(mm)"));
+            row("左(mm)")->setText(1, "30.5");
+            QCOMPARE(d->document()->item({0, 6}).mm.left(), 30.5);
+            row("水平对齐")->setText(1, "右");
+            QVERIFY(d->document()->item({0, 6}).align & Qt::AlignRight);
+            QCOMPARE(d->document()->undoStack()->count(), 2);
+            row("宽(mm)")->setText(1, "宽");
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QCOMPARE(d->document()->undoStack()->count(), 2);
+            QCOMPARE(row("宽(mm)")->text(1), QString("110"));
+            // The band and the page have their own properties.
+            d->view()->selectBand(2);
+            QVERIFY(row("数据源"));
+            QCOMPARE(row("数据源")->text(1), QString("BillDetail"));
+            row("高(mm)")->setText(1, "12");
+            QCOMPARE(d->document()->band(2).heightMm, 12.0);
+        });
+    }
+
+    // Every shipped template opened in the designer and saved unchanged reads back the same.
+    void shippedTemplatesSurviveOpenAndSave() {
+        const QDir shipped(TestDb::appDir() + "/Reports");
+        const QStringList files = shipped.entryList({"*.fr3"}, QDir::Files);
+        QVERIFY(files.size() >= 40);
+        openDesigner([&](TfrmRPDesigner* d) {
+            for (const QString& name : files) {
+                const ReportTemplate original = LoadReportTemplate(shipped.filePath(name));
+                QVERIFY(d->openFile(shipped.filePath(name)));
+                const QString copy = m_fx.workDir + "/" + name;
+                QVERIFY(d->saveTo(copy));
+                const ReportTemplate back = LoadReportTemplate(copy);
+                QVERIFY2(SameTemplate(back, original),
+                         qPrintable(name + ": " + TemplateDifference(back, original)));
+            }
+            QVERIFY(m_fx.seams->messages.isEmpty());
         });
     }
 
