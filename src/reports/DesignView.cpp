@@ -150,6 +150,16 @@ protected:
         }
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPointF scene =
+            m_view->mapToScene(m_view->viewport()->mapFromGlobal(mapToGlobal(event->position().toPoint())));
+        // The top ruler places vertical guides, the left one horizontal guides.
+        if (m_o == Qt::Horizontal)
+            m_view->toggleGuide(Qt::Vertical, m_view->snapped(scene.x()));
+        else
+            m_view->toggleGuide(Qt::Horizontal, m_view->snapped(scene.y()));
+    }
+
 private:
     DesignView* m_view;
     Qt::Orientation m_o;
@@ -167,7 +177,9 @@ DesignView::DesignView(QWidget* parent) : QGraphicsView(parent), m_scene(new QGr
     setFocusPolicy(Qt::StrongFocus);
     setViewportMargins(kRulerPx, kRulerPx, 0, 0);
     m_top = new DesignRuler(this, Qt::Horizontal);
+    m_top->setObjectName(QStringLiteral("rulerTop"));
     m_left = new DesignRuler(this, Qt::Vertical);
+    m_left->setObjectName(QStringLiteral("rulerLeft"));
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &DesignView::onSceneSelection);
     applyScale();
 }
@@ -192,6 +204,38 @@ void DesignView::setGridShown(bool on) {
     m_showGrid = on;
     resetCachedContent();
     viewport()->update();
+}
+
+QPointF DesignView::snappedInBand(int band, const QPointF& mm) const {
+    const QPointF origin = bandOrigin(band);
+    const double reach = 1.5;
+    auto axis = [&](double v, double offset, const QList<double>& guides) {
+        for (double g : guides)
+            if (std::abs(v + offset - g) <= reach)
+                return g - offset;
+        return snapped(v);
+    };
+    return {axis(mm.x(), origin.x(), m_guidesX), axis(mm.y(), origin.y(), m_guidesY)};
+}
+
+void DesignView::toggleGuide(Qt::Orientation o, double mm) {
+    QList<double>& guides = o == Qt::Vertical ? m_guidesX : m_guidesY;
+    for (int i = 0; i < guides.size(); ++i)
+        if (std::abs(guides[i] - mm) < 1) {
+            guides.removeAt(i);
+            viewport()->update();
+            return;
+        }
+    guides << mm;
+    viewport()->update();
+}
+
+void DesignView::drawForeground(QPainter* painter, const QRectF& rect) {
+    painter->setPen(QPen(QColor(0, 150, 220), 0, Qt::DashLine));
+    for (double x : m_guidesX)
+        painter->drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
+    for (double y : m_guidesY)
+        painter->drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
 }
 
 double DesignView::snapped(double mm) const {
@@ -519,9 +563,8 @@ void DesignView::mouseReleaseEvent(QMouseEvent* event) {
         if (sel.isEmpty() || m_startPos.size() != sel.size())
             return;
         const QPointF raw = graphicOf(sel.first())->pos() - m_startPos.first();
-        // The first item lands on the grid; the others keep their places beside it.
-        const QPointF landed(snapped(m_startPos.first().x() + raw.x()),
-                             snapped(m_startPos.first().y() + raw.y()));
+        // The first item lands on a guide or the grid; the others keep their places beside it.
+        const QPointF landed = snappedInBand(sel.first().band, m_startPos.first() + raw);
         const QPointF delta = landed - m_startPos.first();
         if (raw.manhattanLength() < 0.05 || delta.isNull()) {
             for (int i = 0; i < sel.size(); ++i)
@@ -571,7 +614,7 @@ void DesignView::dropEvent(QDropEvent* event) {
     }
     const QPointF mm = bandPoint(band, pos);
     event->acceptProposedAction();
-    emit textDropped(band, QPointF(snapped(mm.x()), snapped(mm.y())), event->mimeData()->text());
+    emit textDropped(band, snappedInBand(band, mm), event->mimeData()->text());
 }
 
 void DesignView::drawBackground(QPainter* painter, const QRectF& rect) {

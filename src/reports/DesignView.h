@@ -40,6 +40,13 @@ public:
     bool gridShown() const { return m_showGrid; }
     void setGridShown(bool on);
     double snapped(double mm) const;
+    // A point of a band (in its millimetres) on the nearest guide within reach, else on the grid.
+    QPointF snappedInBand(int band, const QPointF& mm) const;
+
+    // Guides: lines across the page at a distance from its left or top edge, for placing items by.
+    // A click on a ruler adds one there, or takes away the one under it.
+    QList<double> guides(Qt::Orientation o) const { return o == Qt::Vertical ? m_guidesX : m_guidesY; }
+    void toggleGuide(Qt::Orientation o, double mm);
 
     // Scene position (mm) of a band's top left corner, and the band under a scene point (-1: none).
     QPointF bandOrigin(int band) const;
@@ -72,6 +79,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -102,6 +110,8 @@ private:
     int m_dragBand = -1;
     QPointF m_pressScene;
     QList<QPointF> m_startPos;
+    QList<double> m_guidesX; // vertical guides, at x
+    QList<double> m_guidesY; // horizontal guides, at y
 };
 
 // Whether two items are drawn alike.

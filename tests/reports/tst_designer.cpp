@@ -170,7 +170,21 @@ private slots:
             const QRectF dragged = d->document()->item(ref).mm;
             QCOMPARE(dragged.top(), before.top() + 1);
             QCOMPARE(dragged.left(), before.left() + 11);
-            for (int i = 0; i < 4; ++i)
+            // A guide from the top ruler off the grid's 1 mm steps catches a drag that ends near it.
+            auto* ruler = d->view()->findChild<QWidget*>("rulerTop");
+            const double guide = d->view()->bandOrigin(0).x() + dragged.left() + 4;
+            const QPoint onRuler =
+                ruler->mapFromGlobal(vp->mapToGlobal(d->view()->mapFromScene(QPointF(guide, 0))));
+            QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(onRuler.x(), 5));
+            QCOMPARE(d->view()->guides(Qt::Vertical), QList<double>({guide}));
+            const QPoint from2 = itemPoint(d, ref);
+            const QPoint to2 = from2 + QPoint(qRound(3.4 * pxPerMm), 0);
+            QTest::mousePress(vp, Qt::LeftButton, {}, from2);
+            QMouseEvent move2(QEvent::MouseMove, to2, vp->mapToGlobal(to2), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(vp, &move2);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, to2);
+            QCOMPARE(d->document()->item(ref).mm.left(), dragged.left() + 4);
+            for (int i = 0; i < 5; ++i)
                 d->findChild<QAction*>("mnuUndo")->trigger();
             QVERIFY2(SameTemplate(d->document()->layout(), start),
                      qPrintable(TemplateDifference(d->document()->layout(), start)));
