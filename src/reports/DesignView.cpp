@@ -503,7 +503,8 @@ void DesignView::mousePressEvent(QMouseEvent* event) {
     const int edge = bandEdgeAt(at);
     QGraphicsItem* hit = itemAt(event->position().toPoint());
     const DesignRef ref = refOf(hit);
-    if (edge >= 0 && ref.item < 0) {
+    // The lower edge wins over an item that reaches it: the item can still be taken higher up.
+    if (edge >= 0) {
         m_drag = Drag::Band;
         m_dragBand = edge;
         return;

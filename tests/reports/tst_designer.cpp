@@ -193,6 +193,53 @@ private slots:
         });
     }
 
+    // The mouse's other gestures: a band's lower edge dragged sets its height, a selected item's lower
+    // right corner its size, a rubber band selects the items it touches; "全选" selects every item.
+    void bandEdgeCornerAndRubberBand() {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner([&](TfrmRPDesigner* d) {
+            d->resize(1280, 900);
+            QTest::qWait(0);
+            DesignView* view = d->view();
+            QWidget* vp = view->viewport();
+            auto drag = [&](const QPointF& fromScene, const QPointF& toScene) {
+                const QPoint from = view->mapFromScene(fromScene);
+                const QPoint to = view->mapFromScene(toScene);
+                QTest::mousePress(vp, Qt::LeftButton, {}, from);
+                QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                                 {});
+                QApplication::sendEvent(vp, &move);
+                QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+            };
+            const int last = int(d->document()->layout().bands.size()) - 1;
+            const double footer = d->document()->band(last).heightMm;
+            drag(view->bandOrigin(last) + QPointF(30, footer),
+                 view->bandOrigin(last) + QPointF(30, footer + 5.2));
+            QCOMPARE(d->document()->band(last).heightMm, footer + 5);
+
+            const DesignRef ref{0, 5};
+            view->selectItems({ref});
+            const QRectF box = d->document()->item(ref).mm;
+            drag(view->bandOrigin(0) + box.bottomRight(),
+                 view->bandOrigin(0) + box.bottomRight() + QPointF(-20, 2));
+            QCOMPARE(d->document()->item(ref).mm, QRectF(box.topLeft(), box.size() + QSizeF(-20, 2)));
+
+            view->selectItems({});
+            const QPointF top = view->bandOrigin(last);
+            drag(QPointF(2, top.y() + 0.5), QPointF(205, top.y() + footer + 4));
+            QList<DesignRef> footerItems;
+            for (int i = 0; i < d->document()->band(last).items.size(); ++i)
+                footerItems << DesignRef{last, i};
+            QVERIFY(!footerItems.isEmpty());
+            QCOMPARE(view->selectedItems(), footerItems);
+
+            d->findChild<QAction*>("mnuSelectAll")->trigger();
+            QCOMPARE(view->selectedItems(), d->document()->allItems());
+            QCOMPARE(d->document()->undoStack()->count(), 2);
+        });
+    }
+
     // Grouped items are selected and moved together; ungrouped they go their own ways again.
     void groupedItemsMoveTogether() {
         m_fx.seams->onModal = [](QDialog*) { return 1; };
