@@ -177,6 +177,12 @@ TfrmRPDesigner::TfrmRPDesigner(QWidget* parent) : QDialog(parent), m_doc(new Tem
     connect(m_view, &DesignView::textDropped, this, Guarded(this, &TfrmRPDesigner::dropText));
     connect(m_view, &DesignView::itemActivated, this,
             Guarded(this, [this](const DesignRef&) { editExpression(); }));
+    // Enter or a double click on a field puts it into the selected band, for the keyboard's sake.
+    connect(m_dataTree, &QTreeWidget::itemActivated, this, Guarded(this, [this](QTreeWidgetItem* row, int) {
+                const QString text = row->data(0, Qt::UserRole).toString();
+                if (!text.isEmpty() && !m_doc->layout().bands.isEmpty())
+                    dropText(std::max(0, m_view->selectedBand()), QPointF(0, 0), text);
+            }));
     connect(m_reportTree, &QTreeWidget::itemSelectionChanged, this, &TfrmRPDesigner::onReportTreeSelection);
     connect(m_inspector, &QTreeWidget::itemChanged, this, Guarded(this, &TfrmRPDesigner::onInspectorEdit));
     connect(m_tabs, &QTabWidget::currentChanged, this, Guarded(this, &TfrmRPDesigner::onTab));

@@ -294,6 +294,13 @@ private slots:
             QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
             QApplication::sendEvent(vp, &drop);
             QCOMPARE(d->document()->layout().bands[0].items.size(), 1);
+            // Enter on a field puts it into the band from the keyboard as well.
+            tree->setCurrentItem(field);
+            QTest::keyClick(tree, Qt::Key_Return);
+            QCOMPARE(d->document()->layout().bands[0].items.size(), 2);
+            QCOMPARE(d->document()->layout().bands[0].items[1].text, QString("[Bill.CoutName]"));
+            d->findChild<QAction*>("mnuUndo")->trigger();
+            QCOMPARE(d->document()->layout().bands[0].items.size(), 1);
             const ReportItem& item = d->document()->layout().bands[0].items[0];
             QCOMPARE(item.text, QString("[Bill.CoutName]"));
             QCOMPARE(item.mm.topLeft(), QPointF(20, 2));
