@@ -234,6 +234,40 @@ QList<ItemRef> TemplateDocument::pasteItems(int bandIndex, const QList<ReportIte
     return addItems(bandIndex, placed, QStringLiteral("粘贴"));
 }
 
+ItemRef TemplateDocument::dropField(int bandIndex, const QString& source, const QString& field,
+                                    QPointF atMm) {
+    const ReportBand& b = band(bandIndex);
+    ReportItem text;
+    text.kind = ReportItem::Kind::Text;
+    text.text = QStringLiteral("[%1.%2]").arg(source, field);
+    text.font = m_layout.font;
+    // As tall as the band allows from the drop point, at most a line of 6 mm.
+    const double height = std::clamp(b.heightMm - atMm.y(), 1.0, 6.0);
+    text.mm = QRectF(atMm, QSizeF(30, height));
+    return addItems(bandIndex, {text}, QStringLiteral("插入字段")).first();
+}
+
+QList<ItemRef> TemplateDocument::transferItems(const QList<ItemRef>& refs, int bandIndex, QPointF deltaMm) {
+    band(bandIndex);
+    ReportTemplate t = m_layout;
+    QList<ItemRef> sorted = lastFirst(refs);
+    std::reverse(sorted.begin(), sorted.end());
+    QList<ReportItem> moved;
+    for (const ItemRef& r : sorted) {
+        moved << itemRef(t, r);
+        moved.last().mm.translate(deltaMm);
+    }
+    for (const ItemRef& r : lastFirst(refs))
+        t.bands[r.band].items.removeAt(r.item);
+    QList<ItemRef> out;
+    for (const ReportItem& i : moved) {
+        out.append({bandIndex, int(t.bands[bandIndex].items.size())});
+        t.bands[bandIndex].items << i;
+    }
+    push(QStringLiteral("移到其它区段"), t);
+    return out;
+}
+
 void TemplateDocument::removeItems(const QList<ItemRef>& refs) {
     ReportTemplate t = m_layout;
     for (const ItemRef& r : lastFirst(refs)) {

@@ -56,6 +56,12 @@ public:
     // Adds items at the end of a band (on top); returns where they went.
     QList<ItemRef> addItems(int band, const QList<ReportItem>& items, const QString& commandText = {});
     QList<ItemRef> pasteItems(int band, const QList<ReportItem>& items, QPointF offsetMm);
+    // A text item showing the field, e.g. [BillDetail.GoodsName], at the point of the band where it
+    // was dropped, in the page's font.
+    ItemRef dropField(int band, const QString& source, const QString& field, QPointF atMm);
+    // Moves items into another band (dragged across a band's edge), shifted by `deltaMm`; returns
+    // their new places at the end of that band.
+    QList<ItemRef> transferItems(const QList<ItemRef>& refs, int band, QPointF deltaMm);
     void removeItems(const QList<ItemRef>& refs);
     QList<ItemRef> bringToFront(const QList<ItemRef>& refs); // returns the items' new places
     QList<ItemRef> sendToBack(const QList<ItemRef>& refs);

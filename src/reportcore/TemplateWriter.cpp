@@ -1,7 +1,7 @@
 #include "TemplateWriter.h"
 
-#include <QBuffer>
-#include <QSaveFile>
+#include "core/ExportWriters.h"
+
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -258,19 +258,9 @@ QByteArray WriteReportTemplate(const ReportTemplate& t) {
 }
 
 void SaveReportTemplate(const ReportTemplate& layout, const QString& path) {
-    const QByteArray data = WriteReportTemplate(layout);
-    QSaveFile file(path);
-    // Unbuffered: a write cut short by a full disk then shows in write()'s count; through the buffer
-    // Qt's flush at commit let a truncated file replace the template.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ReportError(QStringLiteral("无法保存报表模板 %1：%2").arg(path, file.errorString()));
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw ReportError(QStringLiteral("无法保存报表模板 %1：%2").arg(path, reason));
-    }
-    if (!file.commit())
-        throw ReportError(QStringLiteral("无法保存报表模板 %1：%2").arg(path, file.errorString()));
+    QString error;
+    if (!WriteFileWhole(path, WriteReportTemplate(layout), &error))
+        throw ReportError(error);
 }
 
 ReportTemplate NewReportTemplate() {

@@ -1,6 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "reportcore/ExpressionCheck.h"
+#include "reportcore/ReportEngine.h"
 #include "reportcore/TemplateEdit.h"
 #include "reportcore/TemplateWriter.h"
 
@@ -114,9 +115,9 @@ private slots:
     // from, redoing everything the changed one, and the changed one survives writing and reading.
     void editCommand_data() {
         QTest::addColumn<QString>("command");
-        for (const char* c :
-             {"move", "resize", "property", "bandAdd", "bandRemove", "bandMove", "bandProperties", "itemAdd",
-              "itemRemove", "front", "back", "align", "distribute", "group", "paste", "page", "replace"})
+        for (const char* c : {"move", "resize", "property", "bandAdd", "bandRemove", "bandMove",
+                              "bandProperties", "itemAdd", "itemRemove", "front", "back", "align",
+                              "distribute", "group", "paste", "page", "replace", "transfer", "dropField"})
             QTest::newRow(c) << QString(c);
     }
     void editCommand() {
@@ -234,6 +235,17 @@ private slots:
             QCOMPARE(doc.replaceText("Company.", "Cout.", Qt::CaseSensitive), 4);
             QCOMPARE(doc.item(address).text.count("Cout."), 4);
             QCOMPARE(doc.replaceText("no such text", "x"), 0);
+        } else if (command == "transfer") {
+            const QList<ItemRef> now = doc.transferItems({address, title}, 3, QPointF(0, -10));
+            const int n = int(start.bands[3].items.size());
+            QCOMPARE(now, (QList<ItemRef>{{3, n}, {3, n + 1}}));
+            QCOMPARE(doc.item({3, n}).text, titleItem.text);
+            QCOMPARE(doc.item({3, n}).mm.top(), titleItem.mm.top() - 10);
+            QCOMPARE(doc.band(0).items.size(), start.bands[0].items.size() - 2);
+        } else if (command == "dropField") {
+            const ItemRef dropped = doc.dropField(2, "BillDetail", "GoodsName", QPointF(150, 0.5));
+            QCOMPARE(doc.item(dropped).text, QString("[BillDetail.GoodsName]"));
+            QCOMPARE(doc.item(dropped).mm, QRectF(150, 0.5, 30, 6));
         } else {
             QFAIL("unknown command");
         }
@@ -249,6 +261,31 @@ private slots:
         while (doc.undoStack()->canRedo())
             doc.undoStack()->redo();
         sameTemplate(doc.layout(), changed);
+    }
+
+    // A field dropped onto the data band prints the field of every row.
+    void droppedFieldPrints() {
+        ReportTemplate layout = NewReportTemplate();
+        ReportBand data;
+        data.kind = ReportBand::Kind::MasterData;
+        data.source = "BillDetail";
+        data.heightMm = 7;
+        layout.bands << data;
+        TemplateDocument doc(layout);
+        const ItemRef dropped = doc.dropField(0, "BillDetail", "GoodsName", QPointF(10, 0));
+        QVERIFY(CheckReportExpression(doc.item(dropped).text).ok);
+
+        ReportSnapshot rows;
+        rows.names << "BillDetail";
+        ReportRows detail;
+        detail.addField("GoodsName", {QString("无缝钢管"), QString("角钢")});
+        detail.setRows(2, 0);
+        rows.sources.insert("billdetail", detail);
+        const PreparedReport report = PrepareReport(doc.layout(), rows);
+        QStringList printed;
+        for (const PlacedItem& placed : report.pages.value(0).items)
+            printed << placed.text;
+        QCOMPARE(printed, (QStringList{"无缝钢管", "角钢"}));
     }
 
     void badReferenceChangesNothing() {
@@ -355,7 +392,7 @@ private slots:
             message = e.message();
         }
         QVERIFY2(message.contains(path), qPrintable(message));
-        QVERIFY2(message.size() > QString("无法保存报表模板 %1：").arg(path).size(), qPrintable(message));
+        QVERIFY2(message.size() > QString("无法写入文件 %1：").arg(path).size(), qPrintable(message));
         QCOMPARE(read(keep), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
     }
