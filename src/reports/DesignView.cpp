@@ -564,6 +564,17 @@ void DesignView::mouseReleaseEvent(QMouseEvent* event) {
         if (sel.isEmpty() || m_startPos.size() != sel.size())
             return;
         const QPointF raw = graphicOf(sel.first())->pos() - m_startPos.first();
+        // Dropped with its top left corner in another band, the selection of one band goes there.
+        const int target = bandAt(graphicOf(sel.first())->scenePos());
+        bool oneBand = true;
+        for (const DesignRef& r : sel)
+            oneBand = oneBand && r.band == sel.first().band;
+        if (target >= 0 && target != sel.first().band && oneBand) {
+            const QPointF there =
+                snappedInBand(target, graphicOf(sel.first())->scenePos() - bandOrigin(target));
+            emit itemsTransferred(sel, target, there - m_startPos.first());
+            return;
+        }
         // The first item lands on a guide or the grid; the others keep their places beside it.
         const QPointF landed = snappedInBand(sel.first().band, m_startPos.first() + raw);
         const QPointF delta = landed - m_startPos.first();

@@ -63,6 +63,8 @@ signals:
     void itemsMoved(const QList<DesignRef>& refs, const QPointF& deltaMm);
     void itemsResized(const QList<DesignRef>& refs, const QSizeF& deltaMm);
     void itemResized(const DesignRef& ref, const QRectF& mm);
+    // Items dragged into another band, shifted there by deltaMm from their places in their own band.
+    void itemsTransferred(const QList<DesignRef>& refs, int band, const QPointF& deltaMm);
     void bandResized(int band, double heightMm);
     // Text dropped from the data tree onto a band at a point in the band's millimetres.
     void textDropped(int band, const QPointF& mm, const QString& text);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
@@ -172,6 +173,11 @@ TfrmRPDesigner::TfrmRPDesigner(QWidget* parent) : QDialog(parent), m_doc(new Tem
     connect(m_view, &DesignView::itemResized, this,
             Guarded(this,
                     [this](const DesignRef& ref, const QRectF& mm) { m_doc->setItemGeometry({ref}, {mm}); }));
+    connect(m_view, &DesignView::itemsTransferred, this,
+            Guarded(this, [this](const QList<DesignRef>& refs, int band, const QPointF& d) {
+                m_view->selectItems({});
+                m_view->selectItems(m_doc->transferItems(refs, band, d));
+            }));
     connect(m_view, &DesignView::bandResized, this,
             Guarded(this, [this](int band, double h) { m_doc->setBandHeight(band, h); }));
     connect(m_view, &DesignView::textDropped, this, Guarded(this, &TfrmRPDesigner::dropText));
@@ -734,6 +740,12 @@ void TfrmRPDesigner::insertItem(ReportItem::Kind kind) {
 }
 
 void TfrmRPDesigner::dropText(int band, const QPointF& mm, const QString& text) {
+    static const QRegularExpression field(QStringLiteral("^\\[(\\w+)\\.(\\w+)\\]$"));
+    if (const QRegularExpressionMatch m = field.match(text.trimmed()); m.hasMatch()) {
+        m_view->selectItems({m_doc->dropField(band, m.captured(1), m.captured(2), mm)});
+        return;
+    }
+    // A function or any other text: a text item of the same kind.
     ReportItem item;
     item.kind = ReportItem::Kind::Text;
     item.font = m_doc->layout().font;

@@ -237,6 +237,21 @@ private slots:
             d->findChild<QAction*>("mnuSelectAll")->trigger();
             QCOMPARE(view->selectedItems(), d->document()->allItems());
             QCOMPARE(d->document()->undoStack()->count(), 2);
+
+            // An item dragged with its corner into the page header goes into that band.
+            const int titleItems = d->document()->band(0).items.size();
+            const int headerItems = d->document()->band(1).items.size();
+            const QRectF customer = d->document()->item({0, 6}).mm;
+            view->selectItems({{0, 6}});
+            const QPointF grip = view->bandOrigin(0) + customer.center();
+            drag(grip, grip + (view->bandOrigin(1) + QPointF(customer.left(), 1.1)) -
+                           (view->bandOrigin(0) + customer.topLeft()));
+            QCOMPARE(d->document()->band(0).items.size(), titleItems - 1);
+            QCOMPARE(d->document()->band(1).items.size(), headerItems + 1);
+            const ReportItem& moved = d->document()->band(1).items.last();
+            QVERIFY(moved.text.startsWith("客户名称"));
+            QCOMPARE(moved.mm, QRectF(QPointF(customer.left(), 1), customer.size()));
+            QCOMPARE(view->selectedItems(), QList<DesignRef>({{1, headerItems}}));
         });
     }
 
