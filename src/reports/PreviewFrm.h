@@ -17,6 +17,7 @@ class TfrmPreview : public QDialog {
 public:
     explicit TfrmPreview(PreparedReport report, QWidget* parent = nullptr);
 
+    const PreparedReport& report() const { return m_report; }
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
     void showPage(int page);

@@ -10,6 +10,14 @@
 
 #include <QDir>
 
+namespace {
+QString g_lastPrinted;
+} // namespace
+
+QString LastPrintedTemplate() {
+    return g_lastPrinted;
+}
+
 ReportData DataModuleSources() {
     ReportData data;
     TfrmDM* dm = frmDM();
@@ -33,6 +41,7 @@ void ShowReport(const QString& relativePath) {
         relative.remove(0, 1);
     const QString programDir = AppPaths::programDir();
     const QString file = QDir(programDir).filePath(relative);
+    g_lastPrinted = file;
     PreparedReport report;
     try {
         const ReportTemplate layout = LoadReportTemplate(file);

@@ -14,3 +14,6 @@ ReportData DataModuleSources();
 // Cancel shows nothing. A missing template shows an empty page; a broken one reaches the error box
 // and shows nothing.
 void ShowReport(const QString& relativePath);
+// The template file the last print entry ran (an absolute path), empty before the first: the report
+// designer opens on it.
+QString LastPrintedTemplate();

@@ -20,6 +20,7 @@
 #include "masterdata/PostAreaFrm.h"
 #include "masterdata/SortFrm.h"
 #include "queries/RptQuotationFrm.h"
+#include "reports/DesignerFrm.h"
 #include "reports/MenuFrm.h"
 #include "samples/ModelFrm.h"
 #include "samples/ModelNavFrm.h"
@@ -53,6 +54,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
+    main.setScreenOpener(QStringLiteral("TfrmRPDesigner"), modalOnFirstUse<TfrmRPDesigner>(main));
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));
     main.setScreenOpener(QStringLiteral("TfrmAwoke"), modalOnFirstUse<TfrmAwoke>(main));
     main.setScreenOpener(QStringLiteral("TfrmBackupDataBase"), modalOnFirstUse<TfrmBackupDataBase>(main));
