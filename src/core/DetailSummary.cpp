@@ -72,7 +72,19 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
         QHash<QDate, double> monthAmounts;
         for (auto it = dayAmounts.cbegin(); it != dayAmounts.cend(); ++it)
             monthAmounts[monthOf(DateKey::toDateTime(it.key() * kDayMs).date())] += it.value();
-        for (QDate m = monthOf(begin); m <= end; m = m.addMonths(1))
+        QDate first = monthOf(begin);
+        QDate last = monthOf(end);
+        const int spanned = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+        if (spanned > kMaxSummaryMonths) {
+            if (monthAmounts.isEmpty())
+                return s;
+            first = last = monthAmounts.cbegin().key();
+            for (auto it = monthAmounts.cbegin(); it != monthAmounts.cend(); ++it) {
+                first = std::min(first, it.key());
+                last = std::max(last, it.key());
+            }
+        }
+        for (QDate m = first; m <= last; m = m.addMonths(1))
             s.months.append({m, monthAmounts.value(m)});
     }
     return s;

@@ -123,6 +123,10 @@ private slots:
         QTest::newRow("end day's last second")
             << "客户询价单" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"KX-4/O'Brien 阀门"};
         QTest::newRow("one day") << "客户询价单" << nov30 << nov30 << QStringList{"KX-2/a_b 螺丝"};
+        // The date boxes go no further than 9999-12-31; a period ending there still lists its lines.
+        QTest::newRow("end at the boxes' last day")
+            << "客户询价单" << nov1 << QDate(9999, 12, 31)
+            << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"};
         QTest::newRow("nothing in the period")
             << "所有单据" << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
     }
@@ -254,6 +258,17 @@ private slots:
         QCOMPARE(goods.months[1].amount, 26.0);
         QCOMPARE(goods.months[2].month, QDate(2026, 11, 1));
         QCOMPARE(goods.months[2].amount, 9.0);
+
+        // A period to the date box's last day would make a bar of each of some 95,000 months: only
+        // the months from the first to the last with lines are listed.
+        QCOMPARE(
+            RunDetailQuery(t, {"所有单据", QString(), sep1, QDate(9999, 12, 31), DetailQueryKind::Goods}),
+            QString());
+        const DetailSummary open = SummariseDetail(t, DetailQueryKind::Goods, sep1, QDate(9999, 12, 31));
+        QCOMPARE(open.months.size(), 2);
+        QCOMPARE(open.months[0].month, QDate(2026, 10, 1));
+        QCOMPARE(open.months[1].amount, 9.0);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), sep1, nov30, DetailQueryKind::Goods}), QString());
 
         const DetailSummary people =
             SummariseDetail(t, DetailQueryKind::Counterparty, QDate(2026, 11, 1), nov30);
