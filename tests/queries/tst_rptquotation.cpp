@@ -14,8 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -453,6 +456,36 @@ private slots:
         click(w, "btnPicture");
         QVERIFY(TestDb::readBytes(m_fx.workDir + "/charts.pdf").startsWith("%PDF"));
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // The bar chart names each of its groups readably: a short name in full, a long one cut with an
+    // ellipsis after its first characters, never only an ellipsis.
+    void chartNamesReadable() {
+        start();
+        addBill(*m_other, "KX-20", "丙公司", m_fx.seams->clock);
+        addLine(*m_other, "KX-20", "螺丝 M8×30 镀锌六角头全螺纹螺栓（国标GB5783）", 1, 1, 500);
+        addLine(*m_other, "KX-20", "油漆", 1, 1, 300);
+        addLine(*m_other, "KX-20", "PVC 管件", 1, 1, 100);
+        // A full chart: its bars stand closer than the names are high.
+        for (const char* name : {"钢管", "阀门", "铁钉", "棉纱", "焊条", "胶带", "轴承"})
+            addLine(*m_other, "KX-20", QString::fromUtf8(name), 1, 1, 200);
+        TfrmRptQuotation* w = open();
+        frmMain()->resize(1400, 900);
+        click(w, "btnShow");
+        in<QTabWidget>(w, "pcView")->setCurrentIndex(1);
+        QChartView* view = w->summaryView()->topChart();
+        // The chart lays itself out in posted events, at its size in the window.
+        QTRY_VERIFY(view->isVisible() && view->chart()->plotArea().width() > 0);
+        QTest::qWait(50);
+        QStringList shown;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                shown << text->toPlainText();
+        for (const char* name : {"油漆", "PVC 管件", "轴承"})
+            QVERIFY2(shown.contains(QString::fromUtf8(name)), qPrintable(shown.join(" | ")));
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [](const QString& t) { return t.startsWith("螺丝 M8") && t.endsWith(u'…'); }),
+                 qPrintable(shown.join(" | ")));
     }
 
     // The ellipsis opens the list browser on goods ("货物汇总") or on contacts ("客户汇总"); its
