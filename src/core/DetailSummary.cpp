@@ -48,7 +48,8 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
     QHash<qint64, double> dayAmounts; // by the day of the date key
     constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
     for (int r = 0; r < t.recordCount(); ++r) {
-        const QStringView name = t.storedText(r, nameField);
+        // Blanks around a name are typing slips that every list hides: one group, shown trimmed.
+        const QStringView name = t.storedText(r, nameField).trimmed();
         auto it = index.constFind(name);
         if (it == index.cend()) {
             it = index.insert(name, int(s.groups.size()));

@@ -294,6 +294,26 @@ private slots:
         QCOMPARE(table.row(2).first().text, QString("合计"));
         QCOMPARE(table.row(2)[3].number, 35.0);
     }
+
+    // Names that differ only in blanks around them are one group, shown without the blanks (they look
+    // the same in every list); names differing in case stay apart.
+    void summaryFoldsBlanks() {
+        DbConnection& c = *m_conn;
+        addBill(c, "KX-1", "甲公司", at("2026-11-05 10:00:00"));
+        addLine(c, "KX-1", "棉布", 1, 1, 1);
+        addLine(c, "KX-1", "棉布  ", 1, 1, 2);
+        addLine(c, "KX-1", " 棉布", 1, 1, 4);
+        addLine(c, "KX-1", "PVC", 1, 1, 8);
+        addLine(c, "KX-1", "pvc", 1, 1, 16);
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), nov1, nov30, DetailQueryKind::Goods}), QString());
+        const DetailSummary s = SummariseDetail(t, DetailQueryKind::Goods, nov1, nov30);
+        QStringList groups;
+        for (const SummaryGroup& g : s.groups)
+            groups << QStringLiteral("%1:%2:%3").arg(g.name).arg(g.lines).arg(g.amount);
+        QCOMPARE(groups, (QStringList{"pvc:1:16", "PVC:1:8", "棉布:3:7"}));
+    }
 };
 
 // The screen in a logged-in program on the embedded file, with the clock at 2026-12-12 09:30.
