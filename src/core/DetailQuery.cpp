@@ -35,6 +35,12 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
                         .arg(r.typeText);
         return s;
     }
+    if (r.name.size() > kDetailNameMaxLength) {
+        s.refusal = QStringLiteral("名称过长（%1 个字），最多 %2 个字，请缩短后再查询。")
+                        .arg(r.name.size())
+                        .arg(kDetailNameMaxLength);
+        return s;
+    }
     if (!r.begin.isValid() || !r.end.isValid()) {
         s.refusal = QStringLiteral("请输入查询期间的开始日期和结束日期。");
         return s;

@@ -202,6 +202,20 @@ private slots:
         QVERIFY(!t.isActive());
     }
 
+    // A name as long as the name box allows is refused with a message rather than a database error;
+    // a long one within the limit runs (emoji and backslashes included) and finds nothing.
+    void overlongName() {
+        periodFixture();
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate oct1(2026, 10, 1), dec31(2026, 12, 31);
+        const QString refusal = RunDetailQuery(
+            t, {"所有单据", QString(20000, QChar(0x68C9)), oct1, dec31, DetailQueryKind::Goods});
+        QVERIFY2(refusal.contains("名称过长"), qPrintable(refusal));
+        QVERIFY(!t.isActive());
+        const QString longest = QString::fromUtf8("😀\\[%_").repeated(kDetailNameMaxLength / 6);
+        QCOMPARE(run({"所有单据", longest, oct1, dec31, DetailQueryKind::Counterparty}), QStringList{});
+    }
+
     // Only FieldShow fields that are columns of the lines reach the statement, each once.
     void columnsCheckedAgainstSchema() {
         const QStringList shipped = DetailQueryColumns(*m_conn);
