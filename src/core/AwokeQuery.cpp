@@ -2,6 +2,7 @@
 
 #include "BillTypeFilter.h"
 #include "Dialect.h"
+#include "PeriodBounds.h"
 #include "Schema.h"
 #include "TableObject.h"
 
@@ -38,10 +39,13 @@ AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
     if (period) {
         // Whole days: from the start of the first day to the start of the day after the last one, so
         // a validity date later in the day than the box's time is still found.
-        where << column(rows, "ValidityDate") + QStringLiteral(" >= ?")
-              << column(rows, "ValidityDate") + QStringLiteral(" < ?");
-        s.values << d.dateParam(QDateTime(period->begin, QTime(0, 0)))
-                 << d.dateParam(QDateTime(period->end.addDays(1), QTime(0, 0)));
+        const PeriodBounds bounds = WholeDays(period->begin, period->end);
+        where << column(rows, "ValidityDate") + QStringLiteral(" >= ?");
+        s.values << d.dateParam(bounds.from);
+        if (bounds.before) {
+            where << column(rows, "ValidityDate") + QStringLiteral(" < ?");
+            s.values << d.dateParam(*bounds.before);
+        }
     }
     if (!type.isEmpty()) {
         where << column(QStringLiteral("h"), "Identifier") + QStringLiteral(" = ?");

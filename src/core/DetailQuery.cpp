@@ -2,6 +2,7 @@
 
 #include "BillTypeFilter.h"
 #include "DbConnection.h"
+#include "PeriodBounds.h"
 #include "Schema.h"
 #include "TableObject.h"
 
@@ -32,6 +33,12 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
         s.refusal = QStringLiteral("单据类型“%1”不是可选的类型，请从列表中选择“客户询价单”、“问询供应单”、"
                                    "“供应报价单”、“客户报价单”或“所有单据”。")
                         .arg(r.typeText);
+        return s;
+    }
+    if (r.name.size() > kDetailNameMaxLength) {
+        s.refusal = QStringLiteral("名称过长（%1 个字），最多 %2 个字，请缩短后再查询。")
+                        .arg(r.name.size())
+                        .arg(kDetailNameMaxLength);
         return s;
     }
     if (!r.begin.isValid() || !r.end.isValid()) {
@@ -66,11 +73,16 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
 
     // The end bound is the day after the end date, exclusive: a document valid until some time on
     // the end day belongs to the period.
-    QString sql = QStringLiteral("SELECT %1 FROM %2 a JOIN %3 b ON a.%4 = b.%4 WHERE a.%5 >= ? AND a.%5 < ?")
+    const PeriodBounds period = WholeDays(r.begin, r.end);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 a JOIN %3 b ON a.%4 = b.%4 WHERE a.%5 >= ?")
                       .arg(select.join(QStringLiteral(", ")), q(QStringLiteral("T_Bill")),
                            q(QStringLiteral("T_BillDetail")), q(QStringLiteral("BillCode")),
                            q(QStringLiteral("ValidityDate")));
-    s.values << d.dateParam(r.begin.startOfDay()) << d.dateParam(r.end.addDays(1).startOfDay());
+    s.values << d.dateParam(period.from);
+    if (period.before) {
+        sql += QStringLiteral(" AND a.%1 < ?").arg(q(QStringLiteral("ValidityDate")));
+        s.values << d.dateParam(*period.before);
+    }
     if (!type->isEmpty()) {
         sql += QStringLiteral(" AND a.%1 = ?").arg(q(QStringLiteral("Identifier")));
         s.values << *type;

@@ -28,6 +28,10 @@ inline const QString kDetailBillCode = QStringLiteral("BillCode");
 inline const QString kDetailCounterparty = QStringLiteral("CoutName");
 inline const QString kDetailBillValidity = QStringLiteral("BillValidityDate");
 
+// No stored name comes near this length; a longer text (the box holds 32,767 characters) would make
+// a pattern SQLite refuses as too complex, so it is refused with a message instead.
+inline constexpr int kDetailNameMaxLength = 1000;
+
 struct DetailQueryStatement {
     QString refusal; // set when the request cannot be run; the text says why
     QString sql;

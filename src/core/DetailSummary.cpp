@@ -48,7 +48,8 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
     QHash<qint64, double> dayAmounts; // by the day of the date key
     constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
     for (int r = 0; r < t.recordCount(); ++r) {
-        const QStringView name = t.storedText(r, nameField);
+        // Blanks around a name are typing slips that every list hides: one group, shown trimmed.
+        const QStringView name = t.storedText(r, nameField).trimmed();
         auto it = index.constFind(name);
         if (it == index.cend()) {
             it = index.insert(name, int(s.groups.size()));
@@ -72,7 +73,19 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
         QHash<QDate, double> monthAmounts;
         for (auto it = dayAmounts.cbegin(); it != dayAmounts.cend(); ++it)
             monthAmounts[monthOf(DateKey::toDateTime(it.key() * kDayMs).date())] += it.value();
-        for (QDate m = monthOf(begin); m <= end; m = m.addMonths(1))
+        QDate first = monthOf(begin);
+        QDate last = monthOf(end);
+        const int spanned = (last.year() - first.year()) * 12 + last.month() - first.month() + 1;
+        if (spanned > kMaxSummaryMonths) {
+            if (monthAmounts.isEmpty())
+                return s;
+            first = last = monthAmounts.cbegin().key();
+            for (auto it = monthAmounts.cbegin(); it != monthAmounts.cend(); ++it) {
+                first = std::min(first, it.key());
+                last = std::max(last, it.key());
+            }
+        }
+        for (QDate m = first; m <= last; m = m.addMonths(1))
             s.months.append({m, monthAmounts.value(m)});
     }
     return s;

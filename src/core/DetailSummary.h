@@ -32,9 +32,13 @@ struct DetailSummary {
     QList<SummaryGroup> groups; // by amount, largest first; equal amounts by name
     SummaryGroup total;         // every line together (its name empty)
     // The amounts by month of the documents' validity date, every month of the period in order
-    // (months without lines too); empty for a period of a month or less.
+    // (months without lines too); empty for a period of a month or less. A period longer than
+    // kMaxSummaryMonths (such as one running to the date box's last day) lists only the months from
+    // the first to the last that holds lines, so the chart stays readable and quick.
     QList<MonthAmount> months;
 };
+
+inline constexpr int kMaxSummaryMonths = 120;
 
 // Whether the period is longer than a month, so the amounts by month are worth showing.
 bool SummaryShowsMonths(const QDate& begin, const QDate& end);

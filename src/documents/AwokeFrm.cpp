@@ -117,8 +117,12 @@ TfrmAwoke::TfrmAwoke(QWidget* parent) : QDialog(parent) {
     dbgrdhBT = resultGrid(new DataSource(m_headers, this), tsBT, "dbgrdhBT");
     dbgrdhMx = resultGrid(new DataSource(m_lines, this), tsMx, "dbgrdhMx");
     dbgrdhBT->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_Bill")));
-    // The document editor's line columns.
-    dbgrdhMx->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail")));
+    // The document editor's line columns, after the line's document code: lines of many documents
+    // are listed together, and a warning is acted on in its document.
+    QList<GridColumn> lineColumns{GridColumn::titled(QStringLiteral("BillCode"), QStringLiteral("单据编号"))};
+    lineColumns[0].width = 150;
+    lineColumns += ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail"));
+    dbgrdhMx->setColumns(lineColumns);
     tsBT->layout()->addWidget(dbgrdhBT);
     tsMx->layout()->addWidget(dbgrdhMx);
 

@@ -143,12 +143,17 @@ void SummaryView::fillTopChart() {
     chart->addSeries(series);
     auto* categories = new QBarCategoryAxis;
     categories->append(names);
+    // The chart would cut every name to a bare ellipsis once a name is higher than its bar's share
+    // of the height; the names are short already, and the view grows with the bars instead.
+    categories->setTruncateLabels(false);
+    chvTop->setMinimumHeight(std::max(220, shown * (chvTop->fontMetrics().height() + 6) + 120));
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
+    values->applyNiceNumbers(); // round steps, not the largest amount split in four
 }
 
 void SummaryView::fillMonthChart() {
@@ -177,6 +182,7 @@ void SummaryView::fillMonthChart() {
     values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
+    values->applyNiceNumbers();
 }
 
 bool SummaryView::saveCharts(const QString& file, QString* error) const {

@@ -98,6 +98,8 @@ private slots:
             << H << "所有单据" << last.addDays(1) << last.addDays(1) << QStringList{"KX-4"};
         QTest::newRow("the day before")
             << H << "客户询价单" << first.addDays(-1) << first.addDays(-1) << QStringList{"KX-3"};
+        QTest::newRow("to the boxes' last day")
+            << H << "客户询价单" << first << QDate(9999, 12, 31) << QStringList{"KX-1", "KX-2", "KX-4"};
         QTest::newRow("reversed") << H << "所有单据" << last << first << QStringList{};
         QTest::newRow("lines of inquiries") << L << "客户询价单" << first << last << QStringList{"丙", "甲"};
         QTest::newRow("lines of supplier inquiries")

@@ -153,8 +153,10 @@ private slots:
             QCOMPARE(w->lineGrid()->objectName(), QString("dbgrdhMx"));
             const QList<GridColumn> lineColumns = ReadGridLayout(*m_other, "T_BillDetail");
             QVERIFY(!lineColumns.isEmpty());
-            QCOMPARE(w->lineGrid()->columns().size(), lineColumns.size());
-            QCOMPARE(w->lineGrid()->columns().first().title, lineColumns.first().title);
+            // The line's document code first, then the editor's line columns.
+            QCOMPARE(w->lineGrid()->columns().size(), lineColumns.size() + 1);
+            QCOMPARE(w->lineGrid()->columns().first().field, QString("BillCode"));
+            QCOMPARE(w->lineGrid()->columns()[1].title, lineColumns.first().title);
             QCOMPARE(w->headerGrid()->columns().size(), ReadGridLayout(*m_other, "T_Bill").size());
             QVERIFY(!w->headerGrid()->columns().isEmpty());
         });
@@ -195,6 +197,9 @@ private slots:
             in<QComboBox>(w, "cbbAwoke")->setCurrentText("客户询价单");
             click(w, "btnQuery");
             QCOMPARE(shown(w->lineGrid(), "GoodsName"), QStringList{"甲"});
+            // The grid names the line's document in its first column.
+            const QAbstractItemModel* lines = w->lineGrid()->tableModel();
+            QCOMPARE(lines->data(lines->index(0, 0)).toString(), QString("KX-1"));
             click(w, "btnAll");
             QCOMPARE(shown(w->lineGrid(), "GoodsName"), (QStringList{"乙", "甲"}));
 

@@ -14,8 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +126,10 @@ private slots:
         QTest::newRow("end day's last second")
             << "客户询价单" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"KX-4/O'Brien 阀门"};
         QTest::newRow("one day") << "客户询价单" << nov30 << nov30 << QStringList{"KX-2/a_b 螺丝"};
+        // The date boxes go no further than 9999-12-31; a period ending there still lists its lines.
+        QTest::newRow("end at the boxes' last day")
+            << "客户询价单" << nov1 << QDate(9999, 12, 31)
+            << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"};
         QTest::newRow("nothing in the period")
             << "所有单据" << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
     }
@@ -195,6 +202,20 @@ private slots:
         QVERIFY(!t.isActive());
     }
 
+    // A name as long as the name box allows is refused with a message rather than a database error;
+    // a long one within the limit runs (emoji and backslashes included) and finds nothing.
+    void overlongName() {
+        periodFixture();
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate oct1(2026, 10, 1), dec31(2026, 12, 31);
+        const QString refusal = RunDetailQuery(
+            t, {"所有单据", QString(20000, QChar(0x68C9)), oct1, dec31, DetailQueryKind::Goods});
+        QVERIFY2(refusal.contains("名称过长"), qPrintable(refusal));
+        QVERIFY(!t.isActive());
+        const QString longest = QString::fromUtf8("😀\\[%_").repeated(kDetailNameMaxLength / 6);
+        QCOMPARE(run({"所有单据", longest, oct1, dec31, DetailQueryKind::Counterparty}), QStringList{});
+    }
+
     // Only FieldShow fields that are columns of the lines reach the statement, each once.
     void columnsCheckedAgainstSchema() {
         const QStringList shipped = DetailQueryColumns(*m_conn);
@@ -255,6 +276,17 @@ private slots:
         QCOMPARE(goods.months[2].month, QDate(2026, 11, 1));
         QCOMPARE(goods.months[2].amount, 9.0);
 
+        // A period to the date box's last day would make a bar of each of some 95,000 months: only
+        // the months from the first to the last with lines are listed.
+        QCOMPARE(
+            RunDetailQuery(t, {"所有单据", QString(), sep1, QDate(9999, 12, 31), DetailQueryKind::Goods}),
+            QString());
+        const DetailSummary open = SummariseDetail(t, DetailQueryKind::Goods, sep1, QDate(9999, 12, 31));
+        QCOMPARE(open.months.size(), 2);
+        QCOMPARE(open.months[0].month, QDate(2026, 10, 1));
+        QCOMPARE(open.months[1].amount, 9.0);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), sep1, nov30, DetailQueryKind::Goods}), QString());
+
         const DetailSummary people =
             SummariseDetail(t, DetailQueryKind::Counterparty, QDate(2026, 11, 1), nov30);
         QCOMPARE(people.groups.size(), 2);
@@ -275,6 +307,26 @@ private slots:
         QCOMPARE(texts, (QStringList{"螺丝", "2", "14.00", "6.00", "1.50", "1.50", "1.50"}));
         QCOMPARE(table.row(2).first().text, QString("合计"));
         QCOMPARE(table.row(2)[3].number, 35.0);
+    }
+
+    // Names that differ only in blanks around them are one group, shown without the blanks (they look
+    // the same in every list); names differing in case stay apart.
+    void summaryFoldsBlanks() {
+        DbConnection& c = *m_conn;
+        addBill(c, "KX-1", "甲公司", at("2026-11-05 10:00:00"));
+        addLine(c, "KX-1", "棉布", 1, 1, 1);
+        addLine(c, "KX-1", "棉布  ", 1, 1, 2);
+        addLine(c, "KX-1", " 棉布", 1, 1, 4);
+        addLine(c, "KX-1", "PVC", 1, 1, 8);
+        addLine(c, "KX-1", "pvc", 1, 1, 16);
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), nov1, nov30, DetailQueryKind::Goods}), QString());
+        const DetailSummary s = SummariseDetail(t, DetailQueryKind::Goods, nov1, nov30);
+        QStringList groups;
+        for (const SummaryGroup& g : s.groups)
+            groups << QStringLiteral("%1:%2:%3").arg(g.name).arg(g.lines).arg(g.amount);
+        QCOMPARE(groups, (QStringList{"pvc:1:16", "PVC:1:8", "棉布:3:7"}));
     }
 };
 
@@ -438,6 +490,36 @@ private slots:
         click(w, "btnPicture");
         QVERIFY(TestDb::readBytes(m_fx.workDir + "/charts.pdf").startsWith("%PDF"));
         QVERIFY(m_fx.seams->messages.isEmpty());
+    }
+
+    // The bar chart names each of its groups readably: a short name in full, a long one cut with an
+    // ellipsis after its first characters, never only an ellipsis.
+    void chartNamesReadable() {
+        start();
+        addBill(*m_other, "KX-20", "丙公司", m_fx.seams->clock);
+        addLine(*m_other, "KX-20", "螺丝 M8×30 镀锌六角头全螺纹螺栓（国标GB5783）", 1, 1, 500);
+        addLine(*m_other, "KX-20", "油漆", 1, 1, 300);
+        addLine(*m_other, "KX-20", "PVC 管件", 1, 1, 100);
+        // A full chart: its bars stand closer than the names are high.
+        for (const char* name : {"钢管", "阀门", "铁钉", "棉纱", "焊条", "胶带", "轴承"})
+            addLine(*m_other, "KX-20", QString::fromUtf8(name), 1, 1, 200);
+        TfrmRptQuotation* w = open();
+        frmMain()->resize(1400, 900);
+        click(w, "btnShow");
+        in<QTabWidget>(w, "pcView")->setCurrentIndex(1);
+        QChartView* view = w->summaryView()->topChart();
+        // The chart lays itself out in posted events, at its size in the window.
+        QTRY_VERIFY(view->isVisible() && view->chart()->plotArea().width() > 0);
+        QTest::qWait(50);
+        QStringList shown;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                shown << text->toPlainText();
+        for (const char* name : {"油漆", "PVC 管件", "轴承"})
+            QVERIFY2(shown.contains(QString::fromUtf8(name)), qPrintable(shown.join(" | ")));
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [](const QString& t) { return t.startsWith("螺丝 M8") && t.endsWith(u'…'); }),
+                 qPrintable(shown.join(" | ")));
     }
 
     // The ellipsis opens the list browser on goods ("货物汇总") or on contacts ("客户汇总"); its
