@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeSeams.h"
+#include "TestDb.h"
 #include "shell/Startup.h"
 
 #include <QStringList>
@@ -50,3 +51,17 @@ private:
     QString m_serverDb;
     int m_count = 0;
 };
+
+// Starts the program logged in on the chosen engine, with `other` as a second station on the same
+// database; without the server it skips or fails as REQUIRE_SERVER says.
+#define START_PROGRAM_ON(fx, server, other, program)                                                         \
+    do {                                                                                                     \
+        (fx).prepare();                                                                                      \
+        if (server)                                                                                          \
+            REQUIRE_SERVER();                                                                                \
+        QString startError_;                                                                                 \
+        other = (fx).useEngine(server, &startError_);                                                        \
+        QVERIFY2(other, qPrintable(startError_));                                                            \
+        program = (fx).startLoggedIn();                                                                      \
+        QVERIFY(program);                                                                                    \
+    } while (0)

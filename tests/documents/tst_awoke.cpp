@@ -31,14 +31,7 @@ class TestAwoke : public QObject {
 
     void start() {
         QFETCH_GLOBAL(bool, server);
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
     }
     QVariant date(const QDateTime& v) const { return m_other->dialect().toParam(ColumnKind::Date, v); }
     static QDateTime at(int day, int h = 0, int m = 0) {

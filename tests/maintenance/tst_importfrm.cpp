@@ -82,14 +82,7 @@ private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init() {
         QFETCH_GLOBAL(bool, server);
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
     }
     void cleanup() {
         m_program.reset();

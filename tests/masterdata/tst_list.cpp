@@ -29,16 +29,7 @@ class TestList : public QObject {
     std::unique_ptr<RunningProgram> m_program;
     std::unique_ptr<DbConnection> m_other;
 
-    void start(bool server = false) {
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
-    }
+    void start(bool server = false) { START_PROGRAM_ON(m_fx, server, m_other, m_program); }
     void goods(const QString& code, const QString& name, const QString& type) {
         m_other->exec("INSERT INTO T_Goods (Code, Name, Type) VALUES (?, ?, ?)", {code, name, type});
     }

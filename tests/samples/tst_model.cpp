@@ -41,14 +41,7 @@ class TestModel : public QObject {
     std::function<int(QDialog*)> m_nested;
 
     void start(bool server) {
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
         QVERIFY(frmModel());
     }
 

@@ -33,16 +33,7 @@ class TestSend : public QObject {
     std::unique_ptr<DbConnection> m_other;
     std::function<int(QDialog*)> m_nested; // the dialogs the screen opens
 
-    void start(bool server = false) {
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
-    }
+    void start(bool server = false) { START_PROGRAM_ON(m_fx, server, m_other, m_program); }
     template <class T> static T* in(QWidget* w, const char* name) {
         T* child = w->findChild<T*>(QString::fromLatin1(name));
         if (!child)
