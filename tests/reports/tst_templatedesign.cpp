@@ -355,6 +355,36 @@ private slots:
         QCOMPARE(back.marginsMm, QMarginsF(10, 10, 10, 10));
     }
 
+    // Whatever a user types into a text comes back from the file as typed; characters a template
+    // file cannot hold (control characters) are left out rather than making the file unreadable.
+    void typedTextsSurviveSaveAndReopen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString markup = "\"'] [ <a> & &amp; ]]> [[x]]";
+        QTest::newRow("markup") << markup << markup;
+        const QString emoji = QString::fromUtf8("报价 \xF0\x9F\x98\x80 ok");
+        QTest::newRow("emoji") << emoji << emoji;
+        QTest::newRow("spaces and lines") << "  a\n\tb\r\nc  "
+                                          << "  a\n\tb\r\nc  ";
+        const QString huge = QString(100000, u'字');
+        QTest::newRow("100k") << huge << huge;
+        QTest::newRow("control characters") << QString("a\x01" "b\x0B" "c\x1F") << "abc";
+        QTest::newRow("lone surrogate") << QString("a") + QChar(0xD83D) + "b"
+                                        << "ab";
+    }
+    void typedTextsSurviveSaveAndReopen() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("typed.fr3");
+        TemplateDocument doc(rpt01());
+        const ItemRef first = doc.allItems().first();
+        doc.setItemProperty({first}, "text", typed);
+        SaveReportTemplate(doc.layout(), path);
+        const ReportTemplate back = LoadReportTemplate(path);
+        QCOMPARE(back.bands[first.band].items[first.item].text, expected);
+    }
+
     // A save that cannot be written throws with the reason and leaves what was there.
     void failedSaveKeepsOldFile_data() {
         QTest::addColumn<QString>("how");
