@@ -72,6 +72,7 @@ private:
 
     TemplateDocument* m_doc;
     QString m_file;
+    QByteArray m_fileBytes; // the file as last read or written here, to notice another's save
     QTabWidget* m_tabs;
     DesignView* m_view;
     QTreeWidget* m_reportTree;

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "core/TableObject.h"
 #include "reportcore/ExpressionCheck.h"
+#include "reportcore/TemplateEdit.h"
 #include "reportcore/TemplateWriter.h"
 #include "reports/DesignerDialogs.h"
 #include "reports/DesignerFrm.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -500,6 +502,35 @@ private slots:
                          qPrintable(name + ": " + TemplateDifference(back, original)));
             }
             QVERIFY(m_fx.seams->messages.isEmpty());
+        });
+    }
+
+    // Another station saves the template while it is open here: saving asks before overwriting its
+    // work, and leaves the file alone when told not to.
+    void otherStationsSaveIsNotOverwrittenUnasked() {
+        const QString file = m_fx.workDir + "/shared.fr3";
+        QVERIFY(QFile::copy(m_rpt01, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(file));
+            TemplateDocument other(LoadReportTemplate(file));
+            other.replaceText("报价单号", "其他站点");
+            SaveReportTemplate(other.layout(), file);
+            const QByteArray theirs = TestDb::readBytes(file);
+            d->document()->replaceText("报价单号", "本站");
+            m_fx.seams->answers = {QMessageBox::No};
+            QVERIFY(!d->save());
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QVERIFY2(m_fx.seams->messages[0].text.contains("其他"), qPrintable(m_fx.seams->messages[0].text));
+            QCOMPARE(TestDb::readBytes(file), theirs);
+            QVERIFY(!d->document()->undoStack()->isClean());
+            // Told to, it overwrites; the next save asks nothing more.
+            m_fx.seams->answers = {QMessageBox::Yes};
+            QVERIFY(d->save());
+            QVERIFY(TestDb::readBytes(file).contains("本站"));
+            d->document()->replaceText("本站", "本站二");
+            QVERIFY(d->save());
+            QCOMPARE(m_fx.seams->messages.size(), 2);
         });
     }
 
