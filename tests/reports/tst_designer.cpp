@@ -5,6 +5,7 @@
 #include "reportcore/ExpressionCheck.h"
 #include "reportcore/TemplateEdit.h"
 #include "reportcore/TemplateWriter.h"
+#include "reports/DesignProperties.h"
 #include "reports/DesignerDialogs.h"
 #include "reports/DesignerFrm.h"
 #include "reports/PreviewFrm.h"
@@ -503,6 +504,31 @@ private slots:
             }
             QVERIFY(m_fx.seams->messages.isEmpty());
         });
+    }
+
+    // Numbers the inspector cannot take are refused with the reason and change nothing.
+    void inspectorRefusesNumbersThatCannotPrint_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const char* key : {"x", "w", "lineWidth"})
+            for (const char* value : {"nan", "inf", "-inf", "1e300", "abc", ""})
+                QTest::addRow("%s=%s", key, value) << key << value;
+    }
+    void inspectorRefusesNumbersThatCannotPrint() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ReportItem item;
+        item.mm = QRectF(1, 2, 30, 5);
+        const ReportItem before = item;
+        QString error;
+        QVERIFY(!ApplyItemProperty(item, key, value, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(item.mm, before.mm);
+        QCOMPARE(item.lineWidthMm, before.lineWidthMm);
+        ReportBand band;
+        band.heightMm = 10;
+        QVERIFY(!ApplyBandProperty(band, "height", value, &error));
+        QCOMPARE(band.heightMm, 10.0);
     }
 
     // Another station saves the template while it is open here: saving asks before overwriting its
