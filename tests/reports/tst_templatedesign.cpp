@@ -288,6 +288,50 @@ private slots:
         QCOMPARE(printed, (QStringList{"无缝钢管", "角钢"}));
     }
 
+    // Band heights a user can set (none, taller than the paper, headers and footers that fill the
+    // page) either print or are refused with a reason: the preview never hangs.
+    void extremeBandHeightsPrintOrAreRefused_data() {
+        QTest::addColumn<double>("dataHeight");
+        QTest::addColumn<double>("footerHeight");
+        QTest::newRow("no height") << 0.0 << 10.0;
+        QTest::newRow("taller than the paper") << 10000.0 << 10.0;
+        QTest::newRow("footer fills the page") << 7.0 << 277.0;
+        QTest::newRow("footer taller than the page") << 7.0 << 10000.0;
+    }
+    void extremeBandHeightsPrintOrAreRefused() {
+        QFETCH(double, dataHeight);
+        QFETCH(double, footerHeight);
+        TemplateDocument doc(NewReportTemplate());
+        ReportBand footer;
+        footer.kind = ReportBand::Kind::PageFooter;
+        footer.heightMm = 10;
+        doc.addBand(footer);
+        ReportBand data;
+        data.kind = ReportBand::Kind::MasterData;
+        data.source = "BillDetail";
+        data.heightMm = 7;
+        doc.addBand(data);
+        doc.dropField(1, "BillDetail", "GoodsName", QPointF(10, 0));
+        doc.setBandHeight(0, footerHeight);
+        doc.setBandHeight(1, dataHeight);
+        ReportSnapshot rows;
+        rows.names << "BillDetail";
+        ReportRows detail;
+        QVariantList names;
+        for (int i = 0; i < 50; ++i)
+            names << QString("货物%1").arg(i);
+        detail.addField("GoodsName", names);
+        detail.setRows(50, 0);
+        rows.sources.insert("billdetail", detail);
+        try {
+            const PreparedReport report = PrepareReport(doc.layout(), rows);
+            QVERIFY(!report.pages.isEmpty());
+            QVERIFY2(report.pages.size() <= 60, qPrintable(QString::number(report.pages.size())));
+        } catch (const ReportError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
     void badReferenceChangesNothing() {
         TemplateDocument doc(rpt01());
         QVERIFY_THROWS_EXCEPTION(ReportError, doc.moveItems({{0, 0}, {0, 999}}, QPointF(1, 1)));
@@ -368,7 +412,10 @@ private slots:
                                           << "  a\n\tb\r\nc  ";
         const QString huge = QString(100000, u'字');
         QTest::newRow("100k") << huge << huge;
-        QTest::newRow("control characters") << QString("a\x01" "b\x0B" "c\x1F") << "abc";
+        QTest::newRow("control characters") << QString("a\x01"
+                                                       "b\x0B"
+                                                       "c\x1F")
+                                            << "abc";
         QTest::newRow("lone surrogate") << QString("a") + QChar(0xD83D) + "b"
                                         << "ab";
     }
