@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <limits>
 
 // The designer's model without a window: templates written and read back, editing commands with
 // their undo, the expression check and saving.
@@ -336,6 +337,16 @@ private slots:
         TemplateDocument doc(rpt01());
         QVERIFY_THROWS_EXCEPTION(ReportError, doc.moveItems({{0, 0}, {0, 999}}, QPointF(1, 1)));
         QVERIFY_THROWS_EXCEPTION(ReportError, doc.removeBand(9));
+        // Numbers that cannot be drawn or written are refused like a bad reference.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "x", nan));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "w", inf));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "x", "abc"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setBandHeight(0, nan));
+        const ReportBand& b = doc.band(0);
+        QVERIFY_THROWS_EXCEPTION(ReportError,
+                                 doc.setBandProperties(0, b.kind, b.source, b.master, b.condition, inf));
         QCOMPARE(doc.undoStack()->count(), 0);
         sameTemplate(doc.layout(), rpt01());
     }
