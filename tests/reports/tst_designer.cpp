@@ -363,6 +363,24 @@ private slots:
         });
     }
 
+    // A broken expression in the design: the preview tab shows the engine's reason and goes back to
+    // the design, which stays as it is.
+    void previewOfABrokenExpressionShowsTheError() {
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(m_rpt01));
+            const ItemRef first = d->document()->allItems().first();
+            d->document()->setItemProperty({first}, "text", "[Bill.CoutName +]");
+            const ReportTemplate designed = d->document()->layout();
+            auto* tabs = d->findChild<QTabWidget*>("pgcDesigner");
+            tabs->setCurrentIndex(1);
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+            QCOMPARE(tabs->currentIndex(), 0);
+            QVERIFY(!d->preview());
+            QVERIFY(SameTemplate(d->document()->layout(), designed));
+        });
+    }
+
     // OK in the expression editor refuses a broken expression, naming where it breaks, and keeps the
     // item's text.
     void expressionEditorRefusesABrokenExpression() {
