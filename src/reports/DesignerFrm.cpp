@@ -475,11 +475,23 @@ void TfrmRPDesigner::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TfrmRPDesigner::reject() {
+    // Escape closes a dialog without a close event: the changes are asked about here as well.
+    if (confirmDiscard())
+        QDialog::reject();
+}
+
 bool TfrmRPDesigner::confirmDiscard() {
     if (m_doc->undoStack()->isClean())
         return true;
-    if (!AskQuestion(this, QStringLiteral("报表已修改，是否保存？")))
+    // Cancel (and Escape) keep the window and the changes; only an explicit No drops them.
+    const QMessageBox::StandardButton answer = seams().messageBox(
+        this, QStringLiteral("询问"), QStringLiteral("报表已修改，是否保存？"), Seams::Icon::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
         return true;
+    if (answer != QMessageBox::Yes)
+        return false;
     return save();
 }
 

@@ -34,6 +34,8 @@ public:
     bool save();
     bool saveAs();
     bool saveTo(const QString& path);
+    // Escape and the close button ask about unsaved changes alike.
+    void reject() override;
     // The template prepared over the data module's sources, shown in the preview tab.
     void showPreview();
     TfrmPreview* preview() const { return m_preview; }

@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -547,6 +548,39 @@ private slots:
         band.heightMm = 10;
         QVERIFY(!ApplyBandProperty(band, "height", value, &error));
         QCOMPARE(band.heightMm, 10.0);
+    }
+
+    // Closing with changes asks; Cancel or Escape on the question keeps the window and the changes,
+    // and Escape on the window itself asks as the close does.
+    void closingWithChangesAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close") << "close";
+        QTest::newRow("escape") << "escape";
+    }
+    void closingWithChangesAsks() {
+        QFETCH(QString, how);
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(m_rpt01));
+            d->document()->replaceText("报价单号", "单据编号");
+            QSignalSpy rejected(d, &QDialog::rejected);
+            const auto leave = [&] {
+                if (how == "close")
+                    return d->close();
+                d->reject();
+                return rejected.size() == 1;
+            };
+            for (const QMessageBox::StandardButton cancel : {QMessageBox::Cancel, QMessageBox::Escape}) {
+                m_fx.seams->answers = {cancel};
+                QVERIFY(!leave());
+                QVERIFY(!d->document()->undoStack()->isClean());
+            }
+            QCOMPARE(m_fx.seams->messages.size(), 2);
+            QVERIFY(TestDb::readBytes(m_rpt01).contains("报价单号"));
+            m_fx.seams->answers = {QMessageBox::No};
+            QVERIFY(leave());
+            QCOMPARE(m_fx.seams->messages.size(), 3);
+            QVERIFY(TestDb::readBytes(m_rpt01).contains("报价单号"));
+        });
     }
 
     // Another station saves the template while it is open here: saving asks before overwriting its
