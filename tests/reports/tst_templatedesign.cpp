@@ -289,20 +289,25 @@ private slots:
         QCOMPARE(printed, (QStringList{"无缝钢管", "角钢"}));
     }
 
-    // Band heights a user can set (none, taller than the paper, headers and footers that fill the
-    // page) either print or are refused with a reason: the preview never hangs.
-    void extremeBandHeightsPrintOrAreRefused_data() {
+    // Band heights and margins a user can set (none, taller than the paper, footers or margins that
+    // fill the page) either print or are refused with a reason: the preview never hangs.
+    void extremeLayoutsPrintOrAreRefused_data() {
         QTest::addColumn<double>("dataHeight");
         QTest::addColumn<double>("footerHeight");
-        QTest::newRow("no height") << 0.0 << 10.0;
-        QTest::newRow("taller than the paper") << 10000.0 << 10.0;
-        QTest::newRow("footer fills the page") << 7.0 << 277.0;
-        QTest::newRow("footer taller than the page") << 7.0 << 10000.0;
+        QTest::addColumn<double>("margin");
+        QTest::newRow("no height") << 0.0 << 10.0 << 10.0;
+        QTest::newRow("taller than the paper") << 10000.0 << 10.0 << 10.0;
+        QTest::newRow("footer fills the page") << 7.0 << 277.0 << 10.0;
+        QTest::newRow("footer taller than the page") << 7.0 << 10000.0 << 10.0;
+        QTest::newRow("margins meet") << 7.0 << 10.0 << 148.5;
+        QTest::newRow("margins cross") << 7.0 << 10.0 << 400.0;
     }
-    void extremeBandHeightsPrintOrAreRefused() {
+    void extremeLayoutsPrintOrAreRefused() {
         QFETCH(double, dataHeight);
         QFETCH(double, footerHeight);
+        QFETCH(double, margin);
         TemplateDocument doc(NewReportTemplate());
+        doc.setPage(doc.layout().pageMm, QMarginsF(margin, margin, margin, margin), doc.layout().font);
         ReportBand footer;
         footer.kind = ReportBand::Kind::PageFooter;
         footer.heightMm = 10;
