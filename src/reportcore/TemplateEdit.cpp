@@ -2,6 +2,7 @@
 
 #include <QUndoCommand>
 #include <algorithm>
+#include <cmath>
 
 // Every change keeps the template before and after. The copies share their data with the document
 // (Qt's implicit sharing) except for the band lists touched, so a step costs little whatever the
@@ -38,21 +39,35 @@ void markStated(ReportItem& item, const QString& name) {
         item.attributes.stated << name;
 }
 
+// A number the page can hold: nan and infinity would be written to the file and break drawing.
+double drawableNumber(double d) {
+    if (!std::isfinite(d))
+        throw ReportError(QStringLiteral("无效的数值：%1").arg(d));
+    return d;
+}
+
 void setItemValue(ReportItem& item, const QString& name, const QVariant& value) {
-    const double d = value.toDouble();
+    // Read only for the numeric properties: a text that is no number is refused, not taken as 0.
+    const auto d = [&] {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok)
+            throw ReportError(QStringLiteral("“%1”不是数字").arg(value.toString()));
+        return drawableNumber(v);
+    };
     QRectF& r = item.mm;
     if (name == QLatin1String("x") || name == QLatin1String("x1"))
-        r.moveLeft(d);
+        r.moveLeft(d());
     else if (name == QLatin1String("y") || name == QLatin1String("y1"))
-        r.moveTop(d);
+        r.moveTop(d());
     else if (name == QLatin1String("w"))
-        r.setWidth(d);
+        r.setWidth(d());
     else if (name == QLatin1String("h"))
-        r.setHeight(d);
+        r.setHeight(d());
     else if (name == QLatin1String("x2"))
-        r.setRight(d);
+        r.setRight(d());
     else if (name == QLatin1String("y2"))
-        r.setBottom(d);
+        r.setBottom(d());
     else if (name == QLatin1String("text"))
         item.text = value.toString();
     else if (name == QLatin1String("align")) {
@@ -84,9 +99,9 @@ void setItemValue(ReportItem& item, const QString& name, const QVariant& value) 
         item.font.setFamily(value.toString());
         markStated(item, name);
     } else if (name == QLatin1String("size")) {
-        if (d <= 0)
+        if (d() <= 0)
             throw ReportError(QStringLiteral("字号应大于 0"));
-        item.font.setPointSizeF(d);
+        item.font.setPointSizeF(d());
         markStated(item, name);
     } else if (name == QLatin1String("bold")) {
         item.font.setBold(value.toBool());
@@ -98,7 +113,7 @@ void setItemValue(ReportItem& item, const QString& name, const QVariant& value) 
         item.font.setUnderline(value.toBool());
         markStated(item, name);
     } else if (name == QLatin1String("width"))
-        item.lineWidthMm = d;
+        item.lineWidthMm = d();
     else if (name == QLatin1String("file"))
         item.file = value.toString();
     else if (name == QLatin1String("field"))
@@ -434,7 +449,7 @@ void TemplateDocument::moveBand(int from, int to) {
 
 void TemplateDocument::setBandHeight(int index, double heightMm) {
     band(index);
-    if (heightMm < 0)
+    if (drawableNumber(heightMm) < 0)
         throw ReportError(QStringLiteral("区段高度不能为负"));
     ReportTemplate t = m_layout;
     t.bands[index].heightMm = heightMm;
@@ -446,7 +461,7 @@ void TemplateDocument::setBandProperties(int index, ReportBand::Kind kind, const
     band(index);
     if ((kind == ReportBand::Kind::MasterData || kind == ReportBand::Kind::DetailData) && source.isEmpty())
         throw ReportError(QStringLiteral("数据区段缺少数据源（source）"));
-    if (heightMm < 0)
+    if (drawableNumber(heightMm) < 0)
         throw ReportError(QStringLiteral("区段高度不能为负"));
     ReportTemplate t = m_layout;
     ReportBand& b = t.bands[index];

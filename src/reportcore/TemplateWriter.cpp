@@ -16,6 +16,36 @@ QString colorText(const QColor& c) {
     return (c.alpha() < 255 ? c.name(QColor::HexArgb) : c.name()).toUpper();
 }
 
+// A value as the file can hold it: XML has no way to write control characters (other than tab and
+// line breaks) or a lone half of a surrogate pair, and one such character makes the whole template
+// unreadable, so they are left out.
+QString writable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (!c.isSurrogate() && c != u'\uFFFE' && c != u'\uFFFF' &&
+                   (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A carriage return goes as a character reference, which the reader does not fold into the line
+// break that follows it.
+void writeText(QXmlStreamWriter& xml, const QString& text) {
+    const QStringList lines = writable(text).split(u'\r');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(lines[i]);
+    }
+}
+
 bool same(double a, double b) {
     return std::abs(a - b) < 1e-6;
 }
@@ -36,12 +66,12 @@ public:
         for (const QString& name : m_file.stated)
             for (qsizetype i = 0; i < all.size(); ++i)
                 if (all[i].first == name) {
-                    xml.writeAttribute(name, all[i].second);
+                    xml.writeAttribute(name, writable(all[i].second));
                     all.remove(i);
                     break;
                 }
         for (const auto& [name, value] : all)
-            xml.writeAttribute(name, value);
+            xml.writeAttribute(name, writable(value));
     }
 
 private:
@@ -125,7 +155,7 @@ void writeItem(QXmlStreamWriter& xml, const ReportItem& item, const QFont& pageF
     xml.writeStartElement(element);
     a.write(xml);
     if (item.kind == ReportItem::Kind::Text)
-        xml.writeCharacters(item.text);
+        writeText(xml, item.text);
     xml.writeEndElement();
 }
 
@@ -233,7 +263,7 @@ QByteArray WriteReportTemplate(const ReportTemplate& t) {
     xml.setAutoFormattingIndent(2);
     xml.writeStartDocument();
     for (const QString& comment : t.comments)
-        xml.writeComment(comment);
+        xml.writeComment(writable(comment));
     xml.writeStartElement(QStringLiteral("report"));
     Attributes report(t.reportAttributes);
     report.set(QStringLiteral("name"), t.name);

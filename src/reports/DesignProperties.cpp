@@ -3,11 +3,13 @@
 #include "DesignNames.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
 const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
+constexpr double kLargestMm = 100000; // 100 m: anything larger is a slip of the keyboard
 
 QString mm(double v) {
     return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
@@ -16,7 +18,8 @@ QString mm(double v) {
 bool number(const QString& text, double min, double* out, QString* error) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || v < min) {
+    // "nan", "inf" and sizes past any paper read as numbers but cannot be drawn or printed.
+    if (!ok || !std::isfinite(v) || v < min || std::abs(v) > kLargestMm) {
         *error = min <= -1e9 ? QStringLiteral("“%1”不是数字。").arg(text)
                              : QStringLiteral("“%1”不是不小于 %2 的数字。").arg(text, mm(min));
         return false;

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QString kFilter = QStringLiteral("报表模板 (*.fr3)");
 constexpr int kRefRole = Qt::UserRole;     // report tree: band, item
@@ -469,11 +475,23 @@ void TfrmRPDesigner::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+void TfrmRPDesigner::reject() {
+    // Escape closes a dialog without a close event: the changes are asked about here as well.
+    if (confirmDiscard())
+        QDialog::reject();
+}
+
 bool TfrmRPDesigner::confirmDiscard() {
     if (m_doc->undoStack()->isClean())
         return true;
-    if (!AskQuestion(this, QStringLiteral("报表已修改，是否保存？")))
+    // Cancel (and Escape) keep the window and the changes; only an explicit No drops them.
+    const QMessageBox::StandardButton answer = seams().messageBox(
+        this, QStringLiteral("询问"), QStringLiteral("报表已修改，是否保存？"), Seams::Icon::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
         return true;
+    if (answer != QMessageBox::Yes)
+        return false;
     return save();
 }
 
@@ -485,6 +503,7 @@ void TfrmRPDesigner::updateCaption() {
 
 void TfrmRPDesigner::newReport() {
     m_file.clear();
+    m_fileBytes.clear();
     m_view->selectItems({});
     m_doc->reset(NewReportTemplate());
     m_tabs->setCurrentIndex(0);
@@ -496,6 +515,7 @@ bool TfrmRPDesigner::openFile(const QString& path) {
     if (!QFileInfo::exists(path))
         throw ReportError(QStringLiteral("报表模板“%1”不存在。").arg(QDir::toNativeSeparators(path)));
     m_file = QFileInfo(path).absoluteFilePath();
+    m_fileBytes = fileBytes(m_file);
     m_view->selectItems({});
     m_doc->reset(layout);
     m_tabs->setCurrentIndex(0);
@@ -529,6 +549,14 @@ bool TfrmRPDesigner::saveAs() {
 }
 
 bool TfrmRPDesigner::saveTo(const QString& path) {
+    // Another station (or the same template open twice) may have saved since it was opened here:
+    // its work is overwritten only when the user says so.
+    if (QFileInfo(path).absoluteFilePath() == m_file && QFileInfo::exists(m_file) &&
+        fileBytes(m_file) != m_fileBytes &&
+        !AskQuestion(this, QStringLiteral("报表模板“%1”在打开后已被其他站点或窗口保存过，"
+                                          "保存将覆盖那些修改。是否仍然保存？")
+                               .arg(QDir::toNativeSeparators(m_file))))
+        return false;
     try {
         SaveReportTemplate(m_doc->layout(), path);
     } catch (const ReportError& e) {
@@ -537,6 +565,7 @@ bool TfrmRPDesigner::saveTo(const QString& path) {
         return false;
     }
     m_file = QFileInfo(path).absoluteFilePath();
+    m_fileBytes = fileBytes(m_file);
     m_doc->markSaved();
     updateCaption();
     return true;

@@ -34,6 +34,8 @@ public:
     bool save();
     bool saveAs();
     bool saveTo(const QString& path);
+    // Escape and the close button ask about unsaved changes alike.
+    void reject() override;
     // The template prepared over the data module's sources, shown in the preview tab.
     void showPreview();
     TfrmPreview* preview() const { return m_preview; }
@@ -72,6 +74,7 @@ private:
 
     TemplateDocument* m_doc;
     QString m_file;
+    QByteArray m_fileBytes; // the file as last read or written here, to notice another's save
     QTabWidget* m_tabs;
     DesignView* m_view;
     QTreeWidget* m_reportTree;

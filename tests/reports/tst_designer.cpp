@@ -3,7 +3,9 @@
 #include "TestDb.h"
 #include "core/TableObject.h"
 #include "reportcore/ExpressionCheck.h"
+#include "reportcore/TemplateEdit.h"
 #include "reportcore/TemplateWriter.h"
+#include "reports/DesignProperties.h"
 #include "reports/DesignerDialogs.h"
 #include "reports/DesignerFrm.h"
 #include "reports/PreviewFrm.h"
@@ -18,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -360,6 +364,24 @@ private slots:
         });
     }
 
+    // A broken expression in the design: the preview tab shows the engine's reason and goes back to
+    // the design, which stays as it is.
+    void previewOfABrokenExpressionShowsTheError() {
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(m_rpt01));
+            const ItemRef first = d->document()->allItems().first();
+            d->document()->setItemProperty({first}, "text", "[Bill.CoutName +]");
+            const ReportTemplate designed = d->document()->layout();
+            auto* tabs = d->findChild<QTabWidget*>("pgcDesigner");
+            tabs->setCurrentIndex(1);
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QCOMPARE(m_fx.seams->messages[0].caption, QString("错误"));
+            QCOMPARE(tabs->currentIndex(), 0);
+            QVERIFY(!d->preview());
+            QVERIFY(SameTemplate(d->document()->layout(), designed));
+        });
+    }
+
     // OK in the expression editor refuses a broken expression, naming where it breaks, and keeps the
     // item's text.
     void expressionEditorRefusesABrokenExpression() {
@@ -500,6 +522,93 @@ private slots:
                          qPrintable(name + ": " + TemplateDifference(back, original)));
             }
             QVERIFY(m_fx.seams->messages.isEmpty());
+        });
+    }
+
+    // Numbers the inspector cannot take are refused with the reason and change nothing.
+    void inspectorRefusesNumbersThatCannotPrint_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const char* key : {"x", "w", "lineWidth"})
+            for (const char* value : {"nan", "inf", "-inf", "1e300", "abc", ""})
+                QTest::addRow("%s=%s", key, value) << key << value;
+    }
+    void inspectorRefusesNumbersThatCannotPrint() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        ReportItem item;
+        item.mm = QRectF(1, 2, 30, 5);
+        const ReportItem before = item;
+        QString error;
+        QVERIFY(!ApplyItemProperty(item, key, value, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(item.mm, before.mm);
+        QCOMPARE(item.lineWidthMm, before.lineWidthMm);
+        ReportBand band;
+        band.heightMm = 10;
+        QVERIFY(!ApplyBandProperty(band, "height", value, &error));
+        QCOMPARE(band.heightMm, 10.0);
+    }
+
+    // Closing with changes asks; Cancel or Escape on the question keeps the window and the changes,
+    // and Escape on the window itself asks as the close does.
+    void closingWithChangesAsks_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close") << "close";
+        QTest::newRow("escape") << "escape";
+    }
+    void closingWithChangesAsks() {
+        QFETCH(QString, how);
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(m_rpt01));
+            d->document()->replaceText("报价单号", "单据编号");
+            QSignalSpy rejected(d, &QDialog::rejected);
+            const auto leave = [&] {
+                if (how == "close")
+                    return d->close();
+                d->reject();
+                return rejected.size() == 1;
+            };
+            for (const QMessageBox::StandardButton cancel : {QMessageBox::Cancel, QMessageBox::Escape}) {
+                m_fx.seams->answers = {cancel};
+                QVERIFY(!leave());
+                QVERIFY(!d->document()->undoStack()->isClean());
+            }
+            QCOMPARE(m_fx.seams->messages.size(), 2);
+            QVERIFY(TestDb::readBytes(m_rpt01).contains("报价单号"));
+            m_fx.seams->answers = {QMessageBox::No};
+            QVERIFY(leave());
+            QCOMPARE(m_fx.seams->messages.size(), 3);
+            QVERIFY(TestDb::readBytes(m_rpt01).contains("报价单号"));
+        });
+    }
+
+    // Another station saves the template while it is open here: saving asks before overwriting its
+    // work, and leaves the file alone when told not to.
+    void otherStationsSaveIsNotOverwrittenUnasked() {
+        const QString file = m_fx.workDir + "/shared.fr3";
+        QVERIFY(QFile::copy(m_rpt01, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        openDesigner([&](TfrmRPDesigner* d) {
+            QVERIFY(d->openFile(file));
+            TemplateDocument other(LoadReportTemplate(file));
+            other.replaceText("报价单号", "其他站点");
+            SaveReportTemplate(other.layout(), file);
+            const QByteArray theirs = TestDb::readBytes(file);
+            d->document()->replaceText("报价单号", "本站");
+            m_fx.seams->answers = {QMessageBox::No};
+            QVERIFY(!d->save());
+            QCOMPARE(m_fx.seams->messages.size(), 1);
+            QVERIFY2(m_fx.seams->messages[0].text.contains("其他"), qPrintable(m_fx.seams->messages[0].text));
+            QCOMPARE(TestDb::readBytes(file), theirs);
+            QVERIFY(!d->document()->undoStack()->isClean());
+            // Told to, it overwrites; the next save asks nothing more.
+            m_fx.seams->answers = {QMessageBox::Yes};
+            QVERIFY(d->save());
+            QVERIFY(TestDb::readBytes(file).contains("本站"));
+            d->document()->replaceText("本站", "本站二");
+            QVERIFY(d->save());
+            QCOMPARE(m_fx.seams->messages.size(), 2);
         });
     }
 

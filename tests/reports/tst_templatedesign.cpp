@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <limits>
 
 // The designer's model without a window: templates written and read back, editing commands with
 // their undo, the expression check and saving.
@@ -288,10 +289,69 @@ private slots:
         QCOMPARE(printed, (QStringList{"无缝钢管", "角钢"}));
     }
 
+    // Band heights and margins a user can set (none, taller than the paper, footers or margins that
+    // fill the page) either print or are refused with a reason: the preview never hangs.
+    void extremeLayoutsPrintOrAreRefused_data() {
+        QTest::addColumn<double>("dataHeight");
+        QTest::addColumn<double>("footerHeight");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("no height") << 0.0 << 10.0 << 10.0;
+        QTest::newRow("taller than the paper") << 10000.0 << 10.0 << 10.0;
+        QTest::newRow("footer fills the page") << 7.0 << 277.0 << 10.0;
+        QTest::newRow("footer taller than the page") << 7.0 << 10000.0 << 10.0;
+        QTest::newRow("margins meet") << 7.0 << 10.0 << 148.5;
+        QTest::newRow("margins cross") << 7.0 << 10.0 << 400.0;
+    }
+    void extremeLayoutsPrintOrAreRefused() {
+        QFETCH(double, dataHeight);
+        QFETCH(double, footerHeight);
+        QFETCH(double, margin);
+        TemplateDocument doc(NewReportTemplate());
+        doc.setPage(doc.layout().pageMm, QMarginsF(margin, margin, margin, margin), doc.layout().font);
+        ReportBand footer;
+        footer.kind = ReportBand::Kind::PageFooter;
+        footer.heightMm = 10;
+        doc.addBand(footer);
+        ReportBand data;
+        data.kind = ReportBand::Kind::MasterData;
+        data.source = "BillDetail";
+        data.heightMm = 7;
+        doc.addBand(data);
+        doc.dropField(1, "BillDetail", "GoodsName", QPointF(10, 0));
+        doc.setBandHeight(0, footerHeight);
+        doc.setBandHeight(1, dataHeight);
+        ReportSnapshot rows;
+        rows.names << "BillDetail";
+        ReportRows detail;
+        QVariantList names;
+        for (int i = 0; i < 50; ++i)
+            names << QString("货物%1").arg(i);
+        detail.addField("GoodsName", names);
+        detail.setRows(50, 0);
+        rows.sources.insert("billdetail", detail);
+        try {
+            const PreparedReport report = PrepareReport(doc.layout(), rows);
+            QVERIFY(!report.pages.isEmpty());
+            QVERIFY2(report.pages.size() <= 60, qPrintable(QString::number(report.pages.size())));
+        } catch (const ReportError& e) {
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
     void badReferenceChangesNothing() {
         TemplateDocument doc(rpt01());
         QVERIFY_THROWS_EXCEPTION(ReportError, doc.moveItems({{0, 0}, {0, 999}}, QPointF(1, 1)));
         QVERIFY_THROWS_EXCEPTION(ReportError, doc.removeBand(9));
+        // Numbers that cannot be drawn or written are refused like a bad reference.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "x", nan));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "w", inf));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setItemProperty({{0, 0}}, "x", "abc"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, doc.setBandHeight(0, nan));
+        const ReportBand& b = doc.band(0);
+        QVERIFY_THROWS_EXCEPTION(ReportError,
+                                 doc.setBandProperties(0, b.kind, b.source, b.master, b.condition, inf));
         QCOMPARE(doc.undoStack()->count(), 0);
         sameTemplate(doc.layout(), rpt01());
     }
@@ -353,6 +413,39 @@ private slots:
         sameTemplate(back, doc.layout());
         QCOMPARE(back.pageMm, QSizeF(210, 297));
         QCOMPARE(back.marginsMm, QMarginsF(10, 10, 10, 10));
+    }
+
+    // Whatever a user types into a text comes back from the file as typed; characters a template
+    // file cannot hold (control characters) are left out rather than making the file unreadable.
+    void typedTextsSurviveSaveAndReopen_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString markup = "\"'] [ <a> & &amp; ]]> [[x]]";
+        QTest::newRow("markup") << markup << markup;
+        const QString emoji = QString::fromUtf8("报价 \xF0\x9F\x98\x80 ok");
+        QTest::newRow("emoji") << emoji << emoji;
+        QTest::newRow("spaces and lines") << "  a\n\tb\r\nc  "
+                                          << "  a\n\tb\r\nc  ";
+        const QString huge = QString(100000, u'字');
+        QTest::newRow("100k") << huge << huge;
+        QTest::newRow("control characters") << QString("a\x01"
+                                                       "b\x0B"
+                                                       "c\x1F")
+                                            << "abc";
+        QTest::newRow("lone surrogate") << QString("a") + QChar(0xD83D) + "b"
+                                        << "ab";
+    }
+    void typedTextsSurviveSaveAndReopen() {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("typed.fr3");
+        TemplateDocument doc(rpt01());
+        const ItemRef first = doc.allItems().first();
+        doc.setItemProperty({first}, "text", typed);
+        SaveReportTemplate(doc.layout(), path);
+        const ReportTemplate back = LoadReportTemplate(path);
+        QCOMPARE(back.bands[first.band].items[first.item].text, expected);
     }
 
     // A save that cannot be written throws with the reason and leaves what was there.
