@@ -101,6 +101,16 @@ void ProgramFixture::execOnFile(const QString& sql, const QVariantList& values) 
     conn.exec(sql, values);
 }
 
+void ProgramFixture::storeSampleQuotation(int lines) {
+    execOnFile("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
+               "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+    for (int i = 1; i <= lines; ++i)
+        execOnFile("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
+                   "VALUES ('BJ20261212-001', ?, ?, '个', ?, 2.5, ?)",
+                   {QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("样品货物%1").arg(i), i,
+                    2.5 * i});
+}
+
 QVariant ProgramFixture::queryOnFile(const QString& sql, const QVariantList& values) {
     DbConnection conn;
     QString error;

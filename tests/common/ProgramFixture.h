@@ -40,6 +40,9 @@ public:
     // Runs statements with bound values on the program's database file, outside the program.
     void execOnFile(const QString& sql, const QVariantList& values = {});
     QVariant queryOnFile(const QString& sql, const QVariantList& values = {});
+    // A quotation "BJ20261212-001" to 上海测试贸易有限公司 with `lines` goods lines G001…, quantity n,
+    // price 2.50, stored on the program's database file.
+    void storeSampleQuotation(int lines);
 
     QString programDir;
     QString workDir;

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
@@ -12,6 +11,26 @@
 
 // Reading workbooks without a spreadsheet program: .xlsx made here with libxlsxwriter, .xls from the
 // fixture LibreOffice made from a CSV file (tests/maintenance/fixtures/goods.xls).
+// Caps the address space while it lives, so a reader that holds too much fails with bad_alloc
+// instead of taking the machine.
+struct MemoryCap {
+    explicit MemoryCap(rlim_t bytes) {
+        if (getrlimit(RLIMIT_AS, &old) != 0)
+            return;
+        rlimit capped = old;
+        capped.rlim_cur = bytes;
+        set = setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~MemoryCap() {
+        if (set)
+            setrlimit(RLIMIT_AS, &old);
+    }
+    MemoryCap(const MemoryCap&) = delete;
+    MemoryCap& operator=(const MemoryCap&) = delete;
+    rlimit old{};
+    bool set = false;
+};
+
 class TestWorkbook : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -171,12 +190,8 @@ private slots:
                     "\"><v>1</v></c></row>";
         const QString file = m_dir.filePath("wide.xlsx");
         WriteTestXlsxXml(file, rows);
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
-        rlimit capped = old;
-        capped.rlim_cur = 4ull << 30;
-        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
-        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        const MemoryCap cap(4ull << 30);
+        QVERIFY(cap.set);
         try {
             ReadSheet(file, "Sheet1");
             QFAIL("read the whole sheet");
@@ -193,12 +208,8 @@ private slots:
         WriteTestXlsxXml(file, QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(29959), {}, {},
                          "worksheets/sheet1.xml", 2560);
         QVERIFY(QFileInfo(file).size() < 20 << 20);
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
-        rlimit capped = old;
-        capped.rlim_cur = 2ull << 30;
-        QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
-        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_AS, &old); });
+        const MemoryCap cap(2ull << 30);
+        QVERIFY(cap.set);
         try {
             ReadSheet(file, "Sheet1");
             QFAIL("read the whole sheet");

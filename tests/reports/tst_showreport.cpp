@@ -32,15 +32,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_fx.programDir + "/Reports"));
         QVERIFY(
             QFile::copy(TestDb::appDir() + "/Reports/Rpt_01.fr3", m_fx.programDir + "/Reports/Rpt_01.fr3"));
-        m_fx.execOnFile(
-            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
-            "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
-        for (int i = 1; i <= 60; ++i)
-            m_fx.execOnFile(
-                "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
-                "VALUES ('BJ20261212-001', ?, ?, '个', ?, 2.5, ?)",
-                {QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("样品货物%1").arg(i), i,
-                 2.5 * i});
+        m_fx.storeSampleQuotation(60);
         m_program = m_fx.startLoggedIn();
         frmDM()->tblT_BillDetail->open();
     }
