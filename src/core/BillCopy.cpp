@@ -14,15 +14,14 @@ namespace {
 const QString kBills = QStringLiteral("T_Bill");
 const QString kLines = QStringLiteral("T_BillDetail");
 const QString kInProgress = QStringLiteral("处理中");
+} // namespace
 
-// Header columns taken over as they are.
 QStringList copiedHeaderColumns() {
     return {"CoutName", "CoutPrincipal", "CoutTel",      "CoutFax", "OurName",  "OurPrincipal", "OurTel",
             "OurFax",   "DeliverMode",   "DeliverPlace", "PayMode", "PayPlace", "Coin",         "CoinSign",
             "Tax",      "Cass",          "Operation",    "Quoter",  "Tmemo"};
 }
 
-// Line columns taken over as they are, and those whose empty value becomes 0.
 QStringList copiedLineTexts() {
     QStringList names{"GoodsName", "GoodsModel", "GoodsSpec", "GoodsSafety", "Units"};
     for (int i = 1; i <= 15; ++i)
@@ -30,6 +29,9 @@ QStringList copiedLineTexts() {
     names << QStringLiteral("Text21");
     return names;
 }
+
+namespace {
+// Line numbers taken over, an empty one becoming 0.
 QStringList copiedLineNumbers() {
     QStringList names{"InPrice", "Price", "TNumber"};
     for (int i = 1; i <= 12; ++i)

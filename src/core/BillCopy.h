@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class DbConnection;
 
@@ -17,3 +18,8 @@ class DbConnection;
 // when the source document no longer exists or a row is refused (nothing is then stored).
 QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
                  const QDate& businessDate, const QDateTime& now);
+
+// The header columns a copy takes over as they are: counterparty, own side, terms and memo.
+QStringList copiedHeaderColumns();
+// The goods texts of a line that a copy takes over as they are.
+QStringList copiedLineTexts();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class DbConnection;
+
+// The supplier quotations (GB) of one customer inquiry (KX) side by side, and the quotation (BJ) made
+// from the offers picked in them.
+
+// One supplier quotation: a column group of the comparison.
+struct QuoteSupplier {
+    QString billCode;
+    QString name; // the GB header's counterparty
+    QDateTime addDate;
+    QDateTime validity; // the GB header's ValidityDate
+};
+
+// What one supplier quotation offers for one inquiry line; an offer that is not quoted shows empty.
+struct QuoteOffer {
+    bool quoted = false; // a matching line with a price (a NULL price is no price; 0 is one)
+    double price = 0;
+    QVariant quantity; // the GB line's TNumber
+    QDateTime validity;
+    QString deliverMode; // the GB line's, else the GB header's
+    bool lowest = false; // at the lowest price of the row
+};
+
+// One goods line of the inquiry with every supplier's offer for it, in the order of the suppliers.
+struct QuoteRow {
+    qint64 lineId = 0; // the KX line's ID
+    QString goodsCode, goodsName, goodsModel, goodsSpec, units;
+    QVariant quantity; // the KX line's TNumber
+    QVector<QuoteOffer> offers;
+    int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted
+};
+
+struct QuoteComparison {
+    QString inquiryCode;
+    QString customer;
+    QVector<QuoteSupplier> suppliers; // by addDate, then code
+    QVector<QuoteRow> rows;           // in the inquiry's line order
+    int unmatchedLines = 0;           // GB lines that match no inquiry line
+};
+
+// Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
+// CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
+// longer chains do not count). A GB line goes to an inquiry line of the same goods (GoodsCode where
+// both have one, else name, model and spec alike); the n-th such GB line of a document goes to the
+// n-th inquiry line of those goods. Throws DatabaseError when the code is no stored KX document.
+QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
+
+// The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
+// and rounded half away from zero to two places (1.005 at 0 % is 1.01). False when the markup is not
+// a number or below -100, or the result is out of range.
+bool MarkedUpPrice(double inPrice, double markupPercent, double* result);
+
+// Stores a new BJ for the inquiry's customer with one line per row picked (`picks`: one supplier
+// index per row of `comparison`, -1 for none): the inquiry line's goods and quantity, the picked
+// offer's price as InPrice, Price marked up as MarkedUpPrice does, and the GB code as CorrelativeCode.
+// One unit of work under a fresh code of the BJ series of `businessDate`; the header's counterparty,
+// own side and terms are the inquiry's as they are now. Returns the new code. Throws DatabaseError and
+// stores nothing when no row is picked, the markup is refused, the inquiry, one of its picked lines or
+// a picked GB document has been deleted meanwhile, or a row is refused.
+QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteComparison& comparison,
+                                        const QVector<int>& picks, double markupPercent,
+                                        const QDate& businessDate, const QDateTime& now,
+                                        const QString& operatorName = QString());

@@ -1,0 +1,309 @@
+#include "EngineTest.h"
+#include "core/BulkInsert.h"
+#include "core/DatabaseError.h"
+#include "core/DbConnection.h"
+#include "core/QuoteComparison.h"
+
+#include <QSqlQuery>
+
+// The supplier quotations of a customer inquiry side by side on both engines (which documents count,
+// how their lines meet the inquiry's, the lowest prices and the preselection) and the quotation made
+// from the picks: prices, links, a refusal part way and another station deleting meanwhile.
+class TestQuoteCompare : public EngineTest {
+    Q_OBJECT
+
+public:
+    TestQuoteCompare() : EngineTest(true) {}
+
+private:
+    const QDate m_business{2026, 12, 10};
+    const QDateTime m_now{QDate(2026, 12, 12), QTime(9, 30, 15)};
+
+    void header(const QString& code, const QString& type, const QString& cout, int day,
+                const QString& deliver = QString()) {
+        BulkInsert b(*m_conn, "T_Bill",
+                     {"BillCode", "Identifier", "CoutName", "CoutPrincipal", "OurName", "PayMode",
+                      "DeliverMode", "addDate", "ValidityDate"});
+        b.append({code, type, cout, cout + QStringLiteral("联系人"), QStringLiteral("我方"),
+                  QStringLiteral("月结"), deliver, QDateTime(QDate(2026, 12, day), QTime(8, 0)),
+                  QDateTime(QDate(2027, 1, day), QTime(8, 0))});
+        b.commit();
+    }
+    // Lines: link, goods code, name, model, spec, units, price (QVariant() for none), quantity, mode.
+    void lines(const QString& code, const QList<QVariantList>& rows) {
+        BulkInsert b(*m_conn, "T_BillDetail",
+                     {"BillCode", "CorrelativeCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec",
+                      "Units", "Price", "TNumber", "DeliverMode", "Text01"});
+        for (const QVariantList& r : rows)
+            b.append(QVariantList{code} + r + QVariantList{QStringLiteral("备注") + r.value(2).toString()});
+        b.commit();
+    }
+    static QVariantList kxLine(const char* code, const char* name, const char* units, double qty) {
+        return {QVariant(),
+                QString::fromUtf8(code),
+                QString::fromUtf8(name),
+                QStringLiteral("型号"),
+                QStringLiteral("规格"),
+                QString::fromUtf8(units),
+                QVariant(),
+                qty,
+                QVariant()};
+    }
+    static QVariantList offer(const QString& link, const char* code, const char* name, const QVariant& price,
+                              double qty = 1, const char* mode = "") {
+        return {link,
+                QString::fromUtf8(code),
+                QString::fromUtf8(name),
+                QStringLiteral("型号"),
+                QStringLiteral("规格"),
+                "个",
+                price,
+                qty,
+                QString::fromUtf8(mode)};
+    }
+
+    // One inquiry of four lines (the first and third the same goods), two XG inquiries copied from it,
+    // two GB quotations from those and one copied straight from the inquiry, and documents that must
+    // not count.
+    void fixture() {
+        header("KX-1", "KX", QStringLiteral("客户甲"), 1);
+        lines("KX-1", {kxLine("G1", "钢管", "米", 10), kxLine("", "阀门", "米", 5),
+                       kxLine("G1", "钢管", "根", 20), kxLine("", "法兰", "片", 3)});
+        header("XG-1", "XG", QStringLiteral("供应商甲"), 2);
+        header("XG-2", "XG", QStringLiteral("供应商乙"), 2);
+        for (const char* xg : {"XG-1", "XG-2"})
+            lines(QString::fromLatin1(xg), {offer("KX-1", "G1", "钢管", QVariant())});
+        // 甲 from XG-1; its header's delivery stands where a line has none.
+        header("GB-A", "GB", QStringLiteral("供应商甲"), 5, QStringLiteral("海运"));
+        lines("GB-A", {offer("XG-1", "G1", "钢管", 10.0, 10, "空运"), offer("XG-1", "", "阀门", 3.0, 5),
+                       offer("XG-1", "G1", "钢管", 9.5, 20), offer("XG-1", "", "法兰", 2.0, 3)});
+        // 乙 from XG-2: no price for the valve, no flange, a line of other goods and a third pipe.
+        header("GB-B", "GB", QStringLiteral("供应商乙"), 5);
+        lines("GB-B", {offer("XG-2", "G1", "钢管", 10.0), offer("XG-2", "", "阀门", QVariant()),
+                       offer("XG-2", "G1", "钢管", 9.0), offer("XG-2", "S1", "螺丝", 1.0),
+                       offer("XG-2", "G1", "钢管", 8.0)});
+        // 丙 copied straight from the inquiry, earliest: the pipe by code under another name, the valve
+        // by name though it has a code, a flange for nothing.
+        header("GB-C", "GB", QStringLiteral("供应商丙"), 3);
+        lines("GB-C", {offer("KX-1", "G1", "无缝钢管", 12.0), offer("KX-1", "V9", "阀门", 3.0),
+                       offer("KX-1", "G1", "钢管", 9.0), offer("KX-1", "", "法兰", 0.0)});
+        // Not descending from KX-1: a GB of another inquiry, a GB from a GB, a BJ copied from the KX.
+        header("KX-2", "KX", QStringLiteral("客户乙"), 1);
+        header("GB-X", "GB", QStringLiteral("供应商丁"), 5);
+        lines("GB-X", {offer("KX-2", "G1", "钢管", 1.0)});
+        header("GB-Y", "GB", QStringLiteral("供应商戊"), 6);
+        lines("GB-Y", {offer("GB-A", "G1", "钢管", 1.0)});
+        header("BJ-0", "BJ", QStringLiteral("客户甲"), 6);
+        lines("BJ-0", {offer("KX-1", "G1", "钢管", 1.0)});
+    }
+
+    int count(const QString& table, const QString& where = QString(), const QVariantList& values = {}) {
+        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(table, where), values);
+        q.next();
+        return q.value(0).toInt();
+    }
+    // The stored lines of a document: the named columns, in line order.
+    QList<QVariantList> stored(const QString& code, const QStringList& columns) {
+        QSqlQuery q =
+            m_conn->exec(QStringLiteral("SELECT %1 FROM T_BillDetail WHERE BillCode = ? ORDER BY ID")
+                             .arg(columns.join(u',')),
+                         {code});
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    static QVector<int> preselection(const QuoteComparison& c) {
+        QVector<int> picks;
+        for (const QuoteRow& r : c.rows)
+            picks << r.preselected;
+        return picks;
+    }
+
+private slots:
+    void comparesTheDescendingQuotations() {
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QCOMPARE(c.customer, QStringLiteral("客户甲"));
+        QStringList groups;
+        for (const QuoteSupplier& s : c.suppliers)
+            groups << s.billCode + u' ' + s.name;
+        QCOMPARE(groups, QStringList({"GB-C 供应商丙", "GB-A 供应商甲", "GB-B 供应商乙"}));
+        QCOMPARE(c.rows.size(), 4);
+        QCOMPARE(c.rows[2].units, QStringLiteral("根"));
+        QCOMPARE(c.rows[2].quantity.toDouble(), 20.0);
+        // The screw and the third pipe of 乙 meet no inquiry line.
+        QCOMPARE(c.unmatchedLines, 2);
+
+        // Per row and group: the price, "-" where not quoted, "*" where lowest.
+        QStringList shown;
+        for (const QuoteRow& r : c.rows) {
+            QStringList cells;
+            for (const QuoteOffer& o : r.offers)
+                cells << (o.quoted ? QString::number(o.price) + (o.lowest ? "*" : "") : QStringLiteral("-"));
+            shown << cells.join(u' ') + QStringLiteral(" → %1").arg(r.preselected);
+        }
+        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0* 2 - → 0"}));
+
+        const QuoteOffer& a0 = c.rows[0].offers[1];
+        QCOMPARE(a0.deliverMode, QStringLiteral("空运"));
+        QCOMPARE(a0.quantity.toDouble(), 10.0);
+        QCOMPARE(a0.validity, QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
+        QCOMPARE(c.rows[1].offers[1].deliverMode, QStringLiteral("海运"));
+    }
+
+    void inquiryWithoutQuotations() {
+        fixture();
+        header("KX-3", "KX", QStringLiteral("客户丙"), 1);
+        lines("KX-3", {kxLine("G1", "钢管", "米", 1)});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-3");
+        QVERIFY(c.suppliers.isEmpty());
+        QCOMPARE(c.rows.size(), 1);
+        QVERIFY(c.rows[0].offers.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, LoadQuoteComparison(*m_conn, "BJ-0"));
+    }
+
+    void generatesTheQuotation() {
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QVector<int> picks = preselection(c);
+        picks[0] = 2;  // 乙 at 10.00 for the first pipe
+        picks[3] = -1; // no flange
+        const QString code = GenerateQuotationFromComparison(*m_conn, c, picks, 12.5, m_business, m_now,
+                                                             QStringLiteral("王五"));
+        QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
+
+        QSqlQuery h = m_conn->exec(
+            "SELECT Identifier, CoutName, CoutPrincipal, OurName, PayMode, Estate, Maker FROM T_Bill WHERE "
+            "BillCode = ?",
+            {code});
+        QVERIFY(h.next());
+        QStringList head;
+        for (int i = 0; i < 7; ++i)
+            head << h.value(i).toString();
+        QCOMPARE(head, QStringList({"BJ", "客户甲", "客户甲联系人", "我方", "月结", "处理中", "王五"}));
+
+        const QList<QVariantList> got = stored(code, {"CorrelativeCode", "GoodsCode", "GoodsName", "Units",
+                                                      "TNumber", "InPrice", "Price", "Estate", "Text01"});
+        QCOMPARE(got.size(), 3);
+        auto line = [](const QVariantList& r) {
+            QStringList s;
+            for (const QVariant& v : r)
+                s << (v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString());
+            return s.join(u'|');
+        };
+        QCOMPARE(line(got[0]), QStringLiteral("GB-B|G1|钢管|米|10|10|11.25|处理中|备注钢管"));
+        QCOMPARE(line(got[1]), QStringLiteral("GB-C||阀门|米|5|3|3.38|处理中|备注阀门"));
+        QCOMPARE(line(got[2]), QStringLiteral("GB-C|G1|钢管|根|20|9|10.13|处理中|备注钢管"));
+        QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+
+    void marksUpExactly_data() {
+        QTest::addColumn<double>("inPrice");
+        QTest::addColumn<double>("markup");
+        QTest::addColumn<double>("price");
+        QTest::newRow("1.005 at 0") << 1.005 << 0.0 << 1.01;
+        QTest::newRow("10.00 at 12.5") << 10.0 << 12.5 << 11.25;
+        QTest::newRow("0.333 at 10") << 0.333 << 10.0 << 0.37;
+        QTest::newRow("99.995 at 0") << 99.995 << 0.0 << 100.0;
+        QTest::newRow("1.115 at 10: 1.2265") << 1.115 << 10.0 << 1.23;
+        QTest::newRow("2.5 at 0.01: 2.50025") << 2.5 << 0.01 << 2.5;
+        QTest::newRow("price 0") << 0.0 << 30.0 << 0.0;
+        QTest::newRow("at -100") << 8.88 << -100.0 << 0.0;
+        QTest::newRow("negative half away") << -1.005 << 0.0 << -1.01;
+    }
+    void marksUpExactly() {
+        QFETCH(double, inPrice);
+        QFETCH(double, markup);
+        QFETCH(double, price);
+        header("KX-1", "KX", QStringLiteral("客户甲"), 1);
+        lines("KX-1", {kxLine("G1", "钢管", "米", 2)});
+        header("GB-1", "GB", QStringLiteral("供应商甲"), 2);
+        lines("GB-1", {offer("KX-1", "G1", "钢管", inPrice)});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const QString code = GenerateQuotationFromComparison(*m_conn, c, {0}, markup, m_business, m_now);
+        const QList<QVariantList> got = stored(code, {"InPrice", "Price"});
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0][0].toDouble(), inPrice);
+        QCOMPARE(got[0][1].toDouble(), price);
+    }
+
+    void refusesAndStoresNothing_data() {
+        QTest::addColumn<double>("markup");
+        QTest::addColumn<bool>("nothingPicked");
+        QTest::newRow("markup below -100") << -100.5 << false;
+        QTest::newRow("markup not a number") << qQNaN() << false;
+        QTest::newRow("nothing picked") << 5.0 << true;
+    }
+    void refusesAndStoresNothing() {
+        QFETCH(double, markup);
+        QFETCH(bool, nothingPicked);
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const QVector<int> picks = nothingPicked ? QVector<int>(c.rows.size(), -1) : preselection(c);
+        const int bills = count("T_Bill"), lines = count("T_BillDetail");
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError, GenerateQuotationFromComparison(*m_conn, c, picks, markup, m_business, m_now));
+        QCOMPARE(count("T_Bill"), bills);
+        QCOMPARE(count("T_BillDetail"), lines);
+    }
+
+    void refusedLineStoresNothing() {
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        // Only the new lines carry an Estate: the second one, in the same units as the first, is refused.
+        m_conn->exec("CREATE UNIQUE INDEX test_compare_clash ON T_BillDetail (Estate, Units)");
+        const int bills = count("T_Bill"), lines = count("T_BillDetail");
+        try {
+            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
+            QFAIL("the second line must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("生成报价没有完成")), qPrintable(e.message()));
+        }
+        QCOMPARE(m_conn->transactionDepth(), 0);
+        QCOMPARE(count("T_Bill"), bills);
+        QCOMPARE(count("T_BillDetail"), lines);
+        QCOMPARE(count("T_Bill", "WHERE Identifier = ?", {"BJ"}), 1); // BJ-0 of the fixture alone
+        // The connection stays usable, and the series still starts at 0001.
+        m_conn->exec("DROP INDEX test_compare_clash");
+        QCOMPARE(GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now),
+                 QStringLiteral("BJ-2026-12-10-0001"));
+    }
+
+    void deletedMeanwhileStoresNothing_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the inquiry") << "KX-1"
+                                     << "询价单“KX-1”";
+        QTest::newRow("a picked quotation") << "GB-C"
+                                            << "供应商报价单“GB-C”";
+    }
+    void deletedMeanwhileStoresNothing() {
+        QFETCH(QString, deleted);
+        QFETCH(QString, named);
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        {
+            std::unique_ptr<DbConnection> other = otherStation();
+            other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {deleted});
+            other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {deleted});
+        }
+        const int bills = count("T_Bill"), lines = count("T_BillDetail");
+        try {
+            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
+            QFAIL("the generation must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+        QCOMPARE(count("T_Bill"), bills);
+        QCOMPARE(count("T_BillDetail"), lines);
+        QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+};
+
+QTEST_MAIN(TestQuoteCompare)
+#include "tst_quotecompare.moc"
