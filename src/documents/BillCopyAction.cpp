@@ -34,22 +34,28 @@ QString CopyShownBill(QWidget* parent, const QString& targetType) {
         }))
         return {};
 
-    // The new document is stored; showing it can fail only in reading it back.
+    // The new document is stored; showing it can fail only in reading it back. The editor takes the
+    // current document for the copy: any other one ("取消&C" deletes it) must not be taken for it.
+    if (!ShowStoredBill(parent, targetType, code)) {
+        ShowInformation(parent, QStringLiteral("已复制为单据“%1”，但没能显示它，请刷新后再查看。").arg(code));
+        return {};
+    }
+    return code;
+}
+
+bool ShowStoredBill(QWidget* parent, const QString& type, const QString& code) {
+    TfrmDM* dm = frmDM();
+    TableObject* bills = dm->use(dm->tblT_Bill);
+    TableObject* lines = dm->use(dm->tblT_BillDetail);
     const bool shown = RunGuarded(parent, [&] {
-        if (!BillLinks::runTabSteps(targetType)) {
+        if (!BillLinks::runTabSteps(type)) {
             bills->setFilter(
-                {FilterCondition{QStringLiteral("Identifier"), FilterCondition::Op::Equal, targetType}});
+                {FilterCondition{QStringLiteral("Identifier"), FilterCondition::Op::Equal, type}});
             bills->setFiltered(true);
         }
         bills->refresh();
         bills->locate({QStringLiteral("BillCode")}, {code});
         lines->refresh();
     });
-    // The editor takes the current document for the copy: any other one ("取消&C" deletes it) must
-    // not be taken for it.
-    if (!shown || bills->isEmpty() || bills->value(QStringLiteral("BillCode")).toString() != code) {
-        ShowInformation(parent, QStringLiteral("已复制为单据“%1”，但没能显示它，请刷新后再查看。").arg(code));
-        return {};
-    }
-    return code;
+    return shown && !bills->isEmpty() && bills->value(QStringLiteral("BillCode")).toString() == code;
 }

@@ -15,3 +15,8 @@ class QWidget;
 // and nothing is stored. Also empty, with the new code told, when the copy is stored but cannot be
 // made current (reading it back failed, or another station deleted it at once).
 QString CopyShownBill(QWidget* parent, const QString& targetType);
+
+// Moves the navigator's grids onto the type's tab (or filters the header table to the type when no
+// navigator is registered), reloads header and lines and makes the stored document current. False,
+// with any error shown, when it could not be made current.
+bool ShowStoredBill(QWidget* parent, const QString& type, const QString& code);

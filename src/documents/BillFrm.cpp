@@ -3,6 +3,7 @@
 #include "BillCopyAction.h"
 #include "BillLinesGrid.h"
 #include "BillLinks.h"
+#include "CompareFrm.h"
 #include "CopyMenu.h"
 #include "core/BillRules.h"
 #include "core/DbConnection.h"
@@ -184,6 +185,10 @@ void TfrmBill::buildToolBar() {
     pmCopy->setObjectName(QStringLiteral("pmCopy"));
     btnCopy->setMenu(pmCopy);
     instantPopup(bar, btnCopy);
+    btnCompare = AddToolAction(bar, "btnCompare", QStringLiteral("供应报价比较&B"),
+                               st->standardIcon(QStyle::SP_FileDialogListView));
+    bar->removeAction(btnCompare);
+    bar->insertAction(btnDel, btnCompare);
 
     btnAddLine =
         AddToolAction(bar, "btnAddLine", QStringLiteral("增行&U"), st->standardIcon(QStyle::SP_FileIcon));
@@ -217,9 +222,9 @@ void TfrmBill::buildToolBar() {
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
-    setStateActions(
-        {btnNew, btnEdit, btnCopy, btnDel, btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnQuit},
-        {btnSave, btnCancel, btnAddLine, btnDelLine});
+    setStateActions({btnNew, btnEdit, btnCopy, btnCompare, btnDel, btnFirst, btnPrior, btnNext, btnLast,
+                     btnPrint, btnQuit},
+                    {btnSave, btnCancel, btnAddLine, btnDelLine});
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelClick));
@@ -232,6 +237,7 @@ void TfrmBill::buildToolBar() {
     connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::next); }));
     connect(btnLast, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::last); }));
     connect(btnAudit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnAuditClick));
+    connect(btnCompare, &QAction::triggered, this, Guarded(this, &TfrmBill::btnCompareClick));
     connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
 }
 
@@ -424,6 +430,17 @@ void TfrmBill::copyTo(const QString& type) {
     enterState(Mode::Add);
     updateAuditCaption();
     edtSourceBill->setFocus();
+}
+
+void TfrmBill::btnCompareClick() {
+    if (editing())
+        return;
+    if (CompareCurrentInquiry(this).isEmpty())
+        return;
+    // The quotation made is current: the editor browses it as a document of its type.
+    takeType(QStringLiteral("BJ"));
+    enterState(Mode::Browse);
+    updateAuditCaption();
 }
 
 void TfrmBill::updateAuditCaption() {

@@ -42,6 +42,8 @@ public:
     void btnDelLineClick();
     void btnAuditClick();
     void printEntry(int number);
+    // "供应报价比较": the supplier quotations of the shown inquiry; a quotation made there is shown.
+    void btnCompareClick();
     // Copies the shown document with its marked lines into a new document of the type and shows it
     // in "新增"; the shown document stays when the copy is refused or fails.
     void copyTo(const QString& type);
@@ -77,6 +79,7 @@ private:
     QAction* btnNew;
     QAction* btnEdit;
     QAction* btnCopy;
+    QAction* btnCompare;
     QAction* btnDel;
     QAction* btnSave;
     QAction* btnCancel;

@@ -1,6 +1,7 @@
 #include "NavigationFrm.h"
 
 #include "BillLinks.h"
+#include "CompareFrm.h"
 #include "core/BillBrowse.h"
 #include "core/DatabaseError.h"
 #include "widgets/AuthorityCheck.h"
@@ -50,6 +51,8 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
         AddToolAction(bar, "btnNew", QStringLiteral("新建 &N"), style()->standardIcon(QStyle::SP_FileIcon));
     btnBrowse = AddToolAction(bar, "btnBrowse", QStringLiteral("浏览&V"),
                               style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnCompare = AddToolAction(bar, "btnCompare", QStringLiteral("供应报价比较&B"),
+                               style()->standardIcon(QStyle::SP_FileDialogListView));
     btnRefresh = AddToolAction(bar, "btnRefresh", QStringLiteral("刷新&R"),
                                style()->standardIcon(QStyle::SP_BrowserReload));
     btnExport = AddToolAction(bar, "btnExport", QStringLiteral("导出&E"),
@@ -118,6 +121,7 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
     connect(pcBill, &QTabWidget::currentChanged, this, Guarded(this, &TfrmNavigation::tabShown));
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmNavigation::btnNewClick));
     connect(btnBrowse, &QAction::triggered, this, Guarded(this, &TfrmNavigation::btnBrowseClick));
+    connect(btnCompare, &QAction::triggered, this, Guarded(this, &TfrmNavigation::btnCompareClick));
     connect(btnRefresh, &QAction::triggered, this, Guarded(this, &TfrmNavigation::btnRefreshClick));
     connect(btnExport, &QAction::triggered, this, Guarded(this, &TfrmNavigation::btnExportClick));
     connect(dbgrdhBill, &QAbstractItemView::doubleClicked, this,
@@ -167,6 +171,18 @@ void TfrmNavigation::btnNewClick() {
 void TfrmNavigation::btnBrowseClick() {
     // Opening the navigator already needed the right to browse documents.
     openEditor(QStringLiteral("浏览"));
+}
+
+void TfrmNavigation::btnCompareClick() {
+    if (NoAuthority(frmDM()->UserAuthority, Rights::AddBill, this))
+        return;
+    if (m_type != QLatin1String("KX")) {
+        ShowInformation(this, QStringLiteral("请在“客户询价”页选择一张询价单，再比较供应报价。"));
+        return;
+    }
+    // The quotation made is current on the BJ tab: the editor opens on it.
+    if (!CompareCurrentInquiry(this).isEmpty())
+        openEditor(QStringLiteral("浏览"));
 }
 
 void TfrmNavigation::btnRefreshClick() {

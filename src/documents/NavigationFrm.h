@@ -27,6 +27,8 @@ public:
 
     void btnNewClick();
     void btnBrowseClick();
+    // "供应报价比较" on the current inquiry of the KX tab; a quotation made there opens in the editor.
+    void btnCompareClick();
     void btnRefreshClick();
     void btnExportClick();
 
@@ -42,6 +44,7 @@ private:
     QWidget* pnlShared;
     QAction* btnNew;
     QAction* btnBrowse;
+    QAction* btnCompare;
     QAction* btnRefresh;
     QAction* btnExport;
     QLineEdit* edtFormula;

@@ -1,0 +1,266 @@
+#include "CompareFrm.h"
+
+#include "BillCopyAction.h"
+#include "QuoteCompareModel.h"
+#include "core/Session.h"
+#include "core/TableObject.h"
+#include "widgets/AuthorityCheck.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A header of two lines: the supplier quotation's caption spans its four columns above their own
+// captions; the goods and pick columns take both lines.
+class GroupHeaderView : public QHeaderView {
+public:
+    explicit GroupHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(false);
+        setDefaultAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        size.setHeight(size.height() * 2);
+        return size;
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        const QString group =
+            model()->headerData(logicalIndex, Qt::Horizontal, QuoteCompareModel::kGroupRole).toString();
+        if (group.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QRect top = rect;
+        top.setHeight(rect.height() / 2);
+        QRect bottom = rect;
+        bottom.setTop(top.bottom() + 1);
+        painter->save();
+        QHeaderView::paintSection(painter, bottom, logicalIndex);
+        painter->restore();
+
+        // The caption is drawn over the whole group and clipped to this column, so it reads as one.
+        const int first = logicalIndex - (logicalIndex - QuoteCompareModel::kGoodsColumns) %
+                                             QuoteCompareModel::kGroupColumns;
+        int width = 0;
+        for (int i = first; i < first + QuoteCompareModel::kGroupColumns; ++i)
+            width += sectionSize(i);
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.rect = QRect(sectionViewportPosition(first), top.top(), width, top.height());
+        opt.text = group;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.section = logicalIndex;
+        opt.position = QStyleOptionHeader::Middle;
+        painter->save();
+        painter->setClipRect(top);
+        style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
+    }
+};
+
+// The pick column's editor: the suppliers that quoted the line, with their prices, and "不选用".
+class PickDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const auto* model = qobject_cast<const QuoteCompareModel*>(index.model());
+        if (!model || index.column() != model->pickColumn())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("cbbPick"));
+        combo->addItem(QStringLiteral("（不选用）"), -1);
+        for (int s : model->quotedBy(index.row()))
+            combo->addItem(QStringLiteral("%1  %2")
+                               .arg(model->supplierCaption(s))
+                               .arg(model->comparison().rows[index.row()].offers[s].price, 0, 'f', 2),
+                           s);
+        // A choice counts at once, also from the keyboard.
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { emit const_cast<PickDelegate*>(this)->commitData(combo); });
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            combo->setCurrentIndex(qMax(0, combo->findData(index.data(Qt::EditRole))));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, combo->currentData(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+} // namespace
+
+TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmCompare"));
+    setWindowTitle(QStringLiteral("供应报价比较"));
+    setSizeGripEnabled(true);
+    resize(1100, 650);
+    m_model = new QuoteCompareModel(std::move(comparison), this);
+    const QuoteComparison& cmp = m_model->comparison();
+
+    lblInquiry = new QLabel(QStringLiteral("询价单：%1　　客户：%2　　供应商报价：%3 份")
+                                .arg(cmp.inquiryCode, cmp.customer)
+                                .arg(cmp.suppliers.size()),
+                            this);
+    lblInquiry->setObjectName(QStringLiteral("lblInquiry"));
+    lblUnmatched =
+        new QLabel(QStringLiteral("另有 %1 行报价未能对应询价明细。").arg(cmp.unmatchedLines), this);
+    lblUnmatched->setObjectName(QStringLiteral("lblUnmatched"));
+    lblUnmatched->setVisible(cmp.unmatchedLines > 0);
+    auto* hint =
+        new QLabel(QStringLiteral("★ 本行最低价　✔ 已选用（选中价格按空格或双击即选用该供应商）"), this);
+    hint->setObjectName(QStringLiteral("lblHint"));
+
+    grdCompare = new QTableView(this);
+    grdCompare->setObjectName(QStringLiteral("grdCompare"));
+    grdCompare->setHorizontalHeader(new GroupHeaderView(grdCompare));
+    grdCompare->setModel(m_model);
+    grdCompare->setItemDelegate(new PickDelegate(grdCompare));
+    grdCompare->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdCompare->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdCompare->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::SelectedClicked);
+    grdCompare->setAlternatingRowColors(true);
+    grdCompare->verticalHeader()->setDefaultSectionSize(grdCompare->fontMetrics().height() + 8);
+    // Widths from the first lines only: a long inquiry opens as fast as a short one.
+    grdCompare->horizontalHeader()->setResizeContentsPrecision(100);
+    grdCompare->resizeColumnsToContents();
+    grdCompare->setColumnWidth(m_model->pickColumn(),
+                               qMax(grdCompare->columnWidth(m_model->pickColumn()),
+                                    grdCompare->fontMetrics().horizontalAdvance(
+                                        QStringLiteral("供应商名称供应商 (GB-0000-00-00-0000)"))));
+    // A group's caption fits over its four columns.
+    for (int s = 0; s < cmp.suppliers.size(); ++s) {
+        const int first = QuoteCompareModel::kGoodsColumns + s * QuoteCompareModel::kGroupColumns;
+        const int needed = grdCompare->fontMetrics().horizontalAdvance(m_model->supplierCaption(s)) + 24;
+        int width = 0;
+        for (int i = 0; i < QuoteCompareModel::kGroupColumns; ++i)
+            width += grdCompare->columnWidth(first + i);
+        if (width < needed)
+            grdCompare->setColumnWidth(first + 3, grdCompare->columnWidth(first + 3) + needed - width);
+    }
+    grdCompare->installEventFilter(this);
+    connect(grdCompare, &QAbstractItemView::doubleClicked, this,
+            Guarded(this, [this](const QModelIndex& index) { pickCell(index); }));
+
+    edtMarkup = new QDoubleSpinBox(this);
+    edtMarkup->setObjectName(QStringLiteral("edtMarkup"));
+    edtMarkup->setDecimals(2);
+    edtMarkup->setRange(-100, 100000);
+    edtMarkup->setValue(0);
+    auto* lblMarkup = new QLabel(QStringLiteral("加价率(%)(&M)："), this);
+    lblMarkup->setObjectName(QStringLiteral("lblMarkup"));
+    lblMarkup->setBuddy(edtMarkup);
+    btnGenerate = new QPushButton(QStringLiteral("生成报价 (&G)"), this);
+    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
+    btnClose = new QPushButton(QStringLiteral("关闭 (&C)"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnGenerate->setAutoDefault(false);
+    btnClose->setAutoDefault(false);
+    connect(btnGenerate, &QPushButton::clicked, this, Guarded(this, &TfrmCompare::btnGenerateClick));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblMarkup);
+    bottom->addWidget(edtMarkup);
+    bottom->addStretch(1);
+    bottom->addWidget(btnGenerate);
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInquiry);
+    layout->addWidget(lblUnmatched);
+    layout->addWidget(grdCompare, 1);
+    layout->addWidget(hint);
+    layout->addLayout(bottom);
+
+    setTabOrder(grdCompare, edtMarkup);
+    setTabOrder(edtMarkup, btnGenerate);
+    setTabOrder(btnGenerate, btnClose);
+    grdCompare->setFocus();
+    if (m_model->rowCount() > 0)
+        grdCompare->setCurrentIndex(m_model->index(0, 0));
+}
+
+void TfrmCompare::pickCell(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    const int supplier = m_model->supplierOfColumn(index.column());
+    if (supplier >= 0)
+        m_model->pick(index.row(), supplier);
+}
+
+bool TfrmCompare::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdCompare && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        m_model->supplierOfColumn(grdCompare->currentIndex().column()) >= 0) {
+        pickCell(grdCompare->currentIndex());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmCompare::btnGenerateClick() {
+    const Session& session = CurrentSession();
+    m_code = GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(),
+                                             edtMarkup->value(), session.businessDate.date(), seams().now(),
+                                             session.operatorName);
+    accept();
+}
+
+QString CompareCurrentInquiry(QWidget* parent) {
+    TfrmDM* dm = frmDM();
+    if (NoAuthority(dm->UserAuthority, Rights::AddBill, parent))
+        return {};
+    TableObject* bills = dm->use(dm->tblT_Bill);
+    TableObject* lines = dm->use(dm->tblT_BillDetail);
+    if (bills->state() != DataState::Browse || lines->state() != DataState::Browse) {
+        ShowInformation(parent, QStringLiteral("请先保存当前单据，再比较供应报价。"));
+        return {};
+    }
+    if (bills->isEmpty() || bills->value(QStringLiteral("Identifier")).toString() != QLatin1String("KX")) {
+        ShowInformation(parent, QStringLiteral("请先选择一张客户询价单，再比较供应报价。"));
+        return {};
+    }
+    const QString inquiry = bills->value(QStringLiteral("BillCode")).toString();
+    QuoteComparison comparison;
+    if (!RunGuarded(parent, [&] { comparison = LoadQuoteComparison(*dm->conQ, inquiry); }))
+        return {};
+    if (comparison.suppliers.isEmpty()) {
+        ShowInformation(parent, QStringLiteral("该询价单还没有供应商报价。"));
+        return {};
+    }
+    TfrmCompare dialog(std::move(comparison), parent);
+    seams().execModal(&dialog);
+    const QString code = dialog.generatedCode();
+    if (code.isEmpty())
+        return {};
+    if (!ShowStoredBill(parent, QStringLiteral("BJ"), code)) {
+        ShowInformation(parent, QStringLiteral("已生成报价单“%1”，但没能显示它，请刷新后再查看。").arg(code));
+        return {};
+    }
+    return code;
+}

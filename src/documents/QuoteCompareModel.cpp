@@ -1,0 +1,160 @@
+#include "QuoteCompareModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace {
+QString number(const QVariant& v) {
+    return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2);
+}
+} // namespace
+
+QuoteCompareModel::QuoteCompareModel(QuoteComparison comparison, QObject* parent)
+    : QAbstractTableModel(parent), m_cmp(std::move(comparison)) {
+    for (const QuoteRow& r : std::as_const(m_cmp.rows))
+        m_picks << r.preselected;
+}
+
+int QuoteCompareModel::supplierOfColumn(int column) const {
+    if (column < kGoodsColumns || column >= pickColumn())
+        return -1;
+    return (column - kGoodsColumns) / kGroupColumns;
+}
+
+bool QuoteCompareModel::pick(int row, int supplier) {
+    if (row < 0 || row >= m_picks.size())
+        return false;
+    if (supplier >= 0 && (supplier >= m_cmp.suppliers.size() || !m_cmp.rows[row].offers[supplier].quoted))
+        return false;
+    if (m_picks[row] == supplier)
+        return true;
+    m_picks[row] = supplier;
+    emit dataChanged(index(row, kGoodsColumns), index(row, pickColumn()));
+    return true;
+}
+
+QVector<int> QuoteCompareModel::quotedBy(int row) const {
+    QVector<int> out;
+    for (int s = 0; s < m_cmp.rows[row].offers.size(); ++s)
+        if (m_cmp.rows[row].offers[s].quoted)
+            out << s;
+    return out;
+}
+
+QString QuoteCompareModel::supplierCaption(int supplier) const {
+    const QuoteSupplier& s = m_cmp.suppliers[supplier];
+    return QStringLiteral("%1 (%2)").arg(s.name, s.billCode);
+}
+
+int QuoteCompareModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_cmp.rows.size());
+}
+
+int QuoteCompareModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : pickColumn() + 1;
+}
+
+QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const QuoteRow& r = m_cmp.rows[index.row()];
+    const int column = index.column();
+    const int picked = m_picks[index.row()];
+    if (column == pickColumn()) {
+        if (role == Qt::EditRole)
+            return picked;
+        if (role == Qt::DisplayRole)
+            return picked < 0 ? QString() : supplierCaption(picked);
+        return {};
+    }
+    const int s = supplierOfColumn(column);
+    if (s < 0) {
+        if (role == Qt::TextAlignmentRole && column == 3)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (column) {
+        case 0:
+            return r.goodsName;
+        case 1:
+            return r.goodsModel;
+        case 2:
+            return r.goodsSpec;
+        case 3:
+            return number(r.quantity);
+        default:
+            return r.units;
+        }
+    }
+    const QuoteOffer& o = r.offers[s];
+    const int field = (column - kGoodsColumns) % kGroupColumns;
+    if (!o.quoted)
+        return {};
+    const bool priceCell = field == 0;
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (field) {
+        case 0:
+            return (o.lowest ? QStringLiteral("★ ") : QString()) + QString::number(o.price, 'f', 2) +
+                   (picked == s ? QStringLiteral(" ✔") : QString());
+        case 1:
+            return number(o.quantity);
+        case 2:
+            return o.validity.isValid() ? o.validity.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        default:
+            return o.deliverMode;
+        }
+    case Qt::TextAlignmentRole:
+        return field <= 1 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::FontRole:
+        if (priceCell && o.lowest) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (priceCell && o.lowest)
+            return QBrush(QColor(0xd8, 0xf5, 0xd0));
+        return {};
+    case Qt::ToolTipRole:
+        return priceCell && o.lowest ? QStringLiteral("本行最低价") : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool QuoteCompareModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || index.column() != pickColumn())
+        return false;
+    bool ok = false;
+    const int supplier = value.toInt(&ok);
+    return ok && pick(index.row(), supplier);
+}
+
+QVariant QuoteCompareModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    const int s = supplierOfColumn(section);
+    if (role == kGroupRole)
+        return s < 0 ? QString() : supplierCaption(s);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const QStringList goods{QStringLiteral("品名"), QStringLiteral("型号"), QStringLiteral("规格"),
+                                   QStringLiteral("数量"), QStringLiteral("单位")};
+    static const QStringList group{QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("有效期"),
+                                   QStringLiteral("交货方式")};
+    if (section == pickColumn())
+        return QStringLiteral("选用供应商");
+    if (s < 0)
+        return goods.value(section);
+    return group[(section - kGoodsColumns) % kGroupColumns];
+}
+
+Qt::ItemFlags QuoteCompareModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == pickColumn() && !quotedBy(index.row()).isEmpty())
+        f |= Qt::ItemIsEditable;
+    return f;
+}

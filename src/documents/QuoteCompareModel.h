@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/QuoteComparison.h"
+
+#include <QAbstractTableModel>
+
+// The comparison as a table: the inquiry line's goods, four columns per supplier quotation (单价,
+// 数量, 有效期, 交货方式) and the supplier picked for the line. The lowest prices are bold on light
+// green with a "★"; the picked price shows a "✔". Only the pick column is edited: its edit value is
+// the supplier's index, -1 for none.
+class QuoteCompareModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kGoodsColumns = 5;             // 品名, 型号, 规格, 数量, 单位
+    static constexpr int kGroupColumns = 4;             // 单价, 数量, 有效期, 交货方式
+    static constexpr int kGroupRole = Qt::UserRole + 1; // header: the group's caption, empty for none
+
+    explicit QuoteCompareModel(QuoteComparison comparison, QObject* parent = nullptr);
+
+    const QuoteComparison& comparison() const { return m_cmp; }
+    const QVector<int>& picks() const { return m_picks; }
+    // The supplier group of a column, -1 for the goods and pick columns.
+    int supplierOfColumn(int column) const;
+    int pickColumn() const { return kGoodsColumns + kGroupColumns * int(m_cmp.suppliers.size()); }
+    // Picks a supplier (-1: none) for a row; false, with nothing changed, when it did not quote the row.
+    bool pick(int row, int supplier);
+    // The suppliers that quoted a row, in group order.
+    QVector<int> quotedBy(int row) const;
+    QString supplierCaption(int supplier) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QuoteComparison m_cmp;
+    QVector<int> m_picks;
+};
