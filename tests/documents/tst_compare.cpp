@@ -1,0 +1,249 @@
+#include "ProgramFixture.h"
+#include "TestDb.h"
+#include "core/BulkInsert.h"
+#include "core/DbConnection.h"
+#include "core/Session.h"
+#include "core/TableObject.h"
+#include "documents/BillFrm.h"
+#include "documents/BillLinks.h"
+#include "documents/CompareFrm.h"
+#include "documents/NavigationFrm.h"
+#include "documents/QuoteCompareModel.h"
+#include "shell/MainFrm.h"
+#include "widgets/DMFrm.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+// "供应报价比较" in a logged-in program on both engines: opened from the editor on an inquiry, picks
+// changed with the keyboard and the mouse, a markup typed, the quotation generated and shown; opened
+// from the navigator; and the refusals (not an inquiry, no quotations, no right).
+class TestCompare : public QObject {
+    Q_OBJECT
+
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other;
+
+    static constexpr const char* kInquiry = "KX-2026-12-01-0001";
+
+    void start() {
+        QFETCH_GLOBAL(bool, server);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
+        CurrentSession().businessDate = QDateTime(QDate(2026, 12, 10), QTime(8, 0));
+    }
+    void header(const QString& code, const QString& cout, int day) {
+        BulkInsert b(*m_other, "T_Bill", {"BillCode", "Identifier", "CoutName", "addDate", "ValidityDate"});
+        b.append({code, code.left(2), cout, QDateTime(QDate(2026, 12, day), QTime(8, 0)),
+                  QDateTime(QDate(2027, 1, day), QTime(8, 0))});
+        b.commit();
+    }
+    // Lines of goods name, link and price (null: none), each of quantity 10.
+    void lines(const QString& code, const QList<QVariantList>& rows) {
+        BulkInsert b(*m_other, "T_BillDetail",
+                     {"BillCode", "GoodsName", "CorrelativeCode", "Price", "TNumber"});
+        for (const QVariantList& r : rows)
+            b.append(QVariantList{code} + r + QVariantList{10.0});
+        b.commit();
+    }
+    // An inquiry of three lines, quoted by three suppliers: one straight from it, two through an XG
+    // inquiry; nobody quotes the flange.
+    void fixture() {
+        header(kInquiry, "客户甲", 1);
+        lines(kInquiry, {{"钢管", QVariant(), QVariant()},
+                         {"阀门", QVariant(), QVariant()},
+                         {"法兰", QVariant(), QVariant()}});
+        header("XG-2026-12-02-0001", "供应商乙", 2);
+        lines("XG-2026-12-02-0001", {{"钢管", kInquiry, QVariant()}});
+        header("GB-2026-12-03-0001", "供应商甲", 3);
+        lines("GB-2026-12-03-0001", {{"钢管", kInquiry, 10.0}, {"阀门", kInquiry, 4.0}});
+        header("GB-2026-12-03-0002", "供应商乙", 3);
+        lines("GB-2026-12-03-0002",
+              {{"钢管", "XG-2026-12-02-0001", 9.0}, {"阀门", "XG-2026-12-02-0001", 5.0}});
+        header("GB-2026-12-03-0003", "供应商丙", 3);
+        lines("GB-2026-12-03-0003", {{"钢管", "XG-2026-12-02-0001", 11.0}});
+        header("KX-2026-12-01-0002", "客户乙", 1);
+        header("BJ-2026-12-01-0001", "客户甲", 1);
+    }
+    static TableObject* bills() { return frmDM()->use(frmDM()->tblT_Bill); }
+    static void current(const QString& code) {
+        bills()->setFiltered(false);
+        bills()->refresh();
+        QVERIFY(bills()->locate({"BillCode"}, {code}));
+    }
+    QStringList shown() const {
+        QStringList out;
+        for (const FakeSeams::Message& m : m_fx.seams->messages)
+            out << m.caption + u':' + m.text;
+        return out;
+    }
+    QList<QVariantList> storedLines(const QString& code) {
+        QSqlQuery q = m_other->exec(
+            "SELECT GoodsName, CorrelativeCode, InPrice, Price, TNumber FROM T_BillDetail WHERE BillCode = ? "
+            "ORDER BY ID",
+            {code});
+        QList<QVariantList> out;
+        while (q.next())
+            out << QVariantList{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                                q.value(3).toDouble(), q.value(4).toDouble()};
+        return out;
+    }
+    template <class T> static T* in(QWidget* w, const char* name) {
+        T* child = w->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no %s", name);
+        return child;
+    }
+    // Answers the comparison: the preselection as shown, then the picks changed from the keyboard (the
+    // third supplier for the pipe) and the mouse (the second for the valve), a markup of 10 %, generate.
+    int answerComparison(QDialog* d, QStringList* seen) {
+        auto* dialog = qobject_cast<TfrmCompare*>(d);
+        if (!dialog)
+            return QDialog::Rejected;
+        auto* grid = in<QTableView>(dialog, "grdCompare");
+        QuoteCompareModel* model = dialog->model();
+        *seen << in<QLabel>(dialog, "lblInquiry")->text();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(row, c).data().toString();
+            *seen << cells.join(u'|');
+        }
+        dialog->show();
+        grid->setFocus();
+        grid->setCurrentIndex(
+            model->index(0, QuoteCompareModel::kGoodsColumns + 2 * QuoteCompareModel::kGroupColumns));
+        QTest::keyClick(grid, Qt::Key_Space);
+        const QModelIndex valve =
+            model->index(1, QuoteCompareModel::kGoodsColumns + QuoteCompareModel::kGroupColumns + 1);
+        grid->scrollTo(valve);
+        const QPoint at = grid->visualRect(valve).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        auto* markup = in<QDoubleSpinBox>(dialog, "edtMarkup");
+        markup->setFocus();
+        markup->selectAll();
+        QTest::keyClicks(markup, "10");
+        *seen << QStringLiteral("picks %1 %2 %3")
+                     .arg(model->picks()[0])
+                     .arg(model->picks()[1])
+                     .arg(model->picks()[2]);
+        QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+        return dialog->result();
+    }
+
+private slots:
+    void initTestCase_data() { TestDb::addEngineRows(); }
+    void cleanup() {
+        m_program.reset();
+        m_other.reset();
+        m_fx.dropServerDatabase();
+    }
+
+    void generateFromTheEditor() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList seen;
+        QString title, code;
+        bool enabled = false;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d != frmBill())
+                return answerComparison(d, &seen);
+            enabled = in<QAction>(frmBill(), "btnCompare")->isEnabled();
+            in<QAction>(frmBill(), "btnCompare")->trigger();
+            title = frmBill()->windowTitle();
+            code = bills()->value("BillCode").toString();
+            return 0;
+        };
+        QVERIFY(BillLinks::openEditor("KX", "浏览"));
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(shown().join(u'\n')));
+        QVERIFY(enabled);
+        QCOMPARE(seen.value(0),
+                 QStringLiteral("询价单：KX-2026-12-01-0001　　客户：客户甲　　供应商报价：3 份"));
+        // The goods, then per supplier (甲, 乙, 丙) price, quantity, validity, delivery, then the pick.
+        QCOMPARE(seen.value(1),
+                 QStringLiteral("钢管|||10.00||10.00|10.00|2027-01-03||★ 9.00 "
+                                "✔|10.00|2027-01-03||11.00|10.00|2027-01-03||供应商乙 (GB-2026-12-03-0002)"));
+        QCOMPARE(
+            seen.value(2),
+            QStringLiteral("阀门|||10.00||★ 4.00 ✔|10.00|2027-01-03||5.00|10.00|2027-01-03||||||供应商甲 "
+                           "(GB-2026-12-03-0001)"));
+        QCOMPARE(seen.value(3), QStringLiteral("法兰|||10.00") + QString(14, u'|'));
+        QCOMPARE(seen.value(4), QStringLiteral("picks 2 1 -1"));
+
+        // The editor shows the new quotation.
+        QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
+        QCOMPARE(title, QStringLiteral("浏览报价客户"));
+        QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 2);
+        QCOMPARE(storedLines(code), (QList<QVariantList>{{"钢管", "GB-2026-12-03-0003", 11.0, 12.1, 10.0},
+                                                         {"阀门", "GB-2026-12-03-0002", 5.0, 5.5, 10.0}}));
+        QSqlQuery q = m_other->exec("SELECT CoutName FROM T_Bill WHERE BillCode = ?", {code});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("客户甲"));
+    }
+
+    void generateFromTheNavigator() {
+        start();
+        fixture();
+        QStringList editorCalls;
+        BillLinks::setEditor([&](const QString& type, const QString& caption) {
+            editorCalls << type + u' ' + caption + u' ' + bills()->value("BillCode").toString();
+        });
+        frmMain()->findChild<QAction*>("tbNavigation")->trigger();
+        auto* nav = frmMain()->findChild<TfrmNavigation*>();
+        QVERIFY(nav);
+        QVERIFY(bills()->locate({"BillCode"}, {kInquiry}));
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) { return answerComparison(d, &seen); };
+        in<QAction>(nav, "btnCompare")->trigger();
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(shown().join(u'\n')));
+        QCOMPARE(editorCalls, QStringList{"BJ 浏览 BJ-2026-12-10-0001"});
+        QCOMPARE(nav->currentType(), QStringLiteral("BJ"));
+        QCOMPARE(storedLines("BJ-2026-12-10-0001").size(), 2);
+
+        // On another tab the navigator says where to go.
+        m_fx.seams->messages.clear();
+        in<QAction>(nav, "btnCompare")->trigger();
+        QCOMPARE(shown(), QStringList{"提示:请在“客户询价”页选择一张询价单，再比较供应报价。"});
+        BillLinks::setEditor({});
+    }
+
+    void refusals() {
+        start();
+        fixture();
+        QWidget parent;
+        auto refused = [&](const QString& code, const QString& message) {
+            m_fx.seams->messages.clear();
+            m_fx.seams->modalShown.clear();
+            current(code);
+            QCOMPARE(CompareCurrentInquiry(&parent), QString());
+            QCOMPARE(shown(), QStringList{message});
+            QVERIFY(!m_fx.seams->modalShown.contains("frmCompare"));
+        };
+        refused("BJ-2026-12-01-0001", "提示:请先选择一张客户询价单，再比较供应报价。");
+        refused("KX-2026-12-01-0002", "提示:该询价单还没有供应商报价。");
+        const QString rights = frmDM()->UserAuthority;
+        frmDM()->UserAuthority[8 * 2 + 1] = u'0'; // flag 3.2
+        refused(kInquiry, "提示:您没有此权限，请与管理员系统！");
+        frmDM()->UserAuthority = rights;
+
+        // Closed without generating: nothing is stored, the inquiry stays current.
+        m_fx.seams->messages.clear();
+        m_fx.seams->onModal = [](QDialog*) { return QDialog::Rejected; };
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QVERIFY(m_fx.seams->modalShown.contains("frmCompare"));
+        QCOMPARE(bills()->value("BillCode").toString(), QString::fromLatin1(kInquiry));
+        QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestCompare)
+#include "tst_compare.moc"
