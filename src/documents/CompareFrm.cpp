@@ -54,7 +54,7 @@ protected:
         painter->restore();
 
         // The caption is drawn over the whole group and clipped to this column, so it reads as one.
-        const int first = logicalIndex - (logicalIndex - QuoteCompareModel::kGoodsColumns) %
+        const int first = logicalIndex - (logicalIndex - QuoteCompareModel::kFirstGroupColumn) %
                                              QuoteCompareModel::kGroupColumns;
         int width = 0;
         for (int i = first; i < first + QuoteCompareModel::kGroupColumns; ++i)
@@ -118,7 +118,7 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("frmCompare"));
     setWindowTitle(QStringLiteral("供应报价比较"));
     setSizeGripEnabled(true);
-    resize(1100, 650);
+    resize(1300, 650); // three supplier quotations side by side without scrolling
     m_model = new QuoteCompareModel(std::move(comparison), this);
     const QuoteComparison& cmp = m_model->comparison();
 
@@ -149,14 +149,19 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     // Widths from the first lines only: a long inquiry opens as fast as a short one.
     grdCompare->horizontalHeader()->setResizeContentsPrecision(100);
     grdCompare->resizeColumnsToContents();
-    grdCompare->setColumnWidth(m_model->pickColumn(),
-                               qMax(grdCompare->columnWidth(m_model->pickColumn()),
-                                    grdCompare->fontMetrics().horizontalAdvance(
-                                        QStringLiteral("供应商名称供应商 (GB-0000-00-00-0000)"))));
+    // The goods stay readable however short the inquiry's texts are.
+    const QFontMetrics metrics = grdCompare->fontMetrics();
+    for (const auto& [column, sample] : {std::pair{0, "无缝钢管无缝钢管"}, {1, "型号型号"}, {2, "规格规格"}})
+        grdCompare->setColumnWidth(column, qMax(grdCompare->columnWidth(column),
+                                                metrics.horizontalAdvance(QString::fromUtf8(sample)) + 12));
+    int pickWidth = grdCompare->columnWidth(QuoteCompareModel::kPickColumn);
+    for (int s = 0; s < cmp.suppliers.size(); ++s) // with room for the combo's arrow
+        pickWidth = qMax(pickWidth, metrics.horizontalAdvance(m_model->supplierCaption(s)) + 36);
+    grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
     // A group's caption fits over its four columns.
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
-        const int first = QuoteCompareModel::kGoodsColumns + s * QuoteCompareModel::kGroupColumns;
-        const int needed = grdCompare->fontMetrics().horizontalAdvance(m_model->supplierCaption(s)) + 24;
+        const int first = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
+        const int needed = metrics.horizontalAdvance(m_model->supplierCaption(s)) + 24;
         int width = 0;
         for (int i = 0; i < QuoteCompareModel::kGroupColumns; ++i)
             width += grdCompare->columnWidth(first + i);

@@ -17,9 +17,9 @@ QuoteCompareModel::QuoteCompareModel(QuoteComparison comparison, QObject* parent
 }
 
 int QuoteCompareModel::supplierOfColumn(int column) const {
-    if (column < kGoodsColumns || column >= pickColumn())
+    if (column < kFirstGroupColumn || column >= columnCount())
         return -1;
-    return (column - kGoodsColumns) / kGroupColumns;
+    return (column - kFirstGroupColumn) / kGroupColumns;
 }
 
 bool QuoteCompareModel::pick(int row, int supplier) {
@@ -30,7 +30,7 @@ bool QuoteCompareModel::pick(int row, int supplier) {
     if (m_picks[row] == supplier)
         return true;
     m_picks[row] = supplier;
-    emit dataChanged(index(row, kGoodsColumns), index(row, pickColumn()));
+    emit dataChanged(index(row, kPickColumn), index(row, columnCount() - 1));
     return true;
 }
 
@@ -52,7 +52,7 @@ int QuoteCompareModel::rowCount(const QModelIndex& parent) const {
 }
 
 int QuoteCompareModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : pickColumn() + 1;
+    return parent.isValid() ? 0 : kFirstGroupColumn + kGroupColumns * int(m_cmp.suppliers.size());
 }
 
 QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
@@ -64,8 +64,14 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
     if (column == pickColumn()) {
         if (role == Qt::EditRole)
             return picked;
-        if (role == Qt::DisplayRole)
-            return picked < 0 ? QString() : supplierCaption(picked);
+        if (role == Qt::DisplayRole) {
+            if (picked >= 0)
+                return supplierCaption(picked);
+            return quotedBy(index.row()).isEmpty() ? QStringLiteral("（无报价）")
+                                                   : QStringLiteral("（不选用）");
+        }
+        if (role == Qt::ForegroundRole && picked < 0)
+            return QBrush(Qt::gray);
         return {};
     }
     const int s = supplierOfColumn(column);
@@ -88,7 +94,7 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
         }
     }
     const QuoteOffer& o = r.offers[s];
-    const int field = (column - kGoodsColumns) % kGroupColumns;
+    const int field = (column - kFirstGroupColumn) % kGroupColumns;
     if (!o.quoted)
         return {};
     const bool priceCell = field == 0;
@@ -149,7 +155,7 @@ QVariant QuoteCompareModel::headerData(int section, Qt::Orientation orientation,
         return QStringLiteral("选用供应商");
     if (s < 0)
         return goods.value(section);
-    return group[(section - kGoodsColumns) % kGroupColumns];
+    return group[(section - kFirstGroupColumn) % kGroupColumns];
 }
 
 Qt::ItemFlags QuoteCompareModel::flags(const QModelIndex& index) const {

@@ -11,7 +11,9 @@
 class QuoteCompareModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kGoodsColumns = 5;             // 品名, 型号, 规格, 数量, 单位
+    static constexpr int kGoodsColumns = 5;           // 品名, 型号, 规格, 数量, 单位
+    static constexpr int kPickColumn = kGoodsColumns; // 选用供应商: beside the goods, never scrolled away
+    static constexpr int kFirstGroupColumn = kPickColumn + 1;
     static constexpr int kGroupColumns = 4;             // 单价, 数量, 有效期, 交货方式
     static constexpr int kGroupRole = Qt::UserRole + 1; // header: the group's caption, empty for none
 
@@ -21,7 +23,7 @@ public:
     const QVector<int>& picks() const { return m_picks; }
     // The supplier group of a column, -1 for the goods and pick columns.
     int supplierOfColumn(int column) const;
-    int pickColumn() const { return kGoodsColumns + kGroupColumns * int(m_cmp.suppliers.size()); }
+    int pickColumn() const { return kPickColumn; }
     // Picks a supplier (-1: none) for a row; false, with nothing changed, when it did not quote the row.
     bool pick(int row, int supplier);
     // The suppliers that quoted a row, in group order.

@@ -117,10 +117,10 @@ class TestCompare : public QObject {
         dialog->show();
         grid->setFocus();
         grid->setCurrentIndex(
-            model->index(0, QuoteCompareModel::kGoodsColumns + 2 * QuoteCompareModel::kGroupColumns));
+            model->index(0, QuoteCompareModel::kFirstGroupColumn + 2 * QuoteCompareModel::kGroupColumns));
         QTest::keyClick(grid, Qt::Key_Space);
         const QModelIndex valve =
-            model->index(1, QuoteCompareModel::kGoodsColumns + QuoteCompareModel::kGroupColumns + 1);
+            model->index(1, QuoteCompareModel::kFirstGroupColumn + QuoteCompareModel::kGroupColumns + 1);
         grid->scrollTo(valve);
         const QPoint at = grid->visualRect(valve).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -166,15 +166,14 @@ private slots:
         QVERIFY(enabled);
         QCOMPARE(seen.value(0),
                  QStringLiteral("询价单：KX-2026-12-01-0001　　客户：客户甲　　供应商报价：3 份"));
-        // The goods, then per supplier (甲, 乙, 丙) price, quantity, validity, delivery, then the pick.
+        // The goods, the pick, then per supplier (甲, 乙, 丙) price, quantity, validity and delivery.
         QCOMPARE(seen.value(1),
-                 QStringLiteral("钢管|||10.00||10.00|10.00|2027-01-03||★ 9.00 "
-                                "✔|10.00|2027-01-03||11.00|10.00|2027-01-03||供应商乙 (GB-2026-12-03-0002)"));
-        QCOMPARE(
-            seen.value(2),
-            QStringLiteral("阀门|||10.00||★ 4.00 ✔|10.00|2027-01-03||5.00|10.00|2027-01-03||||||供应商甲 "
-                           "(GB-2026-12-03-0001)"));
-        QCOMPARE(seen.value(3), QStringLiteral("法兰|||10.00") + QString(14, u'|'));
+                 QStringLiteral("钢管|||10.00||供应商乙 (GB-2026-12-03-0002)|10.00|10.00|2027-01-03||"
+                                "★ 9.00 ✔|10.00|2027-01-03||11.00|10.00|2027-01-03|"));
+        QCOMPARE(seen.value(2),
+                 QStringLiteral("阀门|||10.00||供应商甲 (GB-2026-12-03-0001)|★ 4.00 ✔|10.00|2027-01-03||"
+                                "5.00|10.00|2027-01-03|||||"));
+        QCOMPARE(seen.value(3), QStringLiteral("法兰|||10.00||（无报价）") + QString(12, u'|'));
         QCOMPARE(seen.value(4), QStringLiteral("picks 2 1 -1"));
 
         // The editor shows the new quotation.
