@@ -42,10 +42,12 @@ QString descendantsSelect(const Dialect& d) {
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
     const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
+    // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
+    // reached through their BillCode.
     return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND b.%1 IN ("
                           "SELECT l.%4 FROM %5 l WHERE l.%6 = ? OR l.%6 IN ("
-                          "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND x.%1 IN ("
-                          "SELECT xl.%4 FROM %5 xl WHERE xl.%6 = ?)))")
+                          "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
+                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 = ?)))")
         .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link);
 }
 
@@ -248,17 +250,24 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     // The GB lines in their order, each document's lines matched to the rows one by one.
     const RowMatcher matcher(cmp.rows);
     QVector<QVector<bool>> taken(cmp.suppliers.size(), QVector<bool>(cmp.rows.size(), false));
+    // The lines of the documents found, by their codes: the descent is not worked out twice.
+    QStringList marks;
+    QVariantList codes;
+    for (const QuoteSupplier& s : std::as_const(cmp.suppliers)) {
+        marks << QStringLiteral("?");
+        codes << s.billCode;
+    }
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
             .arg(cols(d, kLines,
                       {"BillCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Price", "TNumber",
                        "DeliverMode"}),
-                 d.quote(kLines), col(d, kLines, "BillCode"), descendantsSelect(d), col(d, kLines, "ID"));
-    QSqlQuery q = conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode});
+                 d.quote(kLines), col(d, kLines, "BillCode"), marks.join(u','), col(d, kLines, "ID"));
+    QSqlQuery q = conn.exec(sql, codes);
     while (q.next()) {
         const int s = supplierIndex.value(q.value(0).toString(), -1);
         if (s < 0)
-            continue; // a document stored between the two reads
+            continue; // not expected: the codes are the documents found
         const GoodsKey key{q.value(1).toString(),
                            tripleOf(q.value(2).toString(), q.value(3).toString(), q.value(4).toString())};
         const int row = matcher.match(key, taken[s]);
