@@ -13,6 +13,7 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -100,7 +101,8 @@ class TestCompare : public QObject {
         return child;
     }
     // Answers the comparison: the preselection as shown, then the picks changed from the keyboard (the
-    // third supplier for the pipe) and the mouse (the second for the valve), a markup of 10 %, generate.
+    // third supplier for the pipe), the combo (none for the valve) and the mouse (the second for it), a
+    // markup of 10 %, generate.
     int answerComparison(QDialog* d, QStringList* seen) {
         auto* dialog = qobject_cast<TfrmCompare*>(d);
         if (!dialog)
@@ -119,6 +121,21 @@ class TestCompare : public QObject {
         grid->setCurrentIndex(
             model->index(0, QuoteCompareModel::kFirstGroupColumn + 2 * QuoteCompareModel::kGroupColumns));
         QTest::keyClick(grid, Qt::Key_Space);
+        // The valve's pick from its combo (甲 preselected): up to "不选用"; the unquoted flange has none.
+        grid->setCurrentIndex(model->index(2, QuoteCompareModel::kPickColumn));
+        QTest::keyClick(grid, Qt::Key_F2);
+        *seen << QStringLiteral("flange combo %1").arg(grid->findChildren<QComboBox*>("cbbPick").size());
+        grid->setCurrentIndex(model->index(1, QuoteCompareModel::kPickColumn));
+        QTest::keyClick(grid, Qt::Key_F2);
+        if (auto* combo = grid->findChild<QComboBox*>("cbbPick")) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            *seen << items.join(u',');
+            QTest::keyClick(combo, Qt::Key_Up);
+            QTest::keyClick(combo, Qt::Key_Return);
+        }
+        *seen << QStringLiteral("valve after combo %1").arg(model->picks()[1]);
         const QModelIndex valve =
             model->index(1, QuoteCompareModel::kFirstGroupColumn + QuoteCompareModel::kGroupColumns + 1);
         grid->scrollTo(valve);
@@ -174,7 +191,11 @@ private slots:
                  QStringLiteral("阀门|||10.00||供应商甲 (GB-2026-12-03-0001)|★ 4.00 ✔|10.00|2027-01-03||"
                                 "5.00|10.00|2027-01-03|||||"));
         QCOMPARE(seen.value(3), QStringLiteral("法兰|||10.00||（无报价）") + QString(12, u'|'));
-        QCOMPARE(seen.value(4), QStringLiteral("picks 2 1 -1"));
+        QCOMPARE(
+            seen.mid(4),
+            (QStringList{"flange combo 0",
+                         "（不选用）,供应商甲 (GB-2026-12-03-0001)  4.00,供应商乙 (GB-2026-12-03-0002)  5.00",
+                         "valve after combo -1", "picks 2 1 -1"}));
 
         // The editor shows the new quotation.
         QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
