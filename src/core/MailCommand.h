@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Handing a file to the desktop's mail program through xdg-email (xdg-utils): the pieces of the command
+// line, and running it. No widgets: the screens show what comes back.
+
+// The plausible single addresses of a contact's e-mail field, in order: several may be separated by ';'
+// or ','. An address is plausible with exactly one '@' and text on both sides, no leading '-' (it
+// would read as an option) and no white space or control characters; the others are left out.
+QStringList MailAddresses(const QString& field);
+bool IsPlausibleMailAddress(const QString& address);
+
+// The code as the stem of a file name: path separators, control characters and the characters other
+// desktops refuse become '_', and a name made of dots only (".", "..") or nothing at all is "document".
+QString MailFileStem(const QString& code);
+
+// xdg-email's arguments: the subject in UTF-8, the attachment, then each address as an argument of its
+// own (none: the mail program asks for one).
+QStringList MailCommandArguments(const QString& subject, const QString& attachment,
+                                 const QStringList& addresses);
+
+// xdg-email's path on PATH; empty when it is not there.
+QString FindMailProgram();
+
+struct MailRun {
+    enum class Result {
+        Done,         // finished with exit code 0
+        Failed,       // finished with another exit code, or crashed
+        NotStarted,   // could not be started at all
+        StillRunning, // still running at the time limit (some mail programs keep it waiting until they
+                      // close): it is left running, as the mail program is on the screen by then
+    };
+    Result result = Result::NotStarted;
+    int exitCode = -1;
+    QString output; // what it wrote to standard output and error, together
+};
+
+// Runs the program with the arguments (no shell) and waits up to `timeoutMs` for it to finish. The
+// window thread goes on painting meanwhile, but user input waits, so nothing is started twice.
+MailRun RunMailProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
