@@ -104,10 +104,8 @@ MailRun RunMailProgram(const QString& program, const QStringList& arguments, int
         run.result = MailRun::Result::NotStarted;
         run.output = process->errorString();
     } else {
-        run.exitCode = process->exitCode();
-        run.result = process->exitStatus() == QProcess::NormalExit && run.exitCode == 0
-                         ? MailRun::Result::Done
-                         : MailRun::Result::Failed;
+        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        run.result = run.exitCode == 0 ? MailRun::Result::Done : MailRun::Result::Failed;
     }
     process->deleteLater();
     return run;

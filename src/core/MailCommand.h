@@ -33,7 +33,7 @@ struct MailRun {
                       // close): it is left running, as the mail program is on the screen by then
     };
     Result result = Result::NotStarted;
-    int exitCode = -1;
+    int exitCode = -1; // -1 when it did not end by itself
     QString output; // what it wrote to standard output and error, together
 };
 

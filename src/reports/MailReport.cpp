@@ -152,8 +152,9 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
     QGuiApplication::restoreOverrideCursor();
     if (run.result == MailRun::Result::Done || run.result == MailRun::Result::StillRunning)
         return;
-    QString why = run.result == MailRun::Result::NotStarted
-                      ? QStringLiteral("邮件程序 xdg-email 无法启动")
+    QString why = run.result == MailRun::Result::NotStarted ? QStringLiteral("邮件程序 xdg-email 无法启动")
+                  : run.exitCode < 0
+                      ? QStringLiteral("邮件程序 xdg-email 异常终止")
                       : QStringLiteral("邮件程序 xdg-email 未能打开邮件（退出码 %1）").arg(run.exitCode);
     if (!run.output.isEmpty())
         why += QStringLiteral("：\n") + run.output.left(kShownOutput);
