@@ -34,7 +34,7 @@ struct MailRun {
     };
     Result result = Result::NotStarted;
     int exitCode = -1; // -1 when it did not end by itself
-    QString output; // what it wrote to standard output and error, together
+    QString output;    // what it wrote to standard output and error, together
 };
 
 // Runs the program with the arguments (no shell) and waits up to `timeoutMs` for it to finish. The

@@ -45,7 +45,7 @@ QList<MarkedEntry> markedEntries(const QMenu* menu) {
 }
 
 // Copies the attachment to a place the user names; the old file there stays whole until the copy is.
-void offerToSave(QWidget* screen, const QString& pdf) {
+void savePdfElsewhere(QWidget* screen, const QString& pdf) {
     const QString name = QFileInfo(pdf).fileName();
     QString target = seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
                                           QDir::current().filePath(name), kPdfFilter, nullptr);
@@ -144,7 +144,7 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
     if (program.isEmpty()) {
         if (AskQuestion(screen,
                         QStringLiteral("没有找到邮件程序 xdg-email。是否将 PDF 文件另存到其他位置？")))
-            offerToSave(screen, pdf);
+            savePdfElsewhere(screen, pdf);
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -161,5 +161,5 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
     if (seams().messageBox(screen, QStringLiteral("错误"),
                            why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？"), Seams::Icon::Error,
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
-        offerToSave(screen, pdf);
+        savePdfElsewhere(screen, pdf);
 }
