@@ -1,11 +1,12 @@
 #include "MailCommand.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,46 +68,40 @@ QString FindMailProgram() {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-MailRun RunMailProgram(const QString& program, const QStringList& arguments, int timeoutMs) {
-    // Owned by the application, not by this call: a program still running at the limit is not killed
-    // when we return, and is reaped when it ends.
+void StartMailProgram(const QString& program, const QStringList& arguments,
+                      std::function<void(const MailRun&)> ended, int timeoutMs) {
+    // Owned by the application, not by the caller: a program still running at the limit is not killed
+    // when the caller goes, and is reaped when it ends.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(process, &QProcess::finished, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            ended = true;
-            loop.quit();
-        }
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Called once at most: taken out before the call.
+    auto report = std::make_shared<std::function<void(const MailRun&)>>(std::move(ended));
+    auto tell = [report](const MailRun& run) {
+        if (auto call = std::exchange(*report, nullptr))
+            call(run);
+    };
+    auto* limit = new QTimer(process);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, process, [report] { *report = nullptr; });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, tell](int exitCode, QProcess::ExitStatus status) {
+                         MailRun run;
+                         run.exitCode = status == QProcess::NormalExit ? exitCode : -1;
+                         run.result = run.exitCode == 0 ? MailRun::Result::Done : MailRun::Result::Failed;
+                         run.output = QString::fromLocal8Bit(process->readAll()).trimmed();
+                         process->deleteLater();
+                         tell(run);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, tell](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return; // a crash ends in finished() as well
+                         MailRun run;
+                         run.output = process->errorString();
+                         process->deleteLater();
+                         tell(run);
+                     });
+    limit->start(timeoutMs);
     process->start(program, arguments);
-    limit.start(timeoutMs);
-    if (!ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    MailRun run;
-    if (!ended) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        run.result = MailRun::Result::StillRunning;
-        return run;
-    }
-    run.output = QString::fromLocal8Bit(process->readAll()).trimmed();
-    if (process->error() == QProcess::FailedToStart) {
-        run.result = MailRun::Result::NotStarted;
-        run.output = process->errorString();
-    } else {
-        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-        run.result = run.exitCode == 0 ? MailRun::Result::Done : MailRun::Result::Failed;
-    }
-    process->deleteLater();
-    return run;
 }

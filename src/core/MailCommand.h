@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Handing a file to the desktop's mail program through xdg-email (xdg-utils): the pieces of the command
 // line, and running it. No widgets: the screens show what comes back.
@@ -26,17 +27,18 @@ QString FindMailProgram();
 
 struct MailRun {
     enum class Result {
-        Done,         // finished with exit code 0
-        Failed,       // finished with another exit code, or crashed
-        NotStarted,   // could not be started at all
-        StillRunning, // still running at the time limit (some mail programs keep it waiting until they
-                      // close): it is left running, as the mail program is on the screen by then
+        Done,       // finished with exit code 0
+        Failed,     // finished with another exit code, or crashed
+        NotStarted, // could not be started at all
     };
     Result result = Result::NotStarted;
     int exitCode = -1; // -1 when it did not end by itself
     QString output;    // what it wrote to standard output and error, together
 };
 
-// Runs the program with the arguments (no shell) and waits up to `timeoutMs` for it to finish. The
-// window thread goes on painting meanwhile, but user input waits, so nothing is started twice.
-MailRun RunMailProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000);
+// Starts the program with the arguments (no shell) and returns at once, so the windows stay usable
+// while it works. When it ends (or cannot start) within `timeoutMs`, `ended` is called on this thread
+// with what happened. A program still running at the limit is left to run and no longer watched:
+// some mail programs keep xdg-email waiting until they are closed, and they are on the screen by then.
+void StartMailProgram(const QString& program, const QStringList& arguments,
+                      std::function<void(const MailRun&)> ended, int timeoutMs = 30000);

@@ -8,6 +8,7 @@
 #include "widgets/AuthorityCheck.h"
 #include "widgets/BackgroundTask.h"
 #include "widgets/DMFrm.h"
+#include "widgets/MainWindowBase.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
@@ -15,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSaveFile>
 
 namespace {
@@ -73,6 +74,20 @@ void savePdfElsewhere(QWidget* screen, const QString& pdf) {
                       .arg(QDir::toNativeSeparators(target),
                            out.error() != QFileDevice::NoError ? out.errorString() : in.errorString()));
     }
+}
+
+// Says why the mail program gave up, in its own words too, and offers the PDF to save instead.
+void reportFailure(QWidget* parent, const MailRun& run, const QString& pdf) {
+    QString why = run.result == MailRun::Result::NotStarted ? QStringLiteral("邮件程序 xdg-email 无法启动")
+                  : run.exitCode < 0
+                      ? QStringLiteral("邮件程序 xdg-email 异常终止")
+                      : QStringLiteral("邮件程序 xdg-email 未能打开邮件（退出码 %1）").arg(run.exitCode);
+    if (!run.output.isEmpty())
+        why += QStringLiteral("：\n") + run.output.left(kShownOutput);
+    if (seams().messageBox(parent, QStringLiteral("错误"),
+                           why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？"), Seams::Icon::Error,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        savePdfElsewhere(parent, pdf);
 }
 
 void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
@@ -147,19 +162,13 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
             savePdfElsewhere(screen, pdf);
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const MailRun run = RunMailProgram(program, MailCommandArguments(mail.subject, pdf, mail.addresses));
-    QGuiApplication::restoreOverrideCursor();
-    if (run.result == MailRun::Result::Done || run.result == MailRun::Result::StillRunning)
-        return;
-    QString why = run.result == MailRun::Result::NotStarted ? QStringLiteral("邮件程序 xdg-email 无法启动")
-                  : run.exitCode < 0
-                      ? QStringLiteral("邮件程序 xdg-email 异常终止")
-                      : QStringLiteral("邮件程序 xdg-email 未能打开邮件（退出码 %1）").arg(run.exitCode);
-    if (!run.output.isEmpty())
-        why += QStringLiteral("：\n") + run.output.left(kShownOutput);
-    if (seams().messageBox(screen, QStringLiteral("错误"),
-                           why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？"), Seams::Icon::Error,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
-        savePdfElsewhere(screen, pdf);
+    // The box about a failure comes when the mail program has ended; the screen may have gone by then.
+    QPointer<QWidget> owner = screen;
+    StartMailProgram(program, MailCommandArguments(mail.subject, pdf, mail.addresses),
+                     [owner, pdf](const MailRun& run) {
+                         if (run.result == MailRun::Result::Done)
+                             return;
+                         QWidget* parent = owner && owner->isVisible() ? owner.data() : mainWindow();
+                         RunGuarded(parent, [&] { reportFailure(parent, run, pdf); });
+                     });
 }

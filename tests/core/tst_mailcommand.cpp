@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 // The widget-free side of "发送邮件…": the addresses taken from a contact's e-mail field, the file
 // name made from a code, xdg-email's command line and its run, the private folder of the
@@ -31,6 +33,18 @@ class TestMailCommand : public QObject {
             file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n" + tail);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file;
+    }
+    // Starts the program and waits for what it reports, once; nullopt when nothing came.
+    static std::optional<MailRun> run(const QString& program, const QStringList& args) {
+        // Shared with the report, which may outlive a failed wait.
+        auto ended = std::make_shared<QList<MailRun>>();
+        StartMailProgram(program, args, [ended](const MailRun& r) { ended->push_back(r); });
+        if (!QTest::qWaitFor([&] { return !ended->isEmpty(); }, 10000))
+            return std::nullopt;
+        QTest::qWait(50); // a second report would come now
+        if (ended->size() > 1)
+            qFatal("reported %d times", int(ended->size()));
+        return ended->first();
     }
     static QStringList recorded(const QString& program) {
         QString text = QString::fromUtf8(TestDb::readBytes(program + ".args"));
@@ -113,10 +127,11 @@ private slots:
         const QStringList args = MailCommandArguments(subject, "/tmp/a b/BJ-1.pdf", {"a@x.cn", "b@y.cn"});
         QCOMPARE(args, (QStringList{"--utf8", "--subject", subject, "--attach", "/tmp/a b/BJ-1.pdf", "a@x.cn",
                                     "b@y.cn"}));
-        const MailRun run = RunMailProgram(program, args);
-        QCOMPARE(int(run.result), int(MailRun::Result::Done));
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, QString("started"));
+        const std::optional<MailRun> ended = run(program, args);
+        QVERIFY(ended);
+        QCOMPARE(int(ended->result), int(MailRun::Result::Done));
+        QCOMPARE(ended->exitCode, 0);
+        QCOMPARE(ended->output, QString("started"));
         QCOMPARE(recorded(program), args);
         QVERIFY(!QFile::exists(QFileInfo(program).dir().filePath("gotcha")));
         QVERIFY(!QFile::exists("gotcha"));
@@ -136,27 +151,33 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
-        const MailRun run = RunMailProgram(standIn(QTest::currentDataTag(), tail), {"--utf8"});
-        QCOMPARE(int(run.result), int(MailRun::Result::Failed));
-        QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.output, output);
+        const std::optional<MailRun> ended = run(standIn(QTest::currentDataTag(), tail), {"--utf8"});
+        QVERIFY(ended);
+        QCOMPARE(int(ended->result), int(MailRun::Result::Failed));
+        QCOMPARE(ended->exitCode, exitCode);
+        QCOMPARE(ended->output, output);
     }
 
     void missingProgramDoesNotStart() {
-        const MailRun run = RunMailProgram(m_tmp.filePath("nowhere/xdg-email"), {});
-        QCOMPARE(int(run.result), int(MailRun::Result::NotStarted));
-        QVERIFY(!run.output.isEmpty());
+        const std::optional<MailRun> ended = run(m_tmp.filePath("nowhere/xdg-email"), {});
+        QVERIFY(ended);
+        QCOMPARE(int(ended->result), int(MailRun::Result::NotStarted));
+        QVERIFY(!ended->output.isEmpty());
     }
 
-    // A mail program that keeps xdg-email waiting is left running at the time limit, not killed.
+    // Starting returns at once; a mail program that keeps xdg-email waiting past the limit is left
+    // running, not killed, and its end is no longer reported.
     void slowProgramIsLeftRunning() {
-        const QString program = standIn("slow", "sleep 1\ntouch \"$0.done\"\n");
+        const QString program = standIn("slow", "sleep 1\ntouch \"$0.done\"\nexit 3\n");
+        bool reported = false;
         QElapsedTimer clock;
         clock.start();
-        const MailRun run = RunMailProgram(program, {}, 200);
-        QCOMPARE(int(run.result), int(MailRun::Result::StillRunning));
-        QVERIFY(clock.elapsed() < 900);
+        StartMailProgram(
+            program, {}, [&](const MailRun&) { reported = true; }, 200);
+        QVERIFY(clock.elapsed() < 500);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".done"), 5000);
+        QTest::qWait(300); // its end, had it been watched, would be reported now
+        QVERIFY(!reported);
     }
 
     void findsTheProgramOnPath() {

@@ -36,9 +36,10 @@ class TestMail : public QObject {
     QStringList m_choices;                 // the entries the last choice offered
 
     QString argsFile() const { return m_bin.filePath("args"); }
-    // The stand-in's arguments of the last run, one per element; empty when it did not run.
-    QStringList recorded() const {
-        if (!QFile::exists(argsFile()))
+    // The stand-in's arguments of the last run, one per element, once it has run (it is started and
+    // left to run); empty when it did not run within `waitMs`.
+    QStringList recorded(int waitMs = 10000) const {
+        if (!QTest::qWaitFor([this] { return QFile::exists(argsFile()); }, waitMs))
             return {};
         QString text = QString::fromUtf8(TestDb::readBytes(argsFile()));
         text.chop(1);
@@ -154,10 +155,10 @@ private slots:
     void documentMailed() {
         start("sales@example.com");
         mailQuotation();
+        const QStringList args = recorded();
         QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
         QCOMPARE(m_choices, (QStringList{"报价单", "询价单", "Rpt_03.fr3", "Rpt_04.fr3", "Rpt_05.fr3",
                                          "Rpt_06.fr3", "Rpt_07.fr3", "Rpt_08.fr3"}));
-        const QStringList args = recorded();
         QCOMPARE(args.size(), 6);
         QCOMPARE(args.mid(0, 4), (QStringList{"--utf8", "--subject", "报价客户 BJ20261212-001", "--attach"}));
         QCOMPARE(args[5], QString("sales@example.com"));
@@ -198,8 +199,8 @@ private slots:
         QFETCH(QStringList, addresses);
         start(email);
         mailQuotation();
-        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
         QCOMPARE(recorded().mid(5), addresses);
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
     }
 
     // A document whose counterparty is no contact goes without an address.
@@ -242,9 +243,9 @@ private slots:
             actions.last()->trigger();
         });
         QCOMPARE(tail, (QStringList{"mniMail", "发送邮件…"}));
+        const QStringList args = recorded();
         QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
         QCOMPARE(m_choices.size(), entries);
-        const QStringList args = recorded();
         QCOMPARE(args.size(), 6);
         QCOMPARE(args[2], subject);
         QCOMPARE(args[5], QString("sales@example.com"));
@@ -270,7 +271,7 @@ private slots:
         m_fx.seams->answers = {save ? QMessageBox::Yes : QMessageBox::No};
         mailQuotation();
         QCOMPARE(texts(), QStringList{"询问:没有找到邮件程序 xdg-email。是否将 PDF 文件另存到其他位置？"});
-        QVERIFY(recorded().isEmpty());
+        QVERIFY(recorded(1000).isEmpty());
         qputenv("PATH", m_path);
         if (save) {
             QCOMPARE(m_fx.seams->lastDialog.value(2), QString("PDF 文件 (*.pdf)"));
@@ -301,6 +302,8 @@ private slots:
         m_fx.seams->answers = {QMessageBox::Yes, replace ? QMessageBox::Yes : QMessageBox::No};
         mailQuotation();
         QCOMPARE(recorded().size(), 6);
+        // The box comes when the mail program has ended, after the screen has closed.
+        QTRY_COMPARE(texts().size(), 2);
         const QStringList shown = texts();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0], QString("错误:邮件程序 xdg-email 未能打开邮件（退出码 3）：\n"
@@ -345,8 +348,8 @@ private slots:
             if (editing)
                 d->findChild<QAction*>("btnCancel")->trigger();
         });
+        QVERIFY(recorded(1500).isEmpty());
         QCOMPARE(texts(), shown);
-        QVERIFY(recorded().isEmpty());
         QCOMPARE(m_fx.seams->modalShown.contains("frmMailChoice"), choice < 0);
         QVERIFY(!m_fx.seams->modalShown.contains("frmPreview"));
     }
