@@ -15,6 +15,8 @@ packages=(
   sqlite3 libsqlite3-dev postgresql-15 postgresql-client-15
   # libraries of later subsystems
   libsodium-dev libxlsxwriter-dev zlib1g-dev libfreexl-dev libminizip-dev libquazip1-qt6-dev
+  # "发送邮件…" opens the desktop's mail program through xdg-email
+  xdg-utils
   # fonts that show Chinese on screen and in PDF files
   fonts-noto-cjk fonts-wqy-microhei fonts-dejavu-core
   # tests and benchmarks; LibreOffice opens the exported files as a customer would

@@ -14,6 +14,7 @@
 #include "masterdata/ListFrm.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/OtherFrm.h"
+#include "reports/MailReport.h"
 #include "reports/ShowReport.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
@@ -68,6 +69,11 @@ QToolButton* smallButton(QWidget* parent, const char* objectName, const QString&
     b->setObjectName(QString::fromLatin1(objectName));
     b->setText(text);
     return b;
+}
+
+// The template of print entry n.
+QString printTemplate(int n) {
+    return QStringLiteral("\\Reports\\Rpt_%1.fr3").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 // A tool button's drop-down opens on the click: the entries are the action.
@@ -215,8 +221,10 @@ void TfrmBill::buildToolBar() {
     for (int i = 1; i <= 8; ++i) {
         QAction* a = pmPrint->addAction(captions.value(i - 1));
         a->setObjectName(QStringLiteral("mniPrint%1").arg(i, 2, 10, QLatin1Char('0')));
+        SetPrintTemplate(a, printTemplate(i));
         connect(a, &QAction::triggered, this, Guarded(this, [this, i] { printEntry(i); }));
     }
+    AddMailEntry(pmPrint, this, {table(), Rights::PrintBill, &BillMail});
     btnPrint->setMenu(pmPrint);
     instantPopup(bar, btnPrint);
     bar->addSeparator();
@@ -677,7 +685,7 @@ void TfrmBill::move(void (TableObject::*step)()) {
 void TfrmBill::printEntry(int number) {
     if (NoAuthority(frmDM()->UserAuthority, Rights::PrintBill, this))
         return;
-    ShowReport(QStringLiteral("\\Reports\\Rpt_%1.fr3").arg(number, 2, 10, QLatin1Char('0')));
+    ShowReport(printTemplate(number));
 }
 
 void TfrmBill::done(int result) {

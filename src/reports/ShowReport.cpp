@@ -34,7 +34,7 @@ ReportData DataModuleSources() {
     return data;
 }
 
-void ShowReport(const QString& relativePath) {
+std::optional<PreparedReport> PrepareReportFile(const QString& relativePath) {
     QString relative = relativePath;
     relative.replace(u'\\', u'/');
     while (relative.startsWith(u'/'))
@@ -50,11 +50,18 @@ void ShowReport(const QString& relativePath) {
         if (!RunInBackground(mainWindow(), QStringLiteral("正在生成报表……"), [&](TaskProgress& progress) {
                 report = PrepareReport(layout, rows, programDir, {}, &progress);
             }))
-            return; // cancelled
+            return std::nullopt; // cancelled
     } catch (const ReportError& e) {
         ShowError(mainWindow(), e.message());
-        return;
+        return std::nullopt;
     }
-    TfrmPreview preview(std::move(report), mainWindow());
+    return report;
+}
+
+void ShowReport(const QString& relativePath) {
+    std::optional<PreparedReport> report = PrepareReportFile(relativePath);
+    if (!report)
+        return;
+    TfrmPreview preview(std::move(*report), mainWindow());
     seams().execModal(&preview);
 }

@@ -3,6 +3,7 @@
 #include "reportcore/ReportEngine.h"
 
 #include <QString>
+#include <optional>
 
 // The data module's report datasets: "Bill", "BillDetail", "Goods", "Cout", "Company", "Model" (the
 // sample demands) and "Send" (the sample shipments).
@@ -14,6 +15,9 @@ ReportData DataModuleSources();
 // Cancel shows nothing. A missing template shows an empty page; a broken one reaches the error box
 // and shows nothing.
 void ShowReport(const QString& relativePath);
+// The preparing part of ShowReport, for whatever is done with the pages afterwards (the preview, a
+// mail): empty when it was cancelled or failed (the error box has said why).
+std::optional<PreparedReport> PrepareReportFile(const QString& relativePath);
 // The template file the last print entry ran (an absolute path), empty before the first: the report
 // designer opens on it.
 QString LastPrintedTemplate();

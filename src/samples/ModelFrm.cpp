@@ -11,6 +11,7 @@
 #include "masterdata/LookupLists.h"
 #include "masterdata/OtherFrm.h"
 #include "masterdata/SortFrm.h"
+#include "reports/MailReport.h"
 #include "reports/ShowReport.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
@@ -299,8 +300,10 @@ void TfrmModel::buildPrintMenu() {
         QAction* a = pmPrint->addAction(QString::fromUtf8(caption));
         a->setObjectName(QStringLiteral("mniModel%1").arg(n, 2, 10, QLatin1Char('0')));
         const QString report = QStringLiteral("\\Reports\\Model_%1.fr3").arg(n, 2, 10, QLatin1Char('0'));
+        SetPrintTemplate(a, report);
         connect(a, &QAction::triggered, this, Guarded(this, [this, report] { print(report); }));
     }
+    AddMailEntry(pmPrint, this, {table(), Rights::PrintSample, &SampleDemandMail});
     btnPrint->setMenu(pmPrint);
 }
 

@@ -7,6 +7,7 @@
 #include "core/TableObject.h"
 #include "masterdata/ChoiceCopy.h"
 #include "masterdata/ListFrm.h"
+#include "reports/MailReport.h"
 #include "reports/ShowReport.h"
 #include "widgets/DMFrm.h"
 #include "widgets/EditStateActions.h"
@@ -230,8 +231,10 @@ void TfrmSend::buildPrintMenu(QToolBar* bar) {
     for (const SendPrintEntry& e : SendPrintEntries()) {
         QAction* a = pmPrint->addAction(e.caption);
         a->setObjectName(QStringLiteral("mniSend%1").arg(++n, 2, 10, QLatin1Char('0')));
+        SetPrintTemplate(a, e.report);
         connect(a, &QAction::triggered, this, Guarded(this, [report = e.report] { ShowReport(report); }));
     }
+    AddMailEntry(pmPrint, this, {table(), Rights::None, &ShipmentMail});
     btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
                              style()->standardIcon(QStyle::SP_FileDialogContentsView));
     btnPrint->setMenu(pmPrint);

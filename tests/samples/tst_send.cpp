@@ -360,9 +360,11 @@ private slots:
             action(d, "mniSend02")->trigger();
             d->close();
         });
-        QCOMPARE(captions.size(), 10);
+        // The ten styles, then a separator and the mail entry.
+        QCOMPARE(captions.size(), 12);
         QCOMPARE(captions.first(), QString("寄送样式01"));
-        QCOMPARE(captions.last(), QString("寄送样式10"));
+        QCOMPARE(captions[9], QString("寄送样式10"));
+        QCOMPARE(captions.last(), QString("发送邮件…"));
         QCOMPARE(shownAfter07, (QStringList{"frmSend", "frmPreview"}));
         QVERIFY2(messagesAfter07.isEmpty(), qPrintable(messagesAfter07.join('\n')));
         QCOMPARE(m_fx.seams->messages.size(), 1);

@@ -1,0 +1,174 @@
+#include "MailReport.h"
+
+#include "MailChoiceFrm.h"
+#include "ShowReport.h"
+#include "core/MailCommand.h"
+#include "core/MailOutbox.h"
+#include "core/TableObject.h"
+#include "widgets/AuthorityCheck.h"
+#include "widgets/BackgroundTask.h"
+#include "widgets/DMFrm.h"
+#include "widgets/MainWindowBase.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace {
+
+const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
+constexpr qsizetype kShownOutput = 2000; // of the mail program's own words, in a box
+
+struct MarkedEntry {
+    QString caption;
+    QString report;
+};
+
+QList<MarkedEntry> markedEntries(const QMenu* menu) {
+    QList<MarkedEntry> entries;
+    for (const QAction* a : menu->actions()) {
+        const QString report = a->data().toString();
+        if (a->isSeparator() || report.isEmpty())
+            continue;
+        QString caption = a->iconText(); // without the mnemonic's '&'
+        // An entry whose caption was left empty still prints: it is named by its template.
+        if (caption.trimmed().isEmpty())
+            caption = QFileInfo(QString(report).replace(u'\\', u'/')).fileName();
+        entries.push_back({caption, report});
+    }
+    return entries;
+}
+
+// Copies the attachment to a place the user names; the old file there stays whole until the copy is.
+void savePdfElsewhere(QWidget* screen, const QString& pdf) {
+    const QString name = QFileInfo(pdf).fileName();
+    QString target = seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
+                                          QDir::current().filePath(name), kPdfFilter, nullptr);
+    if (target.isEmpty())
+        return;
+    if (!target.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        target += QStringLiteral(".pdf");
+        // The dialog confirmed the name typed, not this one.
+        if (QFileInfo::exists(target) &&
+            !AskQuestion(screen,
+                         QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(target))))
+            return;
+    }
+    QFile in(pdf);
+    QSaveFile out(target);
+    bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (written && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        written = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    if (!written || !out.commit()) {
+        out.cancelWriting();
+        ShowError(screen,
+                  QStringLiteral("无法保存文件 %1：%2")
+                      .arg(QDir::toNativeSeparators(target),
+                           out.error() != QFileDevice::NoError ? out.errorString() : in.errorString()));
+    }
+}
+
+// Says why the mail program gave up, in its own words too, and offers the PDF to save instead.
+void reportFailure(QWidget* parent, const MailRun& run, const QString& pdf) {
+    QString why = run.result == MailRun::Result::NotStarted ? QStringLiteral("邮件程序 xdg-email 无法启动")
+                  : run.exitCode < 0
+                      ? QStringLiteral("邮件程序 xdg-email 异常终止")
+                      : QStringLiteral("邮件程序 xdg-email 未能打开邮件（退出码 %1）").arg(run.exitCode);
+    if (!run.output.isEmpty())
+        why += QStringLiteral("：\n") + run.output.left(kShownOutput);
+    if (seams().messageBox(parent, QStringLiteral("错误"),
+                           why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？"), Seams::Icon::Error,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        savePdfElsewhere(parent, pdf);
+}
+
+void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
+    if (!source.right.isNone() && NoAuthority(frmDM()->UserAuthority, source.right, screen))
+        return;
+    TableObject* table = source.table;
+    if (table->state() == DataState::Insert || table->state() == DataState::Edit) {
+        ShowInformation(screen, QStringLiteral("当前记录尚未保存，请先保存后再发送邮件。"));
+        return;
+    }
+    if (!table->isActive() || table->isEmpty()) {
+        ShowInformation(screen, QStringLiteral("没有可以发送的记录。"));
+        return;
+    }
+    const QList<MarkedEntry> entries = markedEntries(menu);
+    if (entries.isEmpty())
+        return;
+    int chosen = 0;
+    if (entries.size() > 1) {
+        QStringList captions;
+        for (const MarkedEntry& e : entries)
+            captions << e.caption;
+        TfrmMailChoice choice(captions, screen);
+        if (seams().execModal(&choice) != QDialog::Accepted || choice.chosen() < 0)
+            return;
+        chosen = choice.chosen();
+    }
+    SendReportByMail(screen, entries[chosen].report, source.describe(*frmDM()->conQ, *table));
+}
+
+} // namespace
+
+void SetPrintTemplate(QAction* entry, const QString& relativePath) {
+    entry->setData(relativePath);
+}
+
+QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& source) {
+    printMenu->addSeparator();
+    QAction* mail = printMenu->addAction(QStringLiteral("发送邮件…"));
+    mail->setObjectName(QStringLiteral("mniMail"));
+    QObject::connect(mail, &QAction::triggered, screen, Guarded(screen, [printMenu, screen, source] {
+                         sendFromMenu(printMenu, screen, source);
+                     }));
+    return mail;
+}
+
+void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const MailDocument& mail) {
+    std::optional<PreparedReport> report = PrepareReportFile(relativeTemplate);
+    if (!report)
+        return;
+    QString error;
+    const QString folder = NewMailFolder(&error);
+    if (folder.isEmpty()) {
+        ShowError(screen, QStringLiteral("无法建立存放邮件附件的临时文件夹：%1").arg(error));
+        return;
+    }
+    const QString pdf = QDir(folder).filePath(MailFileStem(mail.code) + QStringLiteral(".pdf"));
+    bool written = false;
+    if (!RunInBackground(screen, QStringLiteral("正在生成 PDF 文件……"), [&](TaskProgress& progress) {
+            written = ExportReportPdf(*report, pdf, &error, &progress);
+        }))
+        return; // cancelled
+    if (!written) {
+        ShowError(screen, error);
+        return;
+    }
+
+    const QString program = FindMailProgram();
+    if (program.isEmpty()) {
+        if (AskQuestion(screen,
+                        QStringLiteral("没有找到邮件程序 xdg-email。是否将 PDF 文件另存到其他位置？")))
+            savePdfElsewhere(screen, pdf);
+        return;
+    }
+    // The box about a failure comes when the mail program has ended; the screen may have gone by then.
+    QPointer<QWidget> owner = screen;
+    StartMailProgram(program, MailCommandArguments(mail.subject, pdf, mail.addresses),
+                     [owner, pdf](const MailRun& run) {
+                         if (run.result == MailRun::Result::Done)
+                             return;
+                         QWidget* parent = owner && owner->isVisible() ? owner.data() : mainWindow();
+                         RunGuarded(parent, [&] { reportFailure(parent, run, pdf); });
+                     });
+}

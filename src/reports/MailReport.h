@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Authority.h"
+#include "core/MailDocument.h"
+
+#include <QString>
+
+class DbConnection;
+class QAction;
+class QMenu;
+class QWidget;
+class TableObject;
+
+// What the mail entry of a record screen sends: the current row of the screen's table object, as
+// `describe` words it, behind the right the screen's print entries check (Rights::None: none).
+struct MailSource {
+    TableObject* table = nullptr;
+    Right right;
+    MailDocument (*describe)(DbConnection&, const TableObject&) = nullptr;
+};
+
+// Marks a print entry with the template it prints (under the program folder, as ShowReport takes it),
+// so the mail entry of its menu can offer it.
+void SetPrintTemplate(QAction* entry, const QString& relativePath);
+
+// Appends a separator and "发送邮件…" (mniMail) to a print menu. Choosing it checks the right, refuses
+// a record being added or edited, asks which of the menu's marked entries to send (no question with
+// one), prepares that template over the current data as printing does and hands it to SendReportByMail.
+QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& source);
+
+// Writes the prepared template as "<code>.pdf" into a private folder of this run and opens the
+// desktop's mail program on it through xdg-email, with the subject and addresses of `mail`. Without
+// xdg-email, or when it fails, offers to save the PDF elsewhere instead.
+void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const MailDocument& mail);
