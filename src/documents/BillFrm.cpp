@@ -3,7 +3,9 @@
 #include "BillCopyAction.h"
 #include "BillLinesGrid.h"
 #include "BillLinks.h"
+#include "BillReviseAction.h"
 #include "CopyMenu.h"
+#include "RevisionPanel.h"
 #include "core/BillRules.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
@@ -33,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -97,7 +100,10 @@ TfrmBill::TfrmBill(QWidget* parent)
     middle->addWidget(buildDelivery(), 3);
     middle->addWidget(buildWork(), 2);
     headerLayout->addLayout(middle);
-    headerLayout->addWidget(buildRemark());
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildRemark(), 3);
+    bottom->addWidget(buildRevisions(), 2);
+    headerLayout->addLayout(bottom);
     chkAuditOrNot = new QCheckBox(QStringLiteral("是否审核"), this);
     chkAuditOrNot->setObjectName(QStringLiteral("chkAuditOrNot"));
     chkAuditOrNot->setVisible(false);
@@ -139,6 +145,7 @@ TfrmBill::TfrmBill(QWidget* parent)
     connect(table(), &TableObject::currentChanged, this, [this] {
         updateAuditCaption();
         showCass();
+        RunGuarded(this, [this] { showRevisions(); });
     });
     connect(table(), &TableObject::stateChanged, this, [this] { showCass(); });
     updateLinesEditable();
@@ -184,6 +191,10 @@ void TfrmBill::buildToolBar() {
     pmCopy->setObjectName(QStringLiteral("pmCopy"));
     btnCopy->setMenu(pmCopy);
     instantPopup(bar, btnCopy);
+    btnRevise = AddToolAction(bar, "btnRevise", QStringLiteral("修订&R"),
+                              st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bar->removeAction(btnRevise);
+    bar->insertAction(btnDel, btnRevise);
 
     btnAddLine =
         AddToolAction(bar, "btnAddLine", QStringLiteral("增行&U"), st->standardIcon(QStyle::SP_FileIcon));
@@ -217,11 +228,12 @@ void TfrmBill::buildToolBar() {
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
-    setStateActions(
-        {btnNew, btnEdit, btnCopy, btnDel, btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnQuit},
-        {btnSave, btnCancel, btnAddLine, btnDelLine});
+    setStateActions({btnNew, btnEdit, btnCopy, btnRevise, btnDel, btnFirst, btnPrior, btnNext, btnLast,
+                     btnPrint, btnQuit},
+                    {btnSave, btnCancel, btnAddLine, btnDelLine});
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
+    connect(btnRevise, &QAction::triggered, this, Guarded(this, &TfrmBill::btnReviseClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelClick));
     connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmBill::btnSaveClick));
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnCancelClick));
@@ -384,6 +396,28 @@ QWidget* TfrmBill::buildRemark() {
     return box;
 }
 
+QWidget* TfrmBill::buildRevisions() {
+    m_revisions = new RevisionPanel(this);
+    m_tabOrder << m_revisions->list();
+    connect(m_revisions, &RevisionPanel::chosen, this, Guarded(this, &TfrmBill::showRevision));
+    return m_revisions;
+}
+
+void TfrmBill::showRevisions() {
+    const bool shown = table()->isActive() && !table()->isEmpty();
+    m_revisions->showChain(*frmDM()->conQ,
+                           shown ? table()->value(QStringLiteral("BillCode")).toString() : QString());
+}
+
+void TfrmBill::showRevision(const QString& code) {
+    if (editing())
+        return;
+    if (!table()->locate({QStringLiteral("BillCode")}, {code}))
+        ShowInformation(
+            this, QStringLiteral("单据“%1”不在当前的单据列表中（可能已被删除），请刷新后再查看。").arg(code));
+    updateAuditCaption();
+}
+
 TableObject* TfrmBill::lines() const {
     return frmDM()->tblT_BillDetail;
 }
@@ -426,6 +460,18 @@ void TfrmBill::copyTo(const QString& type) {
     edtSourceBill->setFocus();
 }
 
+void TfrmBill::btnReviseClick() {
+    if (editing())
+        return;
+    const QString code = ReviseShownBill(this);
+    if (code.isEmpty())
+        return;
+    enterState(Mode::Browse);
+    updateAuditCaption();
+    showRevisions();
+    ShowInformation(this, QStringLiteral("已生成修订单据“%1”，原单据的状态为“已修订”。").arg(code));
+}
+
 void TfrmBill::updateAuditCaption() {
     btnAudit->setText(IsAudited(*table()) ? QStringLiteral("反审&K") : QStringLiteral("审核&K"));
 }
@@ -458,6 +504,7 @@ void TfrmBill::showEvent(QShowEvent* event) {
 
 void TfrmBill::showing(Mode mode) {
     updateAuditCaption();
+    showRevisions();
     updateLinesEditable();
     showCass();
     fillPickLists();
