@@ -181,6 +181,8 @@ TfrmBill::~TfrmBill() {
 
 void TfrmBill::buildToolBar() {
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
+    // Small icons keep every entry in one row of the window's width.
+    bar->setIconSize(QSize(16, 16));
     QStyle* st = style();
     // The button sits between "编辑" and "删除"; each entry copies the shown document into a type.
     btnCopy =
