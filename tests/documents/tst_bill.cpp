@@ -222,6 +222,7 @@ private slots:
         QCOMPARE(q.value(4).toString(), QString("admin"));
         QCOMPARE(q.value(5).toString(), QString("处理中"));
         QCOMPARE(q.value(6).toDouble(), 0.0);
+        QVERIFY(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = ?", {code}).isNull()); // no revision
     }
 
     // "取消&C" of a new document takes it away with its stored lines: the next new document gets the
