@@ -145,7 +145,9 @@ TfrmBill::TfrmBill(QWidget* parent)
     connect(table(), &TableObject::currentChanged, this, [this] {
         updateAuditCaption();
         showCass();
-        RunGuarded(this, [this] { showRevisions(); });
+        // The navigator moves the shared table too: the history is read only for the open editor.
+        if (isVisible())
+            RunGuarded(this, [this] { showRevisions(); });
     });
     connect(table(), &TableObject::stateChanged, this, [this] { showCass(); });
     updateLinesEditable();

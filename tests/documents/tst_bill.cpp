@@ -501,9 +501,15 @@ private slots:
         QCOMPARE(shownAfterEnter, b);
         QCOMPARE(bold, (QStringList{a, b + "*", c}));
         QCOMPARE(shownWhileEditing, b);
+        // Nothing shown (no inquiry at all): nothing to revise.
+        open("KX", "浏览", [&] {
+            action("btnRevise")->trigger();
+            action("btnQuit")->trigger();
+        });
         QCOMPARE(texts(), (QStringList{"提示:已生成修订单据“" + b + "”，原单据的状态为“已修订”。",
                                        "提示:已生成修订单据“" + c + "”，原单据的状态为“已修订”。",
-                                       "提示:单据“" + a + "”已被修订为“" + c + "”，请修订最新的版本。"}));
+                                       "提示:单据“" + a + "”已被修订为“" + c + "”，请修订最新的版本。",
+                                       "提示:没有可以修订的单据。"}));
         QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE Estate = '已修订'"), 2);
         QCOMPARE(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = ?", {c}).toString(), b);
