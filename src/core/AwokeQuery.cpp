@@ -1,5 +1,6 @@
 #include "AwokeQuery.h"
 
+#include "BillRevision.h"
 #include "BillTypeFilter.h"
 #include "Dialect.h"
 #include "PeriodBounds.h"
@@ -46,6 +47,14 @@ AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
             where << column(rows, "ValidityDate") + QStringLiteral(" < ?");
             s.values << d.dateParam(*bounds.before);
         }
+    }
+    // A revised document's lines are offered again in its revision; a line without a stored
+    // document is still listed.
+    if (mode == AwokeMode::Lines) {
+        where << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 r WHERE %2 = %3 AND %4 = ?)")
+                     .arg(d.quote(QStringLiteral("T_Bill")), column(QStringLiteral("r"), "BillCode"),
+                          column(QStringLiteral("d"), "BillCode"), column(QStringLiteral("r"), "Estate"));
+        s.values << kEstateRevised;
     }
     if (!type.isEmpty()) {
         where << column(QStringLiteral("h"), "Identifier") + QStringLiteral(" = ?");

@@ -9,7 +9,8 @@ class Dialect;
 class TableObject;
 
 // The validity warnings: documents, or document lines, still in progress ("处理中"), whose validity
-// date falls in a period or lies anywhere. Widget-free, so tests run the statements directly.
+// date falls in a period or lies anywhere; the lines of a revised document ("已修订") are left out, as
+// its revision offers them again. Widget-free, so tests run the statements directly.
 
 enum class AwokeMode {
     Headers = 1, // T_Bill

@@ -57,6 +57,8 @@ std::vector<TableDef> build() {
         c.push_back(date("AuditDate"));
         c.push_back(text("SourceBill"));
         c.push_back(memo("Tmemo"));
+        // The code of the document this one revises; empty for a document that revises none.
+        c.push_back({QStringLiteral("RevisionOf"), K::Text, 50, {}, 4});
         t.push_back({QStringLiteral("T_Bill"), c});
     }
     {
@@ -203,6 +205,10 @@ std::vector<IndexDef> buildIndexes() {
         index("Post_Area", {"Province", "City"}, false, 2),
         // A second operator of the same name could never log in under it.
         index("Operator", {"Name"}, true, 2),
+        // The revision history walks from a document to the one that revises it.
+        index("T_Bill", {"RevisionOf"}, false, 4),
+        // The supplier-quotation comparison finds the documents copied from an inquiry.
+        index("T_BillDetail", {"CorrelativeCode"}, false, 4),
     };
 }
 

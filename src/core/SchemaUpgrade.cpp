@@ -1,8 +1,10 @@
 #include "SchemaUpgrade.h"
 
+#include "BillRevision.h"
 #include "ClearActions.h"
 #include "DbConnection.h"
 #include "Schema.h"
+#include "StoredKeys.h"
 #include "TransactionGuard.h"
 
 #include <QSqlQuery>
@@ -39,6 +41,22 @@ void renameDuplicateOperators(DbConnection& conn) {
     }
 }
 
+// The business state a revised document takes is shipped; a firm that already keeps a state of that
+// name keeps its own row as it is.
+void addRevisedState(DbConnection& conn) {
+    const Dialect& d = conn.dialect();
+    const QString table = d.quote(QStringLiteral("Other")), type = d.quote(QStringLiteral("Type")),
+                  name = d.quote(QStringLiteral("Name"));
+    const QString state = QString::fromUtf8(StoredKeys::Lookup::BusinessState);
+    if (conn.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(table, type, name),
+                  {state, kEstateRevised})
+            .next())
+        return;
+    conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                  .arg(table, type, name, d.quote(QStringLiteral("TMemo"))),
+              {state, kEstateRevised, QString()});
+}
+
 // The last step that changes rows only (no table, column or index names it).
 constexpr int kLastRowStep = 3;
 
@@ -51,6 +69,8 @@ void extraWork(DbConnection& conn, int version) {
     // is left exactly as it is.
     if (version == 3)
         ClearActions::addShippedWhereEmpty(conn, ClearActions::shipped());
+    if (version == 4)
+        addRevisedState(conn);
 }
 
 void runStep(DbConnection& conn, int version) {

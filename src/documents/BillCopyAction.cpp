@@ -9,22 +9,28 @@
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
-QString CopyShownBill(QWidget* parent, const QString& targetType) {
+QString StoredShownBill(QWidget* parent, const QString& action) {
     TfrmDM* dm = frmDM();
     if (NoAuthority(dm->UserAuthority, Rights::AddBill, parent))
         return {};
     TableObject* bills = dm->use(dm->tblT_Bill);
     TableObject* lines = dm->use(dm->tblT_BillDetail);
-    // Reloading would drop unsaved changes, and unsaved marks would not be copied.
+    // Reloading would drop unsaved changes, and only what is stored is copied.
     if (bills->state() != DataState::Browse || lines->state() != DataState::Browse) {
-        ShowInformation(parent, QStringLiteral("请先保存当前单据，再进行复制。"));
+        ShowInformation(parent, QStringLiteral("请先保存当前单据，再进行%1。").arg(action));
         return {};
     }
     const QString source = bills->isEmpty() ? QString() : bills->value(QStringLiteral("BillCode")).toString();
-    if (source.isEmpty()) {
-        ShowInformation(parent, QStringLiteral("没有可以复制的单据。"));
+    if (source.isEmpty())
+        ShowInformation(parent, QStringLiteral("没有可以%1的单据。").arg(action));
+    return source;
+}
+
+QString CopyShownBill(QWidget* parent, const QString& targetType) {
+    const QString source = StoredShownBill(parent, QStringLiteral("复制"));
+    if (source.isEmpty())
         return {};
-    }
+    TfrmDM* dm = frmDM();
 
     // The copy comes first: when it fails, the shared tables have not moved off the source.
     QString code;

@@ -16,6 +16,11 @@ class QWidget;
 // made current (reading it back failed, or another station deleted it at once).
 QString CopyShownBill(QWidget* parent, const QString& targetType);
 
+// The code of the document current in the header table when it may be copied or revised ("复制",
+// "修订" name the action in the refusals): the right to add documents is checked, and header and
+// lines hold no unsaved changes. Empty, with the refusal shown, otherwise.
+QString StoredShownBill(QWidget* parent, const QString& action);
+
 // Moves the navigator's grids onto the type's tab (or filters the header table to the type when no
 // navigator is registered), reloads header and lines and makes the stored document current. False,
 // with any error shown, when it could not be made current.

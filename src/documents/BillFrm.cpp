@@ -4,7 +4,9 @@
 #include "BillLinesGrid.h"
 #include "BillLinks.h"
 #include "CompareFrm.h"
+#include "BillReviseAction.h"
 #include "CopyMenu.h"
+#include "RevisionPanel.h"
 #include "core/BillRules.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
@@ -35,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -91,7 +94,7 @@ TfrmBill::TfrmBill(QWidget* parent)
     : RecordScreen(frmDM()->dsT_Bill, {kBrowse, kAdd, kEdit}, parent), BillFrmCaption(kBrowse) {
     g_bill = this;
     setObjectName(QStringLiteral("frmBill"));
-    resize(1200, 760); // the whole toolbar in one row
+    resize(1300, 760); // the whole toolbar in one row
 
     buildToolBar();
     QToolBar* bar = findChild<QToolBar*>();
@@ -104,7 +107,10 @@ TfrmBill::TfrmBill(QWidget* parent)
     middle->addWidget(buildDelivery(), 3);
     middle->addWidget(buildWork(), 2);
     headerLayout->addLayout(middle);
-    headerLayout->addWidget(buildRemark());
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(buildRemark(), 3);
+    bottom->addWidget(buildRevisions(), 2);
+    headerLayout->addLayout(bottom);
     chkAuditOrNot = new QCheckBox(QStringLiteral("是否审核"), this);
     chkAuditOrNot->setObjectName(QStringLiteral("chkAuditOrNot"));
     chkAuditOrNot->setVisible(false);
@@ -146,6 +152,9 @@ TfrmBill::TfrmBill(QWidget* parent)
     connect(table(), &TableObject::currentChanged, this, [this] {
         updateAuditCaption();
         showCass();
+        // The navigator moves the shared table too: the history is read only for the open editor.
+        if (isVisible())
+            RunGuarded(this, [this] { showRevisions(); });
     });
     connect(table(), &TableObject::stateChanged, this, [this] { showCass(); });
     updateLinesEditable();
@@ -181,6 +190,8 @@ TfrmBill::~TfrmBill() {
 
 void TfrmBill::buildToolBar() {
     QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
+    // Small icons keep every entry in one row of the window's width.
+    bar->setIconSize(QSize(16, 16));
     QStyle* st = style();
     // The button sits between "编辑" and "删除"; each entry copies the shown document into a type.
     btnCopy =
@@ -191,6 +202,10 @@ void TfrmBill::buildToolBar() {
     pmCopy->setObjectName(QStringLiteral("pmCopy"));
     btnCopy->setMenu(pmCopy);
     instantPopup(bar, btnCopy);
+    btnRevise = AddToolAction(bar, "btnRevise", QStringLiteral("修订&R"),
+                              st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    bar->removeAction(btnRevise);
+    bar->insertAction(btnDel, btnRevise);
     btnCompare = AddToolAction(bar, "btnCompare", QStringLiteral("供应报价比较&B"),
                                st->standardIcon(QStyle::SP_FileDialogListView));
     bar->removeAction(btnCompare);
@@ -230,11 +245,12 @@ void TfrmBill::buildToolBar() {
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
-    setStateActions({btnNew, btnEdit, btnCopy, btnCompare, btnDel, btnFirst, btnPrior, btnNext, btnLast,
+    setStateActions({btnNew, btnEdit, btnCopy, btnRevise, btnCompare, btnDel, btnFirst, btnPrior, btnNext, btnLast,
                      btnPrint, btnQuit},
                     {btnSave, btnCancel, btnAddLine, btnDelLine});
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
+    connect(btnRevise, &QAction::triggered, this, Guarded(this, &TfrmBill::btnReviseClick));
     connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelClick));
     connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmBill::btnSaveClick));
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnCancelClick));
@@ -398,6 +414,28 @@ QWidget* TfrmBill::buildRemark() {
     return box;
 }
 
+QWidget* TfrmBill::buildRevisions() {
+    m_revisions = new RevisionPanel(this);
+    m_tabOrder << m_revisions->list();
+    connect(m_revisions, &RevisionPanel::chosen, this, Guarded(this, &TfrmBill::showRevision));
+    return m_revisions;
+}
+
+void TfrmBill::showRevisions() {
+    const bool shown = table()->isActive() && !table()->isEmpty();
+    m_revisions->showChain(*frmDM()->conQ,
+                           shown ? table()->value(QStringLiteral("BillCode")).toString() : QString());
+}
+
+void TfrmBill::showRevision(const QString& code) {
+    if (editing())
+        return;
+    if (!table()->locate({QStringLiteral("BillCode")}, {code}))
+        ShowInformation(
+            this, QStringLiteral("单据“%1”不在当前的单据列表中（可能已被删除），请刷新后再查看。").arg(code));
+    updateAuditCaption();
+}
+
 TableObject* TfrmBill::lines() const {
     return frmDM()->tblT_BillDetail;
 }
@@ -438,6 +476,18 @@ void TfrmBill::copyTo(const QString& type) {
     enterState(Mode::Add);
     updateAuditCaption();
     edtSourceBill->setFocus();
+}
+
+void TfrmBill::btnReviseClick() {
+    if (editing())
+        return;
+    const QString code = ReviseShownBill(this);
+    if (code.isEmpty())
+        return;
+    enterState(Mode::Browse);
+    updateAuditCaption();
+    showRevisions();
+    ShowInformation(this, QStringLiteral("已生成修订单据“%1”，原单据的状态为“已修订”。").arg(code));
 }
 
 void TfrmBill::btnCompareClick() {
@@ -483,6 +533,7 @@ void TfrmBill::showEvent(QShowEvent* event) {
 
 void TfrmBill::showing(Mode mode) {
     updateAuditCaption();
+    showRevisions();
     updateLinesEditable();
     showCass();
     fillPickLists();

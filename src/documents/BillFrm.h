@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QToolButton;
+class RevisionPanel;
 class TableObject;
 
 // The document editor: one quotation document of the current type (header fields above, its lines
@@ -47,6 +48,8 @@ public:
     // Copies the shown document with its marked lines into a new document of the type and shows it
     // in "新增"; the shown document stays when the copy is refused or fails.
     void copyTo(const QString& type);
+    // Revises the shown document into a new one of the same type and browses the revision.
+    void btnReviseClick();
     void done(int result) override;
 
 protected:
@@ -59,6 +62,10 @@ private:
     QWidget* buildDelivery();
     QWidget* buildWork();
     QWidget* buildRemark();
+    QWidget* buildRevisions();
+    // The history of the current document; browsing, an entry of it is shown on activation.
+    void showRevisions();
+    void showRevision(const QString& code);
     void buildToolBar();
     // The state text, the caption and what may be typed into.
     void enterState(Mode mode);
@@ -79,6 +86,7 @@ private:
     QAction* btnNew;
     QAction* btnEdit;
     QAction* btnCopy;
+    QAction* btnRevise;
     QAction* btnCompare;
     QAction* btnDel;
     QAction* btnSave;
@@ -117,6 +125,7 @@ private:
     // The lookup type each reloading combo lists.
     QList<std::pair<QComboBox*, QString>> m_lookupCombos;
     BillLinesGrid* grdDetail;
+    RevisionPanel* m_revisions;
     QList<QWidget*> m_tabOrder; // the fields and their buttons as laid out
 };
 

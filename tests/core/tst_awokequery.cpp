@@ -8,7 +8,8 @@
 #include <algorithm>
 
 // The statements of the validity warnings on both engines, over a fixture of documents and lines that
-// straddle a period (2026-12-01 to 2026-12-12) in several statuses and types.
+// straddle a period (2026-12-01 to 2026-12-12) in several statuses and types, and a revised document
+// whose line is still in progress.
 class TestAwokeQuery : public EngineTest {
     Q_OBJECT
 
@@ -42,6 +43,8 @@ private:
         header("BJ-2", "已完成", at(12, 5));
         header("GB-1", "处理中", QDateTime());
         header("GB-2", QString(), at(12, 5));
+        // A revised document, in both modes left out: its revision offers it again.
+        header("KX-7", "已修订", at(12, 5));
         line("KX-1", "甲", "处理中", at(12, 12, 23, 59, 59));
         line("KX-1", "乙", "已完成", at(12, 5));
         line("KX-3", "丙", "处理中", at(12, 2)); // the line's own date counts, not its document's
@@ -49,6 +52,7 @@ private:
         line("XG-1", "戊", "处理中", at(12, 6));
         line("BJ-2", "己", "处理中", at(12, 7)); // the line's own status counts
         line("GB-1", "庚", "处理中", QDateTime());
+        line("KX-7", "辛", "处理中", at(12, 5));
     }
     // The listed rows' key (BillCode for documents, GoodsName for lines), sorted.
     QStringList run(const AwokeStatement& s, AwokeMode mode) {

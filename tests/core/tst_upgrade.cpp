@@ -62,6 +62,28 @@ private:
         QSqlQuery q = m_conn->exec(sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
+    // A database of an earlier version made from this build's: what later steps add is taken away
+    // again (shipped rows of the later steps too), and the version set back.
+    void makeVersion(int version, bool withRows) {
+        const Dialect& d = m_conn->dialect();
+        m_conn->inTransaction([&] {
+            if (withRows)
+                DatabaseBuilder::build(*m_conn, TestDb::shippedRowsPath());
+            else
+                DatabaseBuilder::createSchema(*m_conn);
+            for (const IndexDef& i : Schema::indexes())
+                if (i.since > version)
+                    m_conn->exec("DROP INDEX " + d.quote(i.name()));
+            for (const TableDef& t : Schema::tables())
+                for (const ColumnDef& c : t.columns)
+                    if (c.since > version)
+                        m_conn->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                                         .arg(d.quote(t.name), d.quote(c.name)));
+            if (version < 4)
+                m_conn->exec("DELETE FROM Other WHERE Type = '业务状态' AND Name = '已修订'");
+            m_conn->exec("UPDATE SchemaVersion SET Version = ?", {version});
+        });
+    }
     void addRowsOfTheOldBuild() {
         m_conn->exec(
             "INSERT INTO T_Bill (BillCode, Identifier, CoutName, addDate) VALUES ('BJ-1', 'BJ', '客户', ?)",
@@ -164,8 +186,7 @@ private slots:
         if (from == 1) {
             TestDb::createPreviousBuildSchema(*m_conn);
         } else {
-            m_conn->inTransaction([&] { DatabaseBuilder::createSchema(*m_conn); });
-            m_conn->exec("UPDATE SchemaVersion SET Version = 2");
+            makeVersion(2, false);
         }
         if (ownRow)
             m_conn->exec(
@@ -188,6 +209,64 @@ private slots:
         while (q.next())
             stored << row(q.value(0).toString(), q.value(1).toBool(), q.value(2).toString());
         QCOMPARE(stored, expected);
+    }
+
+    // Version 4 adds the link of a revision to the document it revises and the state "已修订": every
+    // row stays, and a firm's own state of that name is not doubled.
+    void version3GainsTheRevisionLink_data() {
+        QTest::addColumn<bool>("ownRevisedState");
+        QTest::newRow("shipped states") << false;
+        QTest::newRow("own 已修订") << true;
+    }
+    void version3GainsTheRevisionLink() {
+        QFETCH(bool, ownRevisedState);
+        makeVersion(3, true);
+        QVERIFY(!columnsOfTables(*m_conn).join(u' ').contains("revisionof"));
+        if (ownRevisedState)
+            m_conn->exec("INSERT INTO Other (Type, Name, TMemo) VALUES ('业务状态', '已修订', '自己的')");
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier, Estate, SourceBill, addDate) VALUES "
+                     "('BJ-1', 'BJ', '已报价', 'PO-7', ?)",
+                     {m_conn->dialect().dateParam(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))});
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price, CorrelativeCode) VALUES "
+                     "('BJ-1', '货物', 12.5, 'GB-1')");
+        m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES ('zhang', 'x')");
+        auto rows = [&](const QString& table) {
+            QSqlQuery q = m_conn->exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(table));
+            QStringList out;
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    if (q.record().fieldName(i).compare("RevisionOf", Qt::CaseInsensitive) != 0)
+                        cells << q.value(i).toString();
+                out << cells.join(u'|');
+            }
+            return out;
+        };
+        const QStringList tables{"T_Bill", "T_BillDetail", "Operator", "Other", "ClearData", "FieldShow"};
+        QMap<QString, QStringList> before;
+        for (const QString& t : tables)
+            before[t] = rows(t);
+
+        QCOMPARE(SchemaUpgrade::upgrade(*m_conn), 3);
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), 4);
+        TestDb::Fresh fresh(server(), TestDb::Content::Schema);
+        QCOMPARE(columnsOfTables(*m_conn), columnsOfTables(fresh.conn()));
+        QCOMPARE(indexNames(*m_conn), indexNames(fresh.conn()));
+        QVERIFY(indexNames(*m_conn).contains("ix_t_bill_revisionof"));
+
+        // Every row kept as it was; the one state added after the others, or the firm's own kept.
+        for (const QString& t : tables) {
+            QStringList expected = before[t];
+            const QStringList after = rows(t);
+            if (t == "Other" && !ownRevisedState) {
+                QCOMPARE(after.size(), expected.size() + 1);
+                QVERIFY2(after.last().contains("|业务状态|已修订|"), qPrintable(after.last()));
+                expected << after.last();
+            }
+            QCOMPARE(after, expected);
+        }
+        QCOMPARE(count("SELECT count(*) FROM Other WHERE Type = '业务状态' AND Name = '已修订'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM T_Bill WHERE RevisionOf IS NULL"), 1);
     }
 
     void failedStepChangesNothing() {

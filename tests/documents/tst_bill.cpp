@@ -22,8 +22,10 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 // The document editor as the navigator opens it, on both engines: creating, cancelling, editing,
@@ -221,6 +223,7 @@ private slots:
         QCOMPARE(q.value(4).toString(), QString("admin"));
         QCOMPARE(q.value(5).toString(), QString("处理中"));
         QCOMPARE(q.value(6).toDouble(), 0.0);
+        QVERIFY(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = ?", {code}).isNull()); // no revision
     }
 
     // "取消&C" of a new document takes it away with its stored lines: the next new document gets the
@@ -436,6 +439,85 @@ private slots:
         QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
     }
 
+    // "修订&R" browses the revision at once, twice over; "修订历史" lists the chain with the shown one
+    // bold, and an entry activated (double-click, Enter) is shown, except while editing. A revised
+    // document is not revised again, and stays printable.
+    void revising() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲", 2);
+        m_other->exec("UPDATE T_Bill SET Estate = '已报价', SourceBill = 'PO-1'");
+        current("BJ-2026-11-30-0001");
+        const QString a = "BJ-2026-11-30-0001", b = "BJ-2026-11-30-0002", c = "BJ-2026-11-30-0003";
+        QStringList history, afterFirst, bold;
+        QString caption, shownAfterDoubleClick, shownAfterEnter, shownWhileEditing, reference;
+        int shownLines = -1, historyBefore = -1;
+        bool printable = false;
+        open("BJ", "浏览", [&] {
+            auto* list = child<QListWidget>("lstRevisions");
+            auto entries = [&] {
+                QStringList out;
+                for (int i = 0; i < list->count(); ++i)
+                    out << list->item(i)->data(Qt::UserRole).toString() +
+                               (list->item(i)->font().bold() ? "*" : "");
+                return out;
+            };
+            historyBefore = list->count();
+            action("btnRevise")->trigger();
+            caption = bill()->windowTitle();
+            QVERIFY(browsing());
+            afterFirst << box("edtBillCode")->text() << entries().join(',');
+            shownLines = lines()->recordCount();
+            reference = box("edtSourceBill")->text();
+            action("btnRevise")->trigger();
+            history = entries();
+
+            // A double-click comes after the click of its first press, as a mouse sends it.
+            const QPoint first = list->visualItemRect(list->item(0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+            shownAfterDoubleClick = box("edtBillCode")->text();
+            printable = action("btnPrint")->isEnabled();
+            action("btnRevise")->trigger(); // refused: revised already
+            list->setCurrentRow(1);
+            QTest::keyClick(list, Qt::Key_Return);
+            shownAfterEnter = box("edtBillCode")->text();
+            bold = entries();
+
+            action("btnEdit")->trigger();
+            list->setCurrentRow(2);
+            QTest::keyClick(list, Qt::Key_Return);
+            shownWhileEditing = box("edtBillCode")->text();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(historyBefore, 0); // a document never revised has no history
+        QCOMPARE(afterFirst, (QStringList{b, a + "," + b + "*"}));
+        QCOMPARE(caption,
+                 "浏览" + query("SELECT BillName FROM Dict_Bill WHERE Identifier = 'BJ'").toString());
+        QCOMPARE(shownLines, 2);
+        QCOMPARE(reference, QString("PO-1"));
+        QCOMPARE(history, (QStringList{a, b, c + "*"}));
+        QCOMPARE(shownAfterDoubleClick, a);
+        QVERIFY(printable);
+        QCOMPARE(shownAfterEnter, b);
+        QCOMPARE(bold, (QStringList{a, b + "*", c}));
+        QCOMPARE(shownWhileEditing, b);
+        // Nothing shown (no inquiry at all): nothing to revise.
+        open("KX", "浏览", [&] {
+            action("btnRevise")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts(), (QStringList{"提示:已生成修订单据“" + b + "”，原单据的状态为“已修订”。",
+                                       "提示:已生成修订单据“" + c + "”，原单据的状态为“已修订”。",
+                                       "提示:单据“" + a + "”已被修订为“" + c + "”，请修订最新的版本。",
+                                       "提示:没有可以修订的单据。"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE Estate = '已修订'"), 2);
+        QCOMPARE(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = ?", {c}).toString(), b);
+        QCOMPARE(query("SELECT Estate FROM T_Bill WHERE BillCode = ?", {c}).toString(), QString("处理中"));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {c}), 2);
+    }
+
     // A copy that is stored but cannot be shown (reading the documents back fails) leaves the editor
     // browsing the source: "新增" on the source would let "取消&C" delete the source document.
     void aCopyNotShownLeavesTheSourceAlone() {
@@ -597,6 +679,7 @@ private slots:
         QTest::newRow("new") << "btnNew" << Rights::AddBill.group << Rights::AddBill.position;
         QTest::newRow("edit") << "btnEdit" << Rights::EditBill.group << Rights::EditBill.position;
         QTest::newRow("delete") << "btnDel" << Rights::DeleteBill.group << Rights::DeleteBill.position;
+        QTest::newRow("revise") << "btnRevise" << Rights::AddBill.group << Rights::AddBill.position;
         QTest::newRow("audit") << "btnAudit" << Rights::AuditBill.group << Rights::AuditBill.position;
         QTest::newRow("print") << "mniPrint01" << Rights::PrintBill.group << Rights::PrintBill.position;
         QTest::newRow("export lines")
@@ -826,7 +909,23 @@ private slots:
             QVERIFY(at("edtOurFax") < at("cbbDeliverMode"));
             QVERIFY(at("btnResetCass") < at("cbbOperation"));
             QVERIFY(at("edtAuditName") < at("memTmemo"));
-            QCOMPARE(at("grdDetail"), at("memTmemo") + 1);
+            QCOMPARE(at("lstRevisions"), at("memTmemo") + 1);
+            QCOMPARE(at("grdDetail"), at("lstRevisions") + 1);
+            action("btnQuit")->trigger();
+        });
+    }
+
+    // At its opening size the toolbar shows every entry in one row: none folds away behind the
+    // overflow button, where neither a click nor the eye finds it.
+    void wholeToolBarShown() {
+        start();
+        open("KX", "浏览", [&] {
+            auto* bar = bill()->findChild<QToolBar*>();
+            QVERIFY(bar);
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator())
+                    QVERIFY2(bar->widgetForAction(a) && bar->widgetForAction(a)->isVisible(),
+                             qPrintable(a->objectName()));
             action("btnQuit")->trigger();
         });
     }

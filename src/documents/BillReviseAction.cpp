@@ -1,0 +1,41 @@
+#include "BillReviseAction.h"
+
+#include "BillCopyAction.h"
+
+#include "core/BillRevision.h"
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "widgets/DMFrm.h"
+#include "widgets/Seams.h"
+#include "widgets/SlotGuard.h"
+
+QString ReviseShownBill(QWidget* parent) {
+    const QString source = StoredShownBill(parent, QStringLiteral("修订"));
+    if (source.isEmpty())
+        return {};
+    TfrmDM* dm = frmDM();
+    TableObject* bills = dm->use(dm->tblT_Bill);
+    if (bills->value(QStringLiteral("Estate")).toString() == kEstateRevised) {
+        QString latest;
+        RunGuarded(parent, [&] { latest = LatestRevision(*dm->conQ, source); });
+        ShowInformation(
+            parent, latest.isEmpty()
+                        ? QStringLiteral("单据“%1”已被修订，请修订最新的版本。").arg(source)
+                        : QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(source, latest));
+        return {};
+    }
+
+    QString code;
+    if (!RunGuarded(parent, [&] {
+            code = ReviseBill(*dm->conQ, source, CurrentSession().businessDate.date(), appClock().now(),
+                              CurrentSession().operatorName);
+        }))
+        return {};
+
+    // The revision is stored; showing it can fail only in reading it back.
+    if (!ShowStoredBill(parent, bills->value(QStringLiteral("Identifier")).toString(), code)) {
+        ShowInformation(parent, QStringLiteral("已修订为单据“%1”，但没能显示它，请刷新后再查看。").arg(code));
+        return {};
+    }
+    return code;
+}
