@@ -3,8 +3,8 @@
 #include "BillCopyAction.h"
 #include "BillLinesGrid.h"
 #include "BillLinks.h"
-#include "CompareFrm.h"
 #include "BillReviseAction.h"
+#include "CompareFrm.h"
 #include "CopyMenu.h"
 #include "RevisionPanel.h"
 #include "core/BillRules.h"
@@ -245,8 +245,8 @@ void TfrmBill::buildToolBar() {
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
-    setStateActions({btnNew, btnEdit, btnCopy, btnRevise, btnCompare, btnDel, btnFirst, btnPrior, btnNext, btnLast,
-                     btnPrint, btnQuit},
+    setStateActions({btnNew, btnEdit, btnCopy, btnRevise, btnCompare, btnDel, btnFirst, btnPrior, btnNext,
+                     btnLast, btnPrint, btnQuit},
                     {btnSave, btnCancel, btnAddLine, btnDelLine});
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
