@@ -102,3 +102,31 @@ int MakeBenchGoodsDatabase(const char* file, const char* shippedRows, int rows) 
     AddBenchGoods(conn, rows);
     return 0;
 }
+
+bool OpenBenchDb(DbConnection& conn, const QString& where) {
+    ConnectionSettings settings = ConnectionSettings::embedded(where);
+    if (where.startsWith(QLatin1String("pg:")))
+        settings = ConnectionSettings::server(
+            qEnvironmentVariable("QUOTATION_TEST_PGHOST") + u':' +
+                qEnvironmentVariable("QUOTATION_TEST_PGPORT", QStringLiteral("5432")),
+            where.mid(3), qEnvironmentVariable("QUOTATION_TEST_PGUSER"),
+            qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD"));
+    QString error;
+    if (conn.open(settings, &error))
+        return true;
+    std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
+    return false;
+}
+
+int OpenNewBenchDb(DbConnection& conn, const char* where, const char* shippedRows) {
+    const QString name = QString::fromLocal8Bit(where);
+    if (name.startsWith(QLatin1String("pg:"))) {
+        if (!OpenBenchDb(conn, name))
+            return 1;
+        DatabaseBuilder::build(conn, QString::fromLocal8Bit(shippedRows));
+        return 0;
+    }
+    if (int failed = MakeBenchGoodsDatabase(where, shippedRows, 1000))
+        return failed;
+    return OpenBenchDb(conn, name) ? 0 : 1;
+}

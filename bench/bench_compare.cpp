@@ -27,33 +27,10 @@ const QString kInquiry = QStringLiteral("KX-2026-12-01-0001");
 constexpr int kLines = 500;
 constexpr int kSuppliers = 10;
 
-bool openDb(DbConnection& conn, const QString& where) {
-    ConnectionSettings settings = ConnectionSettings::embedded(where);
-    if (where.startsWith(QLatin1String("pg:")))
-        settings = ConnectionSettings::server(
-            qEnvironmentVariable("QUOTATION_TEST_PGHOST") + u':' +
-                qEnvironmentVariable("QUOTATION_TEST_PGPORT", QStringLiteral("5432")),
-            where.mid(3), qEnvironmentVariable("QUOTATION_TEST_PGUSER"),
-            qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD"));
-    QString error;
-    if (conn.open(settings, &error))
-        return true;
-    std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
-    return false;
-}
-
 int makeDatabase(const char* file, const char* shippedRows) {
-    const QString where = QString::fromLocal8Bit(file);
     DbConnection conn;
-    if (where.startsWith(QLatin1String("pg:"))) {
-        if (!openDb(conn, where))
-            return 1;
-        DatabaseBuilder::build(conn, QString::fromLocal8Bit(shippedRows));
-    } else if (int failed = MakeBenchGoodsDatabase(file, shippedRows, 1000)) {
+    if (int failed = OpenNewBenchDb(conn, file, shippedRows))
         return failed;
-    } else if (!openDb(conn, where)) {
-        return 1;
-    }
     // Other documents around it, as in a database in use.
     AddBenchBills(conn, 10000);
     AddBenchLines(conn, 200000);
@@ -116,7 +93,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     DbConnection conn;
-    if (!openDb(conn, QString::fromLocal8Bit(argv[1])))
+    if (!OpenBenchDb(conn, QString::fromLocal8Bit(argv[1])))
         return 1;
     const int rounds = std::atoi(argv[2]);
     try {

@@ -38,21 +38,6 @@ DetailQueryRequest request(const char* which) {
             DetailQueryKind::Goods};
 }
 
-bool openDb(DbConnection& conn, const QString& where) {
-    ConnectionSettings settings = ConnectionSettings::embedded(where);
-    if (where.startsWith(QLatin1String("pg:")))
-        settings = ConnectionSettings::server(
-            qEnvironmentVariable("QUOTATION_TEST_PGHOST") + u':' +
-                qEnvironmentVariable("QUOTATION_TEST_PGPORT", QStringLiteral("5432")),
-            where.mid(3), qEnvironmentVariable("QUOTATION_TEST_PGUSER"),
-            qEnvironmentVariable("QUOTATION_TEST_PGPASSWORD"));
-    QString error;
-    if (conn.open(settings, &error))
-        return true;
-    std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(error));
-    return false;
-}
-
 // The statement with its values written in, as the tools take it.
 QString inlined(const DetailQueryStatement& s) {
     QString sql;
@@ -68,18 +53,9 @@ QString inlined(const DetailQueryStatement& s) {
 }
 
 int makeDatabase(const char* file, const char* shippedRows) {
-    const QString where = QString::fromLocal8Bit(file);
     DbConnection conn;
-    if (where.startsWith(QLatin1String("pg:"))) {
-        // An empty server database made by the script.
-        if (!openDb(conn, where))
-            return 1;
-        DatabaseBuilder::build(conn, QString::fromLocal8Bit(shippedRows));
-    } else if (int failed = MakeBenchGoodsDatabase(file, shippedRows, 1000)) {
+    if (int failed = OpenNewBenchDb(conn, file, shippedRows))
         return failed;
-    } else if (!openDb(conn, where)) {
-        return 1;
-    }
     AddBenchBills(conn, 50000);
     AddBenchLines(conn, 1000000);
     return 0;
@@ -100,7 +76,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     DbConnection conn;
-    if (!openDb(conn, QString::fromLocal8Bit(argv[argc - 2])))
+    if (!OpenBenchDb(conn, QString::fromLocal8Bit(argv[argc - 2])))
         return 1;
     const DetailQueryRequest r = request(argv[argc - 1]);
     if (printSql) {
