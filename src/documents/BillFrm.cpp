@@ -234,7 +234,7 @@ void TfrmBill::buildToolBar() {
     // The captions are read once: a change in the print-menu editor shows after a restart.
     const QStringList captions = UnitRWini::ReadPBillMenu();
     for (int i = 1; i <= 8; ++i) {
-        QAction* a = pmPrint->addAction(captions.value(i - 1));
+        QAction* a = AddCaptionedEntry(pmPrint, captions.value(i - 1));
         a->setObjectName(QStringLiteral("mniPrint%1").arg(i, 2, 10, QLatin1Char('0')));
         SetPrintTemplate(a, printTemplate(i));
         connect(a, &QAction::triggered, this, Guarded(this, [this, i] { printEntry(i); }));

@@ -17,6 +17,7 @@
 #include "widgets/FieldBinder.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,7 +235,7 @@ void TfrmCout::buildPrintMenu() {
         sub->setObjectName(QStringLiteral("mni%1").arg(QString::fromLatin1(stem)));
         int n = 0;
         for (const WaybillEntry& e : WaybillEntries(QString::fromLatin1(stem))) {
-            QAction* a = sub->addAction(e.caption);
+            QAction* a = AddCaptionedEntry(sub, e.caption);
             a->setObjectName(
                 QStringLiteral("mni%1%2").arg(QString::fromLatin1(stem)).arg(++n, 2, 10, QLatin1Char('0')));
             connect(a, &QAction::triggered, this, Guarded(this, [report = e.report] { ShowReport(report); }));

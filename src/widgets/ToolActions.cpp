@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 
@@ -47,4 +48,10 @@ QToolBar* AddRecordToolBar(QWidget* screen, QAction*& btnNew, QAction*& btnEdit,
     btnSave = record.btnSave;
     btnCancel = record.btnCancel;
     return bar;
+}
+
+QAction* AddCaptionedEntry(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setSeparator(caption == QLatin1String("-"));
+    return a;
 }

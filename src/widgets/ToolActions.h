@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -27,3 +28,6 @@ QToolBar* AddRecordToolBar(QWidget* screen, QAction*& btnNew, QAction*& btnEdit,
                            QAction*& btnSave, QAction*& btnCancel);
 // "退出&Q" (btnQuit).
 QAction* AddQuitButton(QToolBar* bar);
+
+// A print entry whose caption comes from the settings; the caption "-" draws a separator instead.
+QAction* AddCaptionedEntry(QMenu* menu, const QString& caption);

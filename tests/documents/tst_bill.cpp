@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
@@ -911,6 +912,20 @@ private slots:
             QVERIFY(at("edtAuditName") < at("memTmemo"));
             QCOMPARE(at("lstRevisions"), at("memTmemo") + 1);
             QCOMPARE(at("grdDetail"), at("lstRevisions") + 1);
+            action("btnQuit")->trigger();
+        });
+    }
+
+    // The print entries take their captions from the settings; the caption "-" draws a separator.
+    void printMenuSeparator() {
+        start("[PBillMenu]\nBill01=报价单\nBill03=-\n");
+        open("KX", "浏览", [&] {
+            auto* menu = bill()->findChild<QMenu*>("pmPrint");
+            QVERIFY(menu);
+            QCOMPARE(menu->findChild<QAction*>("mniPrint01")->text(), QString("报价单"));
+            QVERIFY(!menu->findChild<QAction*>("mniPrint01")->isSeparator());
+            QVERIFY(menu->findChild<QAction*>("mniPrint03")->isSeparator());
+            QVERIFY(!menu->findChild<QAction*>("mniPrint04")->isSeparator()); // an empty caption stays
             action("btnQuit")->trigger();
         });
     }

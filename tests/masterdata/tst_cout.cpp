@@ -114,7 +114,8 @@ class TestCout : public QObject {
 private slots:
     void init() {
         m_fx.prepare();
-        m_fx.writeIni("[ConnectMode]\nConnectMode=Access\n[PrintMenu]\nYeWu01=顺丰业务\nCaiWu10=EMS财务\n");
+        m_fx.writeIni(
+            "[ConnectMode]\nConnectMode=Access\n[PrintMenu]\nYeWu01=顺丰业务\nYeWu03=-\nCaiWu10=EMS财务\n");
         m_program = m_fx.startLoggedIn();
         m_sortSteps = nullptr;
     }
@@ -402,6 +403,7 @@ private slots:
 
     void waybillMenu() {
         QStringList business, finance;
+        QList<int> separators;
         QString shown;
         openCout(TfrmCout::browseCaption(), [&](QDialog* d) {
             QMenu* menu = child<QPushButton>(d, "btnPrint")->menu();
@@ -409,8 +411,11 @@ private slots:
             QCOMPARE(menu->actions().size(), 2);
             QCOMPARE(menu->actions()[0]->text(), QString("向业务投送快递"));
             QCOMPARE(menu->actions()[1]->text(), QString("向财务投送快递"));
-            for (QAction* a : menu->actions()[0]->menu()->actions())
+            for (QAction* a : menu->actions()[0]->menu()->actions()) {
+                if (a->isSeparator())
+                    separators << business.size();
                 business << a->text();
+            }
             for (QAction* a : menu->actions()[1]->menu()->actions())
                 finance << a->text();
             // The shipped template, run over this contact and the firm: no error box.
@@ -424,6 +429,8 @@ private slots:
         QCOMPARE(finance.size(), 10);
         QCOMPARE(business[0], QString("顺丰业务"));
         QCOMPARE(business[1], QString()); // an empty key gives an empty caption
+        QVERIFY(separators.contains(2));  // the caption "-" draws a separator
+        QCOMPARE(separators.size(), 1);
         QCOMPARE(finance[9], QString("EMS财务"));
         QVERIFY(m_fx.seams->modalShown.contains("frmPreview"));
         QVERIFY(m_fx.seams->messages.isEmpty());
