@@ -13,6 +13,7 @@
 #include "widgets/FieldBinder.h"
 #include "widgets/GridExport.h"
 #include "widgets/GridLayout.h"
+#include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
@@ -277,7 +278,9 @@ void TfrmRptQuotation::btnPictureClick() {
         return;
     const QString extension =
         filter.contains(QStringLiteral("pdf")) ? QStringLiteral(".pdf") : QStringLiteral(".png");
-    const QString file = chosen.endsWith(extension, Qt::CaseInsensitive) ? chosen : chosen + extension;
+    const QString file = SaveTargetWithExtension(this, chosen, extension);
+    if (file.isEmpty())
+        return;
     QString error;
     if (!m_summary->saveCharts(file, &error))
         ShowError(this, error);

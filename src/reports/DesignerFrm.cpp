@@ -9,6 +9,7 @@
 #include "reportcore/ExpressionCheck.h"
 #include "reportcore/TemplateWriter.h"
 #include "widgets/BackgroundTask.h"
+#include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
@@ -540,11 +541,11 @@ bool TfrmRPDesigner::save() {
 bool TfrmRPDesigner::saveAs() {
     const QString dir = m_file.isEmpty() ? QDir(AppPaths::programDir()).filePath(QStringLiteral("Reports"))
                                          : QFileInfo(m_file).path();
-    QString path = seams().saveFileName(this, QStringLiteral("报表模板另存为"), dir, kFilter, nullptr);
+    const QString path = SaveTargetWithExtension(
+        this, seams().saveFileName(this, QStringLiteral("报表模板另存为"), dir, kFilter, nullptr),
+        QStringLiteral(".fr3"));
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".fr3");
     return saveTo(path);
 }
 

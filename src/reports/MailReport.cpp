@@ -9,6 +9,7 @@
 #include "widgets/BackgroundTask.h"
 #include "widgets/DMFrm.h"
 #include "widgets/MainWindowBase.h"
+#include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
@@ -48,18 +49,13 @@ QList<MarkedEntry> markedEntries(const QMenu* menu) {
 // Copies the attachment to a place the user names; the old file there stays whole until the copy is.
 void savePdfElsewhere(QWidget* screen, const QString& pdf) {
     const QString name = QFileInfo(pdf).fileName();
-    QString target = seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
-                                          QDir::current().filePath(name), kPdfFilter, nullptr);
+    const QString target =
+        SaveTargetWithExtension(screen,
+                                seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
+                                                     QDir::current().filePath(name), kPdfFilter, nullptr),
+                                QStringLiteral(".pdf"));
     if (target.isEmpty())
         return;
-    if (!target.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        target += QStringLiteral(".pdf");
-        // The dialog confirmed the name typed, not this one.
-        if (QFileInfo::exists(target) &&
-            !AskQuestion(screen,
-                         QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(target))))
-            return;
-    }
     QFile in(pdf);
     QSaveFile out(target);
     bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 
 #include "reportcore/ReportExport.h"
 #include "widgets/BackgroundTask.h"
+#include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
@@ -163,11 +164,10 @@ void TfrmPreview::print() {
 
 void TfrmPreview::exportAs(const QString& caption, const QString& filter, const QString& extension,
                            const Writer& write) {
-    QString file = seams().saveFileName(this, caption, QDir::current().path(), filter, nullptr);
+    const QString file = SaveTargetWithExtension(
+        this, seams().saveFileName(this, caption, QDir::current().path(), filter, nullptr), extension);
     if (file.isEmpty())
         return;
-    if (!file.endsWith(extension, Qt::CaseInsensitive))
-        file += extension;
     QString error, warning;
     bool written = false;
     // The pages are only read meanwhile: the preview paints from them as well.

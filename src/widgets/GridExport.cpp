@@ -1,5 +1,7 @@
 #include "GridExport.h"
 
+#include "SaveTarget.h"
+
 #include "DataGrid.h"
 #include "FieldBinder.h"
 #include "TableModel.h"
@@ -81,7 +83,9 @@ void ExportTableTo(QWidget* parent, const ExportTable& table, const QString& def
     if (chosen.isEmpty())
         return;
     const auto format = static_cast<ExportFormat>(std::max<qsizetype>(0, filters.indexOf(selected)));
-    const QString file = ExportFileName(chosen, format);
+    const QString file = ConfirmSaveTarget(parent, chosen, ExportFileName(chosen, format));
+    if (file.isEmpty())
+        return;
     QString error;
     QString warning;
     bool ok = false;

@@ -8,6 +8,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
 #include "widgets/GridExport.h"
+#include "widgets/SaveTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -439,6 +440,42 @@ private slots:
         QVERIFY(TestDb::readBytes(file).size() > 1024);
     }
 
+    // The save dialog confirms replacing the name typed; a file that exists only under the name with
+    // the extension added is replaced only when the user says so.
+    void appendedExtensionAsksBeforeReplacing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("written"); // empty: nothing is written
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("extension typed, file exists") << "a.pdf" << true << 0 << "a.pdf" << false;
+        QTest::newRow("extension typed in capitals") << "a.PDF" << false << 0 << "a.PDF" << false;
+        QTest::newRow("added, no such file") << "a" << false << 0 << "a.pdf" << false;
+        QTest::newRow("added over a file, yes") << "a" << true << int(QMessageBox::Yes) << "a.pdf" << true;
+        QTest::newRow("added over a file, no") << "a" << true << int(QMessageBox::No) << "" << true;
+        QTest::newRow("cancelled") << "" << false << 0 << "" << false;
+    }
+    void appendedExtensionAsksBeforeReplacing() {
+        QFETCH(QString, typed);
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(QString, written);
+        QFETCH(bool, asked);
+        FakeSeams* seams = FakeSeams::install();
+        if (answer)
+            seams->answers << QMessageBox::StandardButton(answer);
+        QTemporaryDir dir;
+        if (exists)
+            TestDb::writeBytes(dir.filePath("a.pdf"), "old");
+        const QString chosen = typed.isEmpty() ? QString() : dir.filePath(typed);
+        QCOMPARE(SaveTargetWithExtension(nullptr, chosen, ".pdf"),
+                 written.isEmpty() ? QString() : dir.filePath(written));
+        QCOMPARE(seams->messages.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(seams->messages[0].text,
+                     "文件 " + QDir::toNativeSeparators(dir.filePath("a.pdf")) + " 已存在，是否替换？");
+    }
+
     void exportGridThroughTheDialog() {
         FakeSeams* seams = FakeSeams::install();
         const QString db = path("grid.db");
@@ -502,13 +539,13 @@ private slots:
         // (the grid's second, under the caption row).
         conn.exec("UPDATE T_Goods SET Name = ? WHERE Code = 'C3'", {QString(40000, u'长')});
         goods.refresh();
-        seams->nextFileName = path("long");
+        seams->nextFileName = path("cut");
         seams->nextFilter = "Microsoft Excel Workbook (*.xlsx)";
         ExportGrid(&grid, "货物列表");
         QCOMPARE(seams->messages.size(), 3);
         QCOMPARE(seams->messages[2].caption, QString("警告"));
         QVERIFY2(seams->messages[2].text.endsWith("第 3 行"), qPrintable(seams->messages[2].text));
-        QVERIFY(QFile::exists(path("long.xlsx")));
+        QVERIFY(QFile::exists(path("cut.xlsx")));
     }
 };
 
