@@ -1,9 +1,11 @@
 #include "MailCommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -75,6 +77,11 @@ void StartMailProgram(const QString& program, const QStringList& arguments,
     auto* process = new QProcess(QCoreApplication::instance());
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    // Its words go to a file, not to a pipe: the mail program it starts inherits them, and writing to
+    // a pipe closed once xdg-email has ended would kill it.
+    auto* output = new QTemporaryFile(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("xdg-email-output-XXXXXX.txt")), process);
+    process->setStandardOutputFile(output->open() ? output->fileName() : QProcess::nullDevice());
     // Called once at most: taken out before the call.
     auto report = std::make_shared<std::function<void(const MailRun&)>>(std::move(ended));
     auto tell = [report](const MailRun& run) {
@@ -85,11 +92,11 @@ void StartMailProgram(const QString& program, const QStringList& arguments,
     limit->setSingleShot(true);
     QObject::connect(limit, &QTimer::timeout, process, [report] { *report = nullptr; });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, tell](int exitCode, QProcess::ExitStatus status) {
+                     [process, output, tell](int exitCode, QProcess::ExitStatus status) {
                          MailRun run;
                          run.exitCode = status == QProcess::NormalExit ? exitCode : -1;
                          run.result = run.exitCode == 0 ? MailRun::Result::Done : MailRun::Result::Failed;
-                         run.output = QString::fromLocal8Bit(process->readAll()).trimmed();
+                         run.output = QString::fromLocal8Bit(output->readAll()).trimmed();
                          process->deleteLater();
                          tell(run);
                      });

@@ -180,6 +180,19 @@ private slots:
         QVERIFY(!reported);
     }
 
+    // xdg-email often starts the mail program and ends before it: the mail program inherits its
+    // output and must not die of a broken pipe when it writes there after xdg-email is gone. What
+    // xdg-email itself wrote is still reported.
+    void mailProgramOutlivesXdgEmail() {
+        const QString program = standIn("outlived", "(sleep 1; echo composing; echo warning >&2; "
+                                                    "touch \"$0.alive\") &\necho 'started' >&2\nexit 0\n");
+        const std::optional<MailRun> ended = run(program, {});
+        QVERIFY(ended);
+        QCOMPARE(int(ended->result), int(MailRun::Result::Done));
+        QCOMPARE(ended->output, QString("started"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".alive"), 5000);
+    }
+
     void findsTheProgramOnPath() {
         const QString program = standIn("found", "exit 0\n");
         qputenv("PATH", QFile::encodeName(QFileInfo(program).path() + ":/usr/bin:/bin"));
