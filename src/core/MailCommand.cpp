@@ -24,8 +24,11 @@ bool IsPlausibleMailAddress(const QString& address) {
     const qsizetype at = address.indexOf(u'@');
     if (at == 0 || at == address.size() - 1)
         return false;
+    // Legal in some addresses, but on xdg-email's way to the mail program escapes are decoded and the
+    // list is put in single quotes: these would arrive as other characters or as parameters of their own.
+    static const QString quoting = QStringLiteral("\\'\"`%<>()[]:");
     for (QChar c : address)
-        if (isSpaceOrControl(c))
+        if (isSpaceOrControl(c) || quoting.contains(c))
             return false;
     return true;
 }

@@ -79,6 +79,15 @@ private slots:
         QTest::newRow("control") << QString("a\u0001b@x.cn") << QStringList{};
         QTest::newRow("line break") << "a@x.cn\nb@y.cn" << QStringList{};
         QTest::newRow("good and bad") << "a@x.cn; 不是地址, b@y.cn" << QStringList{"a@x.cn", "b@y.cn"};
+        // xdg-email's way to Thunderbird decodes escapes and quotes the list in single quotes: these
+        // would reach the mail program as other characters or as parameters of its own.
+        QTest::newRow("escapes") << "x\\x2cattachment\\x3d@y.cn" << QStringList{};
+        QTest::newRow("single quote") << "o'neil@x.cn" << QStringList{};
+        QTest::newRow("percent") << "a%2C@x.cn" << QStringList{};
+        QTest::newRow("quoted") << "\"quoted\"@x.cn" << QStringList{};
+        QTest::newRow("angle brackets") << "<a@x.cn>" << QStringList{};
+        QTest::newRow("usual specials")
+            << "first.last+tag_1@sub-domain.x.cn" << QStringList{"first.last+tag_1@sub-domain.x.cn"};
     }
     void addresses() {
         QFETCH(QString, field);
