@@ -48,8 +48,11 @@ QString MailFileStem(const QString& code) {
     // Long enough for any code; short enough that a name of Chinese characters stays within the
     // 255 bytes a file name may have.
     constexpr qsizetype kMaxLength = 80;
+    QString cut = code.left(kMaxLength);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1); // not half a character
     QString stem;
-    for (QChar c : code.left(kMaxLength)) {
+    for (QChar c : cut) {
         const bool refused = (isSpaceOrControl(c) && c != u' ') || QStringLiteral("/\\:*?\"<>|").contains(c);
         stem += refused ? QChar(u'_') : c;
     }

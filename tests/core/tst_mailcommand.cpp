@@ -121,6 +121,11 @@ private slots:
         QTest::newRow("blank") << "   "
                                << "document";
         QTest::newRow("long") << QString(200, u'报') << QString(80, u'报');
+        QTest::newRow("emoji") << QString::fromUtf8("报价\xF0\x9F\x98\x80")
+                               << QString::fromUtf8("报价\xF0\x9F\x98\x80");
+        // Cut between the halves of a character, the name would end in a replacement character.
+        QTest::newRow("emoji at the cut")
+            << QString(79, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") << QString(79, u'a');
     }
     void fileStem() {
         QFETCH(QString, code);
