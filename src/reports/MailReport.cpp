@@ -135,6 +135,14 @@ QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& sourc
 }
 
 void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const MailDocument& mail) {
+    // Printing shows an empty page for a missing template; a mail would carry it to the customer.
+    const QString templateFile = ReportTemplateFile(relativeTemplate);
+    if (!QFileInfo(templateFile).isFile()) {
+        ShowError(
+            screen,
+            QStringLiteral("报表模板 %1 不存在，无法发送邮件。").arg(QDir::toNativeSeparators(templateFile)));
+        return;
+    }
     std::optional<PreparedReport> report = PrepareReportFile(relativeTemplate);
     if (!report)
         return;

@@ -314,6 +314,17 @@ private slots:
         QVERIFY(!QFile::exists(typed));
     }
 
+    // A template gone from the program folder sends no empty page: the user is told which one.
+    void missingTemplateNotSent() {
+        start("sales@example.com");
+        const QString file = m_fx.programDir + "/Reports/Rpt_02.fr3";
+        QVERIFY(QFile::remove(file));
+        mailQuotation();
+        QVERIFY(recorded(1500).isEmpty());
+        QCOMPARE(texts(),
+                 QStringList{"错误:报表模板 " + QDir::toNativeSeparators(file) + " 不存在，无法发送邮件。"});
+    }
+
     // Nothing is sent without the right the print entries check, from a record being edited, or when
     // the choice is cancelled.
     void nothingSent_data() {
