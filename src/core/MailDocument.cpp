@@ -6,6 +6,7 @@
 #include "core/Schema.h"
 #include "core/TableObject.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -15,9 +16,12 @@ QString text(const TableObject& table, const char* column) {
 }
 
 MailDocument titled(const QString& name, const QString& code) {
+    // A subject is one line: a line break in a code would reach the mail program as a header break.
+    static const QRegularExpression breaks(QStringLiteral("[\\s\\p{Cc}\\p{Cf}]+"));
     MailDocument mail;
     mail.code = code;
     mail.subject = name.isEmpty() ? code : name + u' ' + code;
+    mail.subject = mail.subject.replace(breaks, QStringLiteral(" ")).trimmed();
     return mail;
 }
 

@@ -112,7 +112,7 @@ private slots:
                                 << "profile";
         QTest::newRow("inner dots") << "a..b"
                                     << "a.b";
-        QTest::newRow("control") << "a\tb\nc\u0007"
+        QTest::newRow("control") << "a\tb\nc\x07"
                                  << "a_b_c_";
         QTest::newRow("refused elsewhere") << "a:b*c?d\"e<f>g|h"
                                            << "a_b_c_d_e_f_g_h";
@@ -287,7 +287,8 @@ private slots:
         // A demand goes by the contact's code, whatever name it shows; without a code by name.
         conn.exec("INSERT INTO T_Model (Code, Client, ClientCode) VALUES ('YP-1', '改名的公司', 'WL-00004'), "
                   "('YP-2', '丙公司', ''), ('YP-3', '乙公司', 'WL-00003')");
-        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', '')");
+        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', ''), (?, '')",
+                  {QString("JS-3\r\nBcc:\tspy@x.cn\x07")});
 
         auto mails = [&](const QString& table, const QString& column,
                          MailDocument (*describe)(DbConnection&, const TableObject&)) {
@@ -308,7 +309,8 @@ private slots:
                  (QStringList{"YP-1|样品需求 YP-1|bing@z.cn", "YP-2|样品需求 YP-2|bing@z.cn",
                               "YP-3|样品需求 YP-3|"}));
         QCOMPARE(mails("T_Send", "Code", &ShipmentMail),
-                 (QStringList{"JS-1|货物寄送 JS-1|bing@z.cn", "JS-2|货物寄送 JS-2|"}));
+                 (QStringList{"JS-1|货物寄送 JS-1|bing@z.cn", "JS-2|货物寄送 JS-2|",
+                              "JS-3\r\nBcc:\tspy@x.cn\x07|货物寄送 JS-3 Bcc: spy@x.cn|"}));
     }
 };
 
