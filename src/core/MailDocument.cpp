@@ -40,6 +40,16 @@ QStringList ContactMailAddresses(DbConnection& conn, const QString& column, cons
     return q.next() ? MailAddresses(q.value(0).toString()) : QStringList();
 }
 
+bool MailRecordStored(DbConnection& conn, const TableObject& table) {
+    const QString id = QStringLiteral("ID");
+    Schema::requireColumn(table.tableName(), id);
+    const Dialect& d = conn.dialect();
+    return conn
+        .exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(d.quote(table.tableName()), d.quote(id)),
+              {table.value(id)})
+        .next();
+}
+
 MailDocument BillMail(DbConnection& conn, const TableObject& bill) {
     const QString type = text(bill, "Identifier");
     MailDocument mail = titled(type.isEmpty() ? QString() : GetBillName(conn, type), text(bill, "BillCode"));

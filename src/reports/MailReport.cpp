@@ -115,7 +115,14 @@ void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
             return;
         chosen = choice.chosen();
     }
-    SendReportByMail(screen, entries[chosen].report, source.describe(*frmDM()->conQ, *table));
+    DbConnection& conn = *frmDM()->conQ;
+    const MailDocument mail = source.describe(conn, *table);
+    if (!MailRecordStored(conn, *table)) {
+        ShowError(screen,
+                  QStringLiteral("“%1”已不存在（可能已被其他工作站删除），没有发送邮件。").arg(mail.code));
+        return;
+    }
+    SendReportByMail(screen, entries[chosen].report, mail);
 }
 
 } // namespace

@@ -305,6 +305,13 @@ private slots:
         QCOMPARE(mails("T_Bill", "BillCode", &BillMail),
                  (QStringList{"BJ-1|报价客户 BJ-1|a@x.cn,b@y.cn", "GB-1|供应报价 GB-1|",
                               "KX-1|客户询价 KX-1|", "XG-1|问询供应 XG-1|"}));
+        // Gone once another station deletes it.
+        TableObject bills(&conn, "T_Bill");
+        bills.open();
+        QVERIFY(bills.locate({"BillCode"}, {"KX-1"}));
+        QVERIFY(MailRecordStored(conn, bills));
+        conn.exec("DELETE FROM T_Bill WHERE BillCode = 'KX-1'");
+        QVERIFY(!MailRecordStored(conn, bills));
         QCOMPARE(mails("T_Model", "Code", &SampleDemandMail),
                  (QStringList{"YP-1|样品需求 YP-1|bing@z.cn", "YP-2|样品需求 YP-2|bing@z.cn",
                               "YP-3|样品需求 YP-3|"}));

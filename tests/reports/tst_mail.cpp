@@ -325,6 +325,36 @@ private slots:
                  QStringList{"错误:报表模板 " + QDir::toNativeSeparators(file) + " 不存在，无法发送邮件。"});
     }
 
+    // A record another station deleted while the screen showed it is not mailed: the user is told.
+    void deletedElsewhereNotSent_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("document") << "bill"
+                                  << "DELETE FROM T_Bill"
+                                  << "BJ20261212-001";
+        QTest::newRow("sample demand") << "demand"
+                                       << "DELETE FROM T_Model"
+                                       << "YP-2026-12-12-0001";
+        QTest::newRow("shipment") << "send"
+                                  << "DELETE FROM T_Send"
+                                  << "JS-2026-12-12-0001";
+    }
+    void deletedElsewhereNotSent() {
+        QFETCH(QString, screen);
+        QFETCH(QString, sql);
+        QFETCH(QString, code);
+        start("sales@example.com");
+        choose(0);
+        open(screen, [&](QDialog* d) {
+            m_fx.execOnFile(sql);
+            d->findChild<QAction*>("mniMail")->trigger();
+        });
+        QVERIFY(recorded(1500).isEmpty());
+        QCOMPARE(texts(),
+                 QStringList{"错误:“" + code + "”已不存在（可能已被其他工作站删除），没有发送邮件。"});
+    }
+
     // Nothing is sent without the right the print entries check, from a record being edited, or when
     // the choice is cancelled.
     void nothingSent_data() {
