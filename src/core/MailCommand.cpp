@@ -34,7 +34,8 @@ bool IsPlausibleMailAddress(const QString& address) {
 }
 
 QStringList MailAddresses(const QString& field) {
-    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    // The full-width forms too: typed with a Chinese input method they are as common.
+    static const QRegularExpression separators(QStringLiteral("[;,；，、]"));
     QStringList addresses;
     for (const QString& part : field.split(separators)) {
         const QString address = part.trimmed();

@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("spaces around") << "  sales@example.com\t" << QStringList{"sales@example.com"};
         QTest::newRow("several") << "a@x.cn; b@y.cn,c@z.cn ;" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn"};
         QTest::newRow("chinese") << "王经理@例子.中国" << QStringList{"王经理@例子.中国"};
+        QTest::newRow("full-width separators")
+            << "a@x.cn；b@y.cn，c@z.cn、d@w.cn" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn", "d@w.cn"};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("an option") << "-oProxyCommand=x@y.cn" << QStringList{};
         QTest::newRow("an option among them") << "a@x.cn;--help@y.cn" << QStringList{"a@x.cn"};
