@@ -45,21 +45,28 @@ QList<MarkedEntry> markedEntries(const QMenu* menu) {
     return entries;
 }
 
-// Copies the attachment to a place the user names; the old file there stays whole until the copy is.
-void savePdfElsewhere(QWidget* screen, const QString& pdf) {
-    const QString name = QFileInfo(pdf).fileName();
+// The file the user names for a PDF offered as `name`; empty when none is.
+QString askPdfTarget(QWidget* screen, const QString& name) {
     QString target = seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
                                           QDir::current().filePath(name), kPdfFilter, nullptr);
     if (target.isEmpty())
-        return;
+        return {};
     if (!target.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         target += QStringLiteral(".pdf");
         // The dialog confirmed the name typed, not this one.
         if (QFileInfo::exists(target) &&
             !AskQuestion(screen,
                          QStringLiteral("文件 %1 已存在，是否替换？").arg(QDir::toNativeSeparators(target))))
-            return;
+            return {};
     }
+    return target;
+}
+
+// Copies the attachment to a place the user names; the old file there stays whole until the copy is.
+void savePdfElsewhere(QWidget* screen, const QString& pdf) {
+    const QString target = askPdfTarget(screen, QFileInfo(pdf).fileName());
+    if (target.isEmpty())
+        return;
     QFile in(pdf);
     QSaveFile out(target);
     bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
@@ -155,11 +162,19 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
         return;
     QString error;
     const QString folder = NewMailFolder(&error);
+    const QString name = MailFileStem(mail.code) + QStringLiteral(".pdf");
+    QString pdf;
     if (folder.isEmpty()) {
-        ShowError(screen, QStringLiteral("无法建立存放邮件附件的临时文件夹：%1").arg(error));
-        return;
+        // Nothing can be handed to the mail program; the document can still be kept.
+        const QString why = QStringLiteral("无法建立存放邮件附件的临时文件夹：%1").arg(error);
+        if (!AskQuestion(screen, why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？")))
+            return;
+        pdf = askPdfTarget(screen, name);
+    } else {
+        pdf = QDir(folder).filePath(name);
     }
-    const QString pdf = QDir(folder).filePath(MailFileStem(mail.code) + QStringLiteral(".pdf"));
+    if (pdf.isEmpty())
+        return;
     bool written = false;
     if (!RunInBackground(screen, QStringLiteral("正在生成 PDF 文件……"), [&](TaskProgress& progress) {
             written = ExportReportPdf(*report, pdf, &error, &progress);
@@ -169,6 +184,8 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
         ShowError(screen, error);
         return;
     }
+    if (folder.isEmpty())
+        return; // saved where the user named it
 
     const QString program = FindMailProgram();
     if (program.isEmpty()) {

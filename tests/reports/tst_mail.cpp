@@ -286,6 +286,38 @@ private slots:
                  save ? 1 : 0);
     }
 
+    // Without a temporary folder to put the attachment in, the program says why and, on yes, saves
+    // the PDF where the user names it.
+    void withoutTempFolder() {
+        start("sales@example.com");
+        mailQuotation();
+        const QStringList args = recorded();
+        QCOMPARE(args.size(), 6);
+        // The run's folder goes, and no new one can be made.
+        QVERIFY(QDir(QFileInfo(QFileInfo(args[4]).path()).path()).removeRecursively());
+        const QString notAFolder = QDir(m_fx.workDir).filePath("not-a-folder");
+        TestDb::writeBytes(notAFolder, "x");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        QFile::remove(argsFile());
+        const QString target = QDir(m_fx.workDir).filePath("报价单.pdf");
+        m_fx.seams->nextFileName = target;
+        m_fx.seams->answers = {QMessageBox::Yes};
+        mailQuotation();
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        QVERIFY(recorded(1000).isEmpty());
+        const QStringList shown = texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("询问:无法建立存放邮件附件的临时文件夹：") &&
+                     shown[0].endsWith("是否将 PDF 文件另存到其他位置？"),
+                 qPrintable(shown[0]));
+        QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(), QString("BJ20261212-001.pdf"));
+        QVERIFY(TestDb::readBytes(target).startsWith("%PDF"));
+    }
+
     // A mail program that fails shows its exit code and its words, and offers the PDF to save; a name
     // typed without ".pdf" gets it, and a file already there under that name is replaced only on yes.
     void failingMailProgram_data() {
