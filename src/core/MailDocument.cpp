@@ -1,5 +1,6 @@
 #include "MailDocument.h"
 
+#include "core/BillRevision.h"
 #include "core/DbConnection.h"
 #include "core/MailCommand.h"
 #include "core/Numbering.h"
@@ -54,6 +55,8 @@ MailDocument BillMail(DbConnection& conn, const TableObject& bill) {
     const QString type = text(bill, "Identifier");
     MailDocument mail = titled(type.isEmpty() ? QString() : GetBillName(conn, type), text(bill, "BillCode"));
     mail.addresses = ContactMailAddresses(conn, QStringLiteral("Name"), text(bill, "CoutName"));
+    if (!mail.code.isEmpty())
+        mail.revisedBy = LatestRevision(conn, mail.code);
     return mail;
 }
 

@@ -129,6 +129,11 @@ void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
                   QStringLiteral("“%1”已不存在（可能已被其他工作站删除），没有发送邮件。").arg(mail.code));
         return;
     }
+    // Another station may have revised it since the screen read it: the customer would get the old one.
+    if (!mail.revisedBy.isEmpty() &&
+        !AskQuestion(screen, QStringLiteral("“%1”已被修订，最新的修订是“%2”。是否仍要发送这份旧单据？")
+                                 .arg(mail.code, mail.revisedBy)))
+        return;
     SendReportByMail(screen, entries[chosen].report, mail);
 }
 

@@ -387,6 +387,33 @@ private slots:
                  QStringList{"错误:“" + code + "”已不存在（可能已被其他工作站删除），没有发送邮件。"});
     }
 
+    // A document revised (by another station, say) since the screen read it goes out only when the
+    // user says so, told which revision is the latest.
+    void revisedAsked_data() {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("sent") << true;
+        QTest::newRow("kept") << false;
+    }
+    void revisedAsked() {
+        QFETCH(bool, send);
+        start("sales@example.com");
+        m_fx.seams->answers = {send ? QMessageBox::Yes : QMessageBox::No};
+        choose(0);
+        open("bill", [&](QDialog* d) {
+            m_fx.execOnFile("INSERT INTO T_Bill (BillCode, Identifier, CoutName, RevisionOf, addDate) VALUES "
+                            "('BJ20261213-001', 'BJ', '上海测试贸易有限公司', 'BJ20261212-001', "
+                            "'2026-12-13 00:00:00')");
+            m_fx.execOnFile("UPDATE T_Bill SET Estate = '已修订' WHERE BillCode = 'BJ20261212-001'");
+            d->findChild<QAction*>("mniMail")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"询问:“BJ20261212-001”已被修订，最新的修订是“BJ20261213-001”。"
+                                      "是否仍要发送这份旧单据？"});
+        const QStringList args = recorded(send ? 10000 : 1500);
+        QCOMPARE(args.size(), send ? 6 : 0);
+        if (send)
+            QCOMPARE(QFileInfo(args[4]).fileName(), QString("BJ20261212-001.pdf"));
+    }
+
     // Nothing is sent without the right the print entries check, from a record being edited, or when
     // the choice is cancelled.
     void nothingSent_data() {
