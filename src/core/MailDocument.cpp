@@ -34,7 +34,8 @@ QStringList ContactMailAddresses(DbConnection& conn, const QString& column, cons
     const QString table = QStringLiteral("T_Cout");
     Schema::requireColumn(table, column);
     const Dialect& d = conn.dialect();
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+    // The value is trimmed; so is the stored name, which a careless hand may have typed with spaces.
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE TRIM(%3) = ? ORDER BY %4 LIMIT 1")
                                 .arg(d.quote(QStringLiteral("Email")), d.quote(table), d.quote(column),
                                      d.quote(QStringLiteral("ID"))),
                             {value});

@@ -283,13 +283,15 @@ private slots:
         conn.exec(cout, {"WL-00002", "甲公司'; DROP TABLE T_Cout; --", "second@x.cn"}); // same name, later
         conn.exec(cout, {"WL-00003", "乙公司", ""});
         conn.exec(cout, {"WL-00004", "丙公司", "bing@z.cn"});
+        conn.exec(cout, {"WL-00005", " 丁公司 ", "ding@z.cn"}); // typed with spaces around
         conn.exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName) VALUES ('BJ-1', 'BJ', ?), "
                   "('KX-1', 'KX', '乙公司'), ('GB-1', 'GB', '无此公司'), ('XG-1', 'XG', '')",
                   {"甲公司'; DROP TABLE T_Cout; --"});
         // A demand goes by the contact's code, whatever name it shows; without a code by name.
         conn.exec("INSERT INTO T_Model (Code, Client, ClientCode) VALUES ('YP-1', '改名的公司', 'WL-00004'), "
                   "('YP-2', '丙公司', ''), ('YP-3', '乙公司', 'WL-00003')");
-        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', ''), (?, '')",
+        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', ''), (?, ''), "
+                  "('JS-4', ' 丁公司 ')",
                   {QString("JS-3\r\nBcc:\tspy@x.cn\x07")});
 
         auto mails = [&](const QString& table, const QString& column,
@@ -319,7 +321,8 @@ private slots:
                               "YP-3|样品需求 YP-3|"}));
         QCOMPARE(mails("T_Send", "Code", &ShipmentMail),
                  (QStringList{"JS-1|货物寄送 JS-1|bing@z.cn", "JS-2|货物寄送 JS-2|",
-                              "JS-3\r\nBcc:\tspy@x.cn\x07|货物寄送 JS-3 Bcc: spy@x.cn|"}));
+                              "JS-3\r\nBcc:\tspy@x.cn\x07|货物寄送 JS-3 Bcc: spy@x.cn|",
+                              "JS-4|货物寄送 JS-4|ding@z.cn"}));
     }
 };
 
