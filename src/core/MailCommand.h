@@ -8,8 +8,10 @@
 // line, and running it. No widgets: the screens show what comes back.
 
 // The plausible single addresses of a contact's e-mail field, in order: several may be separated by ';'
-// or ','. An address is plausible with exactly one '@' and text on both sides, no leading '-' (it
-// would read as an option) and no white space or control characters; the others are left out.
+// or ',' (or their full-width forms and '、'). An address is plausible with exactly one '@' and text on both
+// sides, no leading '-' (it would read as an option), no white space or control characters and none of the
+// quoting characters \ ' " ` % < > ( ) [ ] : that the mail programs' hand-over reads; the others are left
+// out.
 QStringList MailAddresses(const QString& field);
 bool IsPlausibleMailAddress(const QString& address);
 

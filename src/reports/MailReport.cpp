@@ -46,14 +46,17 @@ QList<MarkedEntry> markedEntries(const QMenu* menu) {
     return entries;
 }
 
+// The file the user names for a PDF offered as `name`; empty when none is.
+QString askPdfTarget(QWidget* screen, const QString& name) {
+    return SaveTargetWithExtension(screen,
+                                   seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
+                                                        QDir::current().filePath(name), kPdfFilter, nullptr),
+                                   QStringLiteral(".pdf"));
+}
+
 // Copies the attachment to a place the user names; the old file there stays whole until the copy is.
 void savePdfElsewhere(QWidget* screen, const QString& pdf) {
-    const QString name = QFileInfo(pdf).fileName();
-    const QString target =
-        SaveTargetWithExtension(screen,
-                                seams().saveFileName(screen, QStringLiteral("另存 PDF 文件"),
-                                                     QDir::current().filePath(name), kPdfFilter, nullptr),
-                                QStringLiteral(".pdf"));
+    const QString target = askPdfTarget(screen, QFileInfo(pdf).fileName());
     if (target.isEmpty())
         return;
     QFile in(pdf);
@@ -111,7 +114,19 @@ void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
             return;
         chosen = choice.chosen();
     }
-    SendReportByMail(screen, entries[chosen].report, source.describe(*frmDM()->conQ, *table));
+    DbConnection& conn = *frmDM()->conQ;
+    const MailDocument mail = source.describe(conn, *table);
+    if (!MailRecordStored(conn, *table)) {
+        ShowError(screen,
+                  QStringLiteral("“%1”已不存在（可能已被其他工作站删除），没有发送邮件。").arg(mail.code));
+        return;
+    }
+    // Another station may have revised it since the screen read it: the customer would get the old one.
+    if (!mail.revisedBy.isEmpty() &&
+        !AskQuestion(screen, QStringLiteral("“%1”已被修订，最新的修订是“%2”。是否仍要发送这份旧单据？")
+                                 .arg(mail.code, mail.revisedBy)))
+        return;
+    SendReportByMail(screen, entries[chosen].report, mail);
 }
 
 } // namespace
@@ -131,16 +146,32 @@ QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& sourc
 }
 
 void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const MailDocument& mail) {
+    // Printing shows an empty page for a missing template; a mail would carry it to the customer.
+    const QString templateFile = ReportTemplateFile(relativeTemplate);
+    if (!QFileInfo(templateFile).isFile()) {
+        ShowError(
+            screen,
+            QStringLiteral("报表模板 %1 不存在，无法发送邮件。").arg(QDir::toNativeSeparators(templateFile)));
+        return;
+    }
     std::optional<PreparedReport> report = PrepareReportFile(relativeTemplate);
     if (!report)
         return;
     QString error;
     const QString folder = NewMailFolder(&error);
+    const QString name = MailFileStem(mail.code) + QStringLiteral(".pdf");
+    QString pdf;
     if (folder.isEmpty()) {
-        ShowError(screen, QStringLiteral("无法建立存放邮件附件的临时文件夹：%1").arg(error));
-        return;
+        // Nothing can be handed to the mail program; the document can still be kept.
+        const QString why = QStringLiteral("无法建立存放邮件附件的临时文件夹：%1").arg(error);
+        if (!AskQuestion(screen, why + QStringLiteral("\n\n是否将 PDF 文件另存到其他位置？")))
+            return;
+        pdf = askPdfTarget(screen, name);
+    } else {
+        pdf = QDir(folder).filePath(name);
     }
-    const QString pdf = QDir(folder).filePath(MailFileStem(mail.code) + QStringLiteral(".pdf"));
+    if (pdf.isEmpty())
+        return;
     bool written = false;
     if (!RunInBackground(screen, QStringLiteral("正在生成 PDF 文件……"), [&](TaskProgress& progress) {
             written = ExportReportPdf(*report, pdf, &error, &progress);
@@ -150,6 +181,8 @@ void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const Ma
         ShowError(screen, error);
         return;
     }
+    if (folder.isEmpty())
+        return; // saved where the user named it
 
     const QString program = FindMailProgram();
     if (program.isEmpty()) {

@@ -30,5 +30,6 @@ QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& sourc
 
 // Writes the prepared template as "<code>.pdf" into a private folder of this run and opens the
 // desktop's mail program on it through xdg-email, with the subject and addresses of `mail`. Without
-// xdg-email, or when it fails, offers to save the PDF elsewhere instead.
+// xdg-email, when it fails, or when no private folder can be made, offers to save the PDF elsewhere
+// instead. A missing template sends nothing.
 void SendReportByMail(QWidget* screen, const QString& relativeTemplate, const MailDocument& mail);

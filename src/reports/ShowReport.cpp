@@ -34,13 +34,17 @@ ReportData DataModuleSources() {
     return data;
 }
 
-std::optional<PreparedReport> PrepareReportFile(const QString& relativePath) {
+QString ReportTemplateFile(const QString& relativePath) {
     QString relative = relativePath;
     relative.replace(u'\\', u'/');
     while (relative.startsWith(u'/'))
         relative.remove(0, 1);
+    return QDir(AppPaths::programDir()).filePath(relative);
+}
+
+std::optional<PreparedReport> PrepareReportFile(const QString& relativePath) {
     const QString programDir = AppPaths::programDir();
-    const QString file = QDir(programDir).filePath(relative);
+    const QString file = ReportTemplateFile(relativePath);
     g_lastPrinted = file;
     PreparedReport report;
     try {

@@ -15,6 +15,8 @@ ReportData DataModuleSources();
 // Cancel shows nothing. A missing template shows an empty page; a broken one reaches the error box
 // and shows nothing.
 void ShowReport(const QString& relativePath);
+// The template file a print entry's path names under the program folder (an absolute path).
+QString ReportTemplateFile(const QString& relativePath);
 // The preparing part of ShowReport, for whatever is done with the pages afterwards (the preview, a
 // mail): empty when it was cancelled or failed (the error box has said why).
 std::optional<PreparedReport> PrepareReportFile(const QString& relativePath);

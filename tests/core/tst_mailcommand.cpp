@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("spaces around") << "  sales@example.com\t" << QStringList{"sales@example.com"};
         QTest::newRow("several") << "a@x.cn; b@y.cn,c@z.cn ;" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn"};
         QTest::newRow("chinese") << "王经理@例子.中国" << QStringList{"王经理@例子.中国"};
+        QTest::newRow("full-width separators")
+            << "a@x.cn；b@y.cn，c@z.cn、d@w.cn" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn", "d@w.cn"};
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("an option") << "-oProxyCommand=x@y.cn" << QStringList{};
         QTest::newRow("an option among them") << "a@x.cn;--help@y.cn" << QStringList{"a@x.cn"};
@@ -79,6 +81,15 @@ private slots:
         QTest::newRow("control") << QString("a\u0001b@x.cn") << QStringList{};
         QTest::newRow("line break") << "a@x.cn\nb@y.cn" << QStringList{};
         QTest::newRow("good and bad") << "a@x.cn; 不是地址, b@y.cn" << QStringList{"a@x.cn", "b@y.cn"};
+        // xdg-email's way to Thunderbird decodes escapes and quotes the list in single quotes: these
+        // would reach the mail program as other characters or as parameters of its own.
+        QTest::newRow("escapes") << "x\\x2cattachment\\x3d@y.cn" << QStringList{};
+        QTest::newRow("single quote") << "o'neil@x.cn" << QStringList{};
+        QTest::newRow("percent") << "a%2C@x.cn" << QStringList{};
+        QTest::newRow("quoted") << "\"quoted\"@x.cn" << QStringList{};
+        QTest::newRow("angle brackets") << "<a@x.cn>" << QStringList{};
+        QTest::newRow("usual specials")
+            << "first.last+tag_1@sub-domain.x.cn" << QStringList{"first.last+tag_1@sub-domain.x.cn"};
     }
     void addresses() {
         QFETCH(QString, field);
@@ -103,7 +114,7 @@ private slots:
                                 << "profile";
         QTest::newRow("inner dots") << "a..b"
                                     << "a.b";
-        QTest::newRow("control") << "a\tb\nc\u0007"
+        QTest::newRow("control") << "a\tb\nc\x07"
                                  << "a_b_c_";
         QTest::newRow("refused elsewhere") << "a:b*c?d\"e<f>g|h"
                                            << "a_b_c_d_e_f_g_h";
@@ -112,6 +123,11 @@ private slots:
         QTest::newRow("blank") << "   "
                                << "document";
         QTest::newRow("long") << QString(200, u'报') << QString(80, u'报');
+        QTest::newRow("emoji") << QString::fromUtf8("报价\xF0\x9F\x98\x80")
+                               << QString::fromUtf8("报价\xF0\x9F\x98\x80");
+        // Cut between the halves of a character, the name would end in a replacement character.
+        QTest::newRow("emoji at the cut")
+            << QString(79, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") << QString(79, u'a');
     }
     void fileStem() {
         QFETCH(QString, code);
@@ -178,6 +194,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".done"), 5000);
         QTest::qWait(300); // its end, had it been watched, would be reported now
         QVERIFY(!reported);
+    }
+
+    // xdg-email often starts the mail program and ends before it: the mail program inherits its
+    // output and must not die of a broken pipe when it writes there after xdg-email is gone. What
+    // xdg-email itself wrote is still reported.
+    void mailProgramOutlivesXdgEmail() {
+        const QString program = standIn("outlived", "(sleep 1; echo composing; echo warning >&2; "
+                                                    "touch \"$0.alive\") &\necho 'started' >&2\nexit 0\n");
+        const std::optional<MailRun> ended = run(program, {});
+        QVERIFY(ended);
+        QCOMPARE(int(ended->result), int(MailRun::Result::Done));
+        QCOMPARE(ended->output, QString("started"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(program + ".alive"), 5000);
     }
 
     void findsTheProgramOnPath() {
@@ -254,13 +283,16 @@ private slots:
         conn.exec(cout, {"WL-00002", "甲公司'; DROP TABLE T_Cout; --", "second@x.cn"}); // same name, later
         conn.exec(cout, {"WL-00003", "乙公司", ""});
         conn.exec(cout, {"WL-00004", "丙公司", "bing@z.cn"});
+        conn.exec(cout, {"WL-00005", " 丁公司 ", "ding@z.cn"}); // typed with spaces around
         conn.exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName) VALUES ('BJ-1', 'BJ', ?), "
                   "('KX-1', 'KX', '乙公司'), ('GB-1', 'GB', '无此公司'), ('XG-1', 'XG', '')",
                   {"甲公司'; DROP TABLE T_Cout; --"});
         // A demand goes by the contact's code, whatever name it shows; without a code by name.
         conn.exec("INSERT INTO T_Model (Code, Client, ClientCode) VALUES ('YP-1', '改名的公司', 'WL-00004'), "
                   "('YP-2', '丙公司', ''), ('YP-3', '乙公司', 'WL-00003')");
-        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', '')");
+        conn.exec("INSERT INTO T_Send (Code, CoutName) VALUES ('JS-1', '丙公司'), ('JS-2', ''), (?, ''), "
+                  "('JS-4', ' 丁公司 ')",
+                  {QString("JS-3\r\nBcc:\tspy@x.cn\x07")});
 
         auto mails = [&](const QString& table, const QString& column,
                          MailDocument (*describe)(DbConnection&, const TableObject&)) {
@@ -277,11 +309,20 @@ private slots:
         QCOMPARE(mails("T_Bill", "BillCode", &BillMail),
                  (QStringList{"BJ-1|报价客户 BJ-1|a@x.cn,b@y.cn", "GB-1|供应报价 GB-1|",
                               "KX-1|客户询价 KX-1|", "XG-1|问询供应 XG-1|"}));
+        // Gone once another station deletes it.
+        TableObject bills(&conn, "T_Bill");
+        bills.open();
+        QVERIFY(bills.locate({"BillCode"}, {"KX-1"}));
+        QVERIFY(MailRecordStored(conn, bills));
+        conn.exec("DELETE FROM T_Bill WHERE BillCode = 'KX-1'");
+        QVERIFY(!MailRecordStored(conn, bills));
         QCOMPARE(mails("T_Model", "Code", &SampleDemandMail),
                  (QStringList{"YP-1|样品需求 YP-1|bing@z.cn", "YP-2|样品需求 YP-2|bing@z.cn",
                               "YP-3|样品需求 YP-3|"}));
         QCOMPARE(mails("T_Send", "Code", &ShipmentMail),
-                 (QStringList{"JS-1|货物寄送 JS-1|bing@z.cn", "JS-2|货物寄送 JS-2|"}));
+                 (QStringList{"JS-1|货物寄送 JS-1|bing@z.cn", "JS-2|货物寄送 JS-2|",
+                              "JS-3\r\nBcc:\tspy@x.cn\x07|货物寄送 JS-3 Bcc: spy@x.cn|",
+                              "JS-4|货物寄送 JS-4|ding@z.cn"}));
     }
 };
 

@@ -286,6 +286,38 @@ private slots:
                  save ? 1 : 0);
     }
 
+    // Without a temporary folder to put the attachment in, the program says why and, on yes, saves
+    // the PDF where the user names it.
+    void withoutTempFolder() {
+        start("sales@example.com");
+        mailQuotation();
+        const QStringList args = recorded();
+        QCOMPARE(args.size(), 6);
+        // The run's folder goes, and no new one can be made.
+        QVERIFY(QDir(QFileInfo(QFileInfo(args[4]).path()).path()).removeRecursively());
+        const QString notAFolder = QDir(m_fx.workDir).filePath("not-a-folder");
+        TestDb::writeBytes(notAFolder, "x");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+        QFile::remove(argsFile());
+        const QString target = QDir(m_fx.workDir).filePath("报价单.pdf");
+        m_fx.seams->nextFileName = target;
+        m_fx.seams->answers = {QMessageBox::Yes};
+        mailQuotation();
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        QVERIFY(recorded(1000).isEmpty());
+        const QStringList shown = texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("询问:无法建立存放邮件附件的临时文件夹：") &&
+                     shown[0].endsWith("是否将 PDF 文件另存到其他位置？"),
+                 qPrintable(shown[0]));
+        QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(), QString("BJ20261212-001.pdf"));
+        QVERIFY(TestDb::readBytes(target).startsWith("%PDF"));
+    }
+
     // A mail program that fails shows its exit code and its words, and offers the PDF to save; a name
     // typed without ".pdf" gets it, and a file already there under that name is replaced only on yes.
     void failingMailProgram_data() {
@@ -312,6 +344,74 @@ private slots:
         QCOMPARE(shown[1], "询问:文件 " + QDir::toNativeSeparators(typed + ".pdf") + " 已存在，是否替换？");
         QCOMPARE(TestDb::readBytes(typed + ".pdf").startsWith("%PDF"), replace);
         QVERIFY(!QFile::exists(typed));
+    }
+
+    // A template gone from the program folder sends no empty page: the user is told which one.
+    void missingTemplateNotSent() {
+        start("sales@example.com");
+        const QString file = m_fx.programDir + "/Reports/Rpt_02.fr3";
+        QVERIFY(QFile::remove(file));
+        mailQuotation();
+        QVERIFY(recorded(1500).isEmpty());
+        QCOMPARE(texts(),
+                 QStringList{"错误:报表模板 " + QDir::toNativeSeparators(file) + " 不存在，无法发送邮件。"});
+    }
+
+    // A record another station deleted while the screen showed it is not mailed: the user is told.
+    void deletedElsewhereNotSent_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("document") << "bill"
+                                  << "DELETE FROM T_Bill"
+                                  << "BJ20261212-001";
+        QTest::newRow("sample demand") << "demand"
+                                       << "DELETE FROM T_Model"
+                                       << "YP-2026-12-12-0001";
+        QTest::newRow("shipment") << "send"
+                                  << "DELETE FROM T_Send"
+                                  << "JS-2026-12-12-0001";
+    }
+    void deletedElsewhereNotSent() {
+        QFETCH(QString, screen);
+        QFETCH(QString, sql);
+        QFETCH(QString, code);
+        start("sales@example.com");
+        choose(0);
+        open(screen, [&](QDialog* d) {
+            m_fx.execOnFile(sql);
+            d->findChild<QAction*>("mniMail")->trigger();
+        });
+        QVERIFY(recorded(1500).isEmpty());
+        QCOMPARE(texts(),
+                 QStringList{"错误:“" + code + "”已不存在（可能已被其他工作站删除），没有发送邮件。"});
+    }
+
+    // A document revised (by another station, say) since the screen read it goes out only when the
+    // user says so, told which revision is the latest.
+    void revisedAsked_data() {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("sent") << true;
+        QTest::newRow("kept") << false;
+    }
+    void revisedAsked() {
+        QFETCH(bool, send);
+        start("sales@example.com");
+        m_fx.seams->answers = {send ? QMessageBox::Yes : QMessageBox::No};
+        choose(0);
+        open("bill", [&](QDialog* d) {
+            m_fx.execOnFile("INSERT INTO T_Bill (BillCode, Identifier, CoutName, RevisionOf, addDate) VALUES "
+                            "('BJ20261213-001', 'BJ', '上海测试贸易有限公司', 'BJ20261212-001', "
+                            "'2026-12-13 00:00:00')");
+            m_fx.execOnFile("UPDATE T_Bill SET Estate = '已修订' WHERE BillCode = 'BJ20261212-001'");
+            d->findChild<QAction*>("mniMail")->trigger();
+        });
+        QCOMPARE(texts(), QStringList{"询问:“BJ20261212-001”已被修订，最新的修订是“BJ20261213-001”。"
+                                      "是否仍要发送这份旧单据？"});
+        const QStringList args = recorded(send ? 10000 : 1500);
+        QCOMPARE(args.size(), send ? 6 : 0);
+        if (send)
+            QCOMPARE(QFileInfo(args[4]).fileName(), QString("BJ20261212-001.pdf"));
     }
 
     // Nothing is sent without the right the print entries check, from a record being edited, or when
