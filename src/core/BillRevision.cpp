@@ -119,12 +119,13 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     header.finish();
     auto at = [&](const char* column) -> QVariant& { return values[columns.indexOf(QLatin1String(column))]; };
 
+    // Marked revised but no revision left (deleted, or the state chosen by hand): revised again, as
+    // there is no later version to go on with.
     if (at("Estate").toString() == kEstateRevised) {
         const QString latest = LatestRevision(conn, code);
-        throw DatabaseError(
-            latest.isEmpty()
-                ? QStringLiteral("单据“%1”已被修订，请修订最新的版本。").arg(code)
-                : QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(code, latest));
+        if (!latest.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(code, latest));
     }
 
     const QString type = at("Identifier").toString();

@@ -18,8 +18,8 @@ inline const QString kEstateRevised = QStringLiteral("已修订");
 //
 // One unit of work: all of it or nothing. The new code comes from the type's series of the business
 // date and is worked out again when another station takes it first. Returns the new code; throws
-// DatabaseError when the document is gone, already revised (by another station, say), or a row is
-// refused.
+// DatabaseError when the document is gone, already revised (by another station, say) into a revision
+// that is still stored, or a row is refused.
 QString ReviseBill(DbConnection& conn, const QString& code, const QDate& businessDate, const QDateTime& now,
                    const QString& operatorName);
 
@@ -32,8 +32,9 @@ struct RevisionEntry {
 };
 
 // The chain of revisions the document belongs to, from the first document to the latest revision,
-// ordered by addDate and code. A document never revised (nor a revision) gives itself alone; a code
-// that is not stored gives none. A loop in the links ends at a code already seen.
+// ordered by addDate and code. A document never revised (nor a
+// revision) gives itself alone; a code that is not stored gives none. A loop in the links ends at a code
+// already seen.
 QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code);
 
 // The latest revision of a revised document, following RevisionOf forward; empty when there is none.

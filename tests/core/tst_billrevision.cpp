@@ -200,6 +200,25 @@ private slots:
         QCOMPARE(codes(RevisionChain(*m_conn, copy)), QStringList{copy + "*"});
     }
 
+    // The revision deleted (by another station, say), or the state chosen by hand: the document
+    // is revised again instead of pointing to a latest version that does not exist.
+    void revisedWithoutRevisionIsRevisedAgain() {
+        quotation("BJ-A", m_validity);
+        lines("BJ-A", 2);
+        const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
+        m_conn->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {b});
+        m_conn->exec("DELETE FROM T_Bill WHERE BillCode = ?", {b});
+        const QString again = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
+        QCOMPARE(header(again)["RevisionOf"].toString(), QString("BJ-A"));
+        QCOMPARE(rows("T_BillDetail", "BillCode", again).size(), 2);
+        QCOMPARE(header("BJ-A")["Estate"].toString(), kEstateRevised);
+
+        quotation("BJ-H", m_validity);
+        m_conn->exec("UPDATE T_Bill SET Estate = ? WHERE BillCode = 'BJ-H'", {kEstateRevised});
+        QCOMPARE(header(ReviseBill(*m_conn, "BJ-H", m_business, m_now, "王五"))["RevisionOf"].toString(),
+                 QString("BJ-H"));
+    }
+
     void passedValidityBecomesNow() {
         quotation("BJ-A", m_now.addDays(-1));
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");

@@ -439,6 +439,25 @@ private slots:
         QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
     }
 
+    // A document marked "已修订" without a stored revision (its revision deleted, or the state chosen
+    // by hand) is revised, not sent to a latest version that does not exist.
+    void revisingRevisedWithoutRevision() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲", 1);
+        m_other->exec("UPDATE T_Bill SET Estate = '已修订'");
+        current("BJ-2026-11-30-0001");
+        QString shown;
+        open("BJ", "浏览", [&] {
+            action("btnRevise")->trigger();
+            shown = box("edtBillCode")->text();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, QString("BJ-2026-11-30-0002"));
+        QCOMPARE(texts(), QStringList{"提示:已生成修订单据“BJ-2026-11-30-0002”，原单据的状态为“已修订”。"});
+        QCOMPARE(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = 'BJ-2026-11-30-0002'").toString(),
+                 QString("BJ-2026-11-30-0001"));
+    }
+
     // "修订&R" browses the revision at once, twice over; "修订历史" lists the chain with the shown one
     // bold, and an entry activated (double-click, Enter) is shown, except while editing. A revised
     // document is not revised again, and stays printable.
