@@ -173,9 +173,9 @@ QString LatestRevision(DbConnection& conn, const QString& code) {
 QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code) {
     const Dialect& d = conn.dialect();
     // Back to the first document of the chain.
-    QString first;
+    QString first, at = code;
     QSet<QString> seen;
-    for (QString at = code; !at.isEmpty() && !seen.contains(at);) {
+    for (; !at.isEmpty() && !seen.contains(at);) {
         QSqlQuery back = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                        .arg(q(d, kBills, kRevisionOf), d.quote(kBills), q(d, kBills, kCode)),
                                    {at});
@@ -188,16 +188,24 @@ QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code) {
     if (first.isEmpty())
         return {};
 
-    // Then forward through every revision of it.
+    // Then forward through every revision of it, a generation at a time: the links give the order,
+    // as each station dates its documents by its own clock.
     QVector<RevisionEntry> chain = entriesWhere(conn, kCode, first);
     QSet<QString> listed{first};
-    for (qsizetype i = 0; i < chain.size(); ++i)
-        for (const RevisionEntry& e : entriesWhere(conn, kRevisionOf, chain[i].code))
-            if (!listed.contains(e.code)) {
-                listed.insert(e.code);
-                chain.append(e);
-            }
-    std::sort(chain.begin(), chain.end(), entryOrder);
+    for (qsizetype begin = 0; begin < chain.size();) {
+        const qsizetype end = chain.size();
+        for (qsizetype i = begin; i < end; ++i)
+            for (const RevisionEntry& e : entriesWhere(conn, kRevisionOf, chain[i].code))
+                if (!listed.contains(e.code)) {
+                    listed.insert(e.code);
+                    chain.append(e);
+                }
+        std::sort(chain.begin() + end, chain.end(), entryOrder);
+        begin = end;
+    }
+    // Links that loop have no first document: the dates are all there is to go by.
+    if (seen.contains(at))
+        std::sort(chain.begin(), chain.end(), entryOrder);
     for (RevisionEntry& e : chain)
         e.shown = e.code == code;
     return chain;

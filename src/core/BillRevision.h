@@ -32,9 +32,9 @@ struct RevisionEntry {
 };
 
 // The chain of revisions the document belongs to, from the first document to the latest revision,
-// ordered by addDate and code. A document never revised (nor a
-// revision) gives itself alone; a code that is not stored gives none. A loop in the links ends at a code
-// already seen.
+// a generation after the other (each ordered by addDate and code). A document never revised (nor a
+// revision) gives itself alone; a code that is not stored gives none. A loop in the links ends at a
+// code already seen, and is ordered by addDate and code alone.
 QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code);
 
 // The latest revision of a revised document, following RevisionOf forward; empty when there is none.

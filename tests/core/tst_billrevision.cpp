@@ -219,6 +219,17 @@ private slots:
                  QString("BJ-H"));
     }
 
+    // Each station dates by its own clock: a revision made on a station whose clock runs behind
+    // still follows the document it revises in the history.
+    void historyFollowsTheLinksNotTheClock() {
+        quotation("BJ-A", m_validity);
+        const QDateTime behind = QDateTime(QDate(2026, 11, 1), QTime(9, 0)); // before BJ-A's addDate
+        const QString b = ReviseBill(*m_conn, "BJ-A", m_business, behind, "王五");
+        const QString c = ReviseBill(*m_conn, b, m_business, behind.addSecs(-60), "赵六");
+        QCOMPARE(codes(RevisionChain(*m_conn, c)), (QStringList{"BJ-A", b, c + "*"}));
+        QCOMPARE(LatestRevision(*m_conn, "BJ-A"), c);
+    }
+
     void passedValidityBecomesNow() {
         quotation("BJ-A", m_now.addDays(-1));
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
