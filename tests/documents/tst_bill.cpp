@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
+#include "core/BillRevision.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Dialect.h"
@@ -377,6 +378,32 @@ private slots:
         QCOMPARE(name, QString("乙站改"));
         // The header is still there: the line typed is not lost with the refused header.
         QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("我改的货"));
+    }
+
+    // Another station revised the document while its lines were edited here: the changes would land
+    // in the superseded document, so nothing is stored and the user is told of the revision.
+    void linesOfADocumentRevisedMeanwhile() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲公司", 1);
+        current("BJ-2026-11-30-0001");
+        QString revision;
+        open("BJ", "浏览", [&] {
+            action("btnEdit")->trigger();
+            lines()->setValue("GoodsName", "我改的货");
+            revision = ReviseBill(*m_other, "BJ-2026-11-30-0001", QDate(2026, 11, 30),
+                                  QDateTime(QDate(2026, 12, 12), QTime(9, 0)), "乙");
+            action("btnSave")->trigger();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts().size(), 1);
+        QVERIFY2(texts()[0].contains("已被其他工作站修订为“" + revision + "”"), qPrintable(texts()[0]));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail WHERE BillCode = 'BJ-2026-11-30-0001'").toString(),
+                 QString("货物1"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail WHERE BillCode = ?", {revision}).toString(),
+                 QString("货物1"));
+        QCOMPARE(query("SELECT Estate FROM T_Bill WHERE BillCode = 'BJ-2026-11-30-0001'").toString(),
+                 QString("已修订"));
     }
 
     // "删除&D" asks first (Cancel by default) and takes the header and its lines away together.
