@@ -137,8 +137,9 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     at("AuditName") = QVariant(QMetaType::fromType<QString>());
     at("AuditDate") = QVariant(QMetaType::fromType<QDateTime>());
     // A revision is offered anew: a validity that has passed would list it among the warnings at once.
+    // A document without one keeps none.
     const QDateTime validity = at("ValidityDate").toDateTime();
-    if (!validity.isValid() || validity < now)
+    if (validity.isValid() && validity < now)
         at("ValidityDate") = now;
 
     try {

@@ -13,8 +13,9 @@ inline const QString kEstateRevised = QStringLiteral("已修订");
 // Revises a stored document: a new document of the same type with every header column and every line
 // of the revised one, remembering its code in RevisionOf. The new document is "处理中", made `now` by the
 // operator, not audited, and valid until the revised one's validity date, or `now` when that has
-// passed; it keeps the counterparty's reference (SourceBill). Its lines keep their values, dates and
-// links (CorrelativeCode) and are "处理中". The revised document becomes "已修订".
+// passed (none when it has none); it keeps the counterparty's reference (SourceBill). Its lines keep
+// their values, dates and links (CorrelativeCode) and are "处理中". The revised document becomes
+// "已修订".
 //
 // One unit of work: all of it or nothing. The new code comes from the type's series of the business
 // date and is worked out again when another station takes it first. Returns the new code; throws

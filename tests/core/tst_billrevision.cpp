@@ -235,6 +235,11 @@ private slots:
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         QCOMPARE(header(b)["ValidityDate"].toDateTime(), m_now);
         QVERIFY(rows("T_BillDetail", "BillCode", b).isEmpty());
+        // A document without a validity date gains none: that would put its revision among the
+        // warnings of the day.
+        quotation("BJ-N", QDateTime());
+        QVERIFY(header("BJ-N")["ValidityDate"].isNull());
+        QVERIFY(header(ReviseBill(*m_conn, "BJ-N", m_business, m_now, "王五"))["ValidityDate"].isNull());
     }
 
     void historyOfOddData() {
