@@ -485,6 +485,52 @@ private slots:
                  QString("BJ-2026-11-30-0001"));
     }
 
+    // Another station revised the shown document: once the history lists the revision, activating
+    // it shows it with its lines, though the editor read its documents before the revision was made.
+    // A revision deleted there meanwhile is named, and the shown document stays.
+    void showingARevisionMadeElsewhere() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲", 2);
+        document("BJ-2026-11-30-0005", "BJ", "乙", 1);
+        current("BJ-2026-11-30-0001");
+        const QString a = "BJ-2026-11-30-0001";
+        auto revise = [&] {
+            return ReviseBill(*m_other, a, QDate(2026, 11, 30), QDateTime(QDate(2026, 12, 12), QTime(9, 0)),
+                              "乙");
+        };
+        QString gone, revision;
+        QStringList shown, history;
+        open("BJ", "浏览", [&] {
+            auto* list = child<QListWidget>("lstRevisions");
+            auto activateLast = [&] {
+                action("btnNext")->trigger();
+                action("btnPrior")->trigger(); // the history is read again
+                QStringList entries;
+                for (int i = 0; i < list->count(); ++i)
+                    entries << list->item(i)->data(Qt::UserRole).toString();
+                history << entries.join(',');
+                list->setCurrentRow(list->count() - 1);
+                QTest::keyClick(list, Qt::Key_Return);
+                shown << box("edtBillCode")->text() + "/" + QString::number(lines()->recordCount());
+            };
+            gone = revise();
+            action("btnNext")->trigger();
+            action("btnPrior")->trigger();
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {gone});
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {gone});
+            list->setCurrentRow(list->count() - 1);
+            QTest::keyClick(list, Qt::Key_Return);
+            shown << box("edtBillCode")->text() + "/" + QString::number(lines()->recordCount());
+            revision = revise(); // revised again, as its revision is gone
+            activateLast();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(history, QStringList{a + "," + revision});
+        QCOMPARE(shown, (QStringList{a + "/2", revision + "/2"}));
+        QCOMPARE(texts(), QStringList{"提示:单据“" + gone +
+                                      "”已不存在（可能已被其他工作站删除），或不在当前的单据列表中。"});
+    }
+
     // "修订&R" browses the revision at once, twice over; "修订历史" lists the chain with the shown one
     // bold, and an entry activated (double-click, Enter) is shown, except while editing. A revised
     // document is not revised again, and stays printable.
