@@ -1,6 +1,7 @@
 #include "QuoteComparison.h"
 
 #include "core/BillCopy.h"
+#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -226,11 +227,13 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     QVector<QString> headerDeliver;
     {
         const QString sql =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5, %3")
+            // A revised quotation is superseded by its revision, which descends from the inquiry too.
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) AND (%6 IS NULL OR %6 <> ?) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
                      d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d),
-                     col(d, kBills, "addDate"));
-        QSqlQuery q = conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode});
+                     col(d, kBills, "addDate"), col(d, kBills, "Estate"));
+        QSqlQuery q =
+            conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode, kEstateRevised});
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();
@@ -352,18 +355,29 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
             marks << QStringLiteral("?");
             values << c;
         }
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
-                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u',')) +
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %4 FROM %2 WHERE %1 IN (%3)")
+                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u','),
+                                             col(d, kBills, "Estate")) +
                                     d.rowLockClause(),
                                 values);
-        QSet<QString> found;
-        while (q.next())
+        QSet<QString> found, revised;
+        while (q.next()) {
             found.insert(q.value(0).toString());
-        for (const Pick& p : std::as_const(chosen))
+            if (q.value(1).toString() == kEstateRevised)
+                revised.insert(q.value(0).toString());
+        }
+        q.finish();
+        for (const Pick& p : std::as_const(chosen)) {
             if (!found.contains(p.gbCode))
                 throw DatabaseError(
                     QStringLiteral("供应商报价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
                         .arg(p.gbCode));
+            // Its offer was superseded meanwhile: the comparison must be read again.
+            if (revised.contains(p.gbCode))
+                throw DatabaseError(
+                    QStringLiteral("供应商报价单“%1”已被修订为“%2”，请重新比较，没有生成报价。")
+                        .arg(p.gbCode, LatestRevision(conn, p.gbCode)));
+        }
     }
 
     // The goods of the inquiry lines as they are now.
