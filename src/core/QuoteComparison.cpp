@@ -37,8 +37,12 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 }
 
 // The codes of the GB documents descending from the inquiry: a line points at the KX, or at an XG
-// document one of whose lines points at the KX. Bound: KX code, "XG", KX code, "GB".
-QString descendantsSelect(const Dialect& d) {
+// document one of whose lines points at the KX. Bound: "GB", the `inquiries` KX codes, "XG", the same
+// codes again.
+QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
+    QStringList marks;
+    for (qsizetype i = 0; i < inquiries; ++i)
+        marks << QStringLiteral("?");
     const QString code = col(d, kBills, QStringLiteral("BillCode"));
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
@@ -46,10 +50,10 @@ QString descendantsSelect(const Dialect& d) {
     // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
     // reached through their BillCode.
     return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND b.%1 IN ("
-                          "SELECT l.%4 FROM %5 l WHERE l.%6 = ? OR l.%6 IN ("
+                          "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%7) OR l.%6 IN ("
                           "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
-                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 = ?)))")
-        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link);
+                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%7))))")
+        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, marks.join(u','));
 }
 
 // The goods of a line as matched: code, and name, model and spec.
@@ -203,6 +207,18 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除）。").arg(kxCode));
         cmp.customer = q.value(0).toString();
     }
+    // A revised inquiry's quotations were asked for under its earlier codes: they count for it too.
+    QStringList inquiries{kxCode};
+    for (;;) {
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(col(d, kBills, "RevisionOf"), d.quote(kBills), col(d, kBills, "BillCode")),
+                      {inquiries.last()});
+        const QString earlier = q.next() ? q.value(0).toString() : QString();
+        if (earlier.isEmpty() || inquiries.contains(earlier))
+            break;
+        inquiries << earlier;
+    }
 
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
     {
@@ -230,10 +246,15 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
             // A revised quotation is superseded by its revision, which descends from the inquiry too.
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) AND (%6 IS NULL OR %6 <> ?) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
-                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d),
+                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d, inquiries.size()),
                      col(d, kBills, "addDate"), col(d, kBills, "Estate"));
-        QSqlQuery q =
-            conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode, kEstateRevised});
+        QVariantList values{QStringLiteral("GB")};
+        for (const QString& c : inquiries)
+            values << c;
+        values << QStringLiteral("XG");
+        for (const QString& c : inquiries)
+            values << c;
+        QSqlQuery q = conn.exec(sql, values << kEstateRevised);
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();

@@ -47,11 +47,11 @@ struct QuoteComparison {
 };
 
 // Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
-// CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
-// longer chains do not count); a revised one ("已修订") gives way to its revision. A GB line goes to an
-// inquiry line of the same goods (GoodsCode where both have one, else name, model and spec alike); the n-th
-// such GB line of a document goes to the n-th inquiry line of those goods. Throws DatabaseError when the code
-// is no stored KX document.
+// CorrelativeCode is the inquiry's code (or the code of a document it revises, and so on back), or the code
+// of an XG document with such a line (one XG level; longer chains do not count); a revised one ("已修订")
+// gives way to its revision. A GB line goes to an inquiry line of the same goods (GoodsCode where both have
+// one, else name, model and spec alike); the n-th such GB line of a document goes to the n-th inquiry line of
+// those goods. Throws DatabaseError when the code is no stored KX document.
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers

@@ -171,6 +171,21 @@ private slots:
         QCOMPARE(preselection(c), QVector<int>({0, 0, 1, 0}));
     }
 
+    // The customer changed the inquiry and it was revised: the quotations asked for under its earlier
+    // code count for the revision.
+    void revisedInquiryKeepsItsQuotations() {
+        fixture();
+        const QString kx2 = ReviseBill(*m_conn, "KX-1", m_business, m_now, QStringLiteral("王五"));
+        const QString kx3 = ReviseBill(*m_conn, kx2, m_business, m_now, QStringLiteral("王五"));
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, kx3);
+        QStringList groups;
+        for (const QuoteSupplier& s : c.suppliers)
+            groups << s.billCode;
+        QCOMPARE(groups, QStringList({"GB-C", "GB-A", "GB-B"}));
+        QCOMPARE(c.rows.size(), 4);
+        QCOMPARE(preselection(c), QVector<int>({1, 0, 0, 0}));
+    }
+
     void inquiryWithoutQuotations() {
         fixture();
         header("KX-3", "KX", QStringLiteral("客户丙"), 1);
