@@ -119,12 +119,13 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     header.finish();
     auto at = [&](const char* column) -> QVariant& { return values[columns.indexOf(QLatin1String(column))]; };
 
+    // Marked revised but no revision left (deleted, or the state chosen by hand): revised again, as
+    // there is no later version to go on with.
     if (at("Estate").toString() == kEstateRevised) {
         const QString latest = LatestRevision(conn, code);
-        throw DatabaseError(
-            latest.isEmpty()
-                ? QStringLiteral("单据“%1”已被修订，请修订最新的版本。").arg(code)
-                : QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(code, latest));
+        if (!latest.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(code, latest));
     }
 
     const QString type = at("Identifier").toString();
@@ -136,8 +137,9 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     at("AuditName") = QVariant(QMetaType::fromType<QString>());
     at("AuditDate") = QVariant(QMetaType::fromType<QDateTime>());
     // A revision is offered anew: a validity that has passed would list it among the warnings at once.
+    // A document without one keeps none.
     const QDateTime validity = at("ValidityDate").toDateTime();
-    if (!validity.isValid() || validity < now)
+    if (validity.isValid() && validity < now)
         at("ValidityDate") = now;
 
     try {
@@ -172,9 +174,9 @@ QString LatestRevision(DbConnection& conn, const QString& code) {
 QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code) {
     const Dialect& d = conn.dialect();
     // Back to the first document of the chain.
-    QString first;
+    QString first, at = code;
     QSet<QString> seen;
-    for (QString at = code; !at.isEmpty() && !seen.contains(at);) {
+    for (; !at.isEmpty() && !seen.contains(at);) {
         QSqlQuery back = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                        .arg(q(d, kBills, kRevisionOf), d.quote(kBills), q(d, kBills, kCode)),
                                    {at});
@@ -187,16 +189,24 @@ QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code) {
     if (first.isEmpty())
         return {};
 
-    // Then forward through every revision of it.
+    // Then forward through every revision of it, a generation at a time: the links give the order,
+    // as each station dates its documents by its own clock.
     QVector<RevisionEntry> chain = entriesWhere(conn, kCode, first);
     QSet<QString> listed{first};
-    for (qsizetype i = 0; i < chain.size(); ++i)
-        for (const RevisionEntry& e : entriesWhere(conn, kRevisionOf, chain[i].code))
-            if (!listed.contains(e.code)) {
-                listed.insert(e.code);
-                chain.append(e);
-            }
-    std::sort(chain.begin(), chain.end(), entryOrder);
+    for (qsizetype begin = 0; begin < chain.size();) {
+        const qsizetype end = chain.size();
+        for (qsizetype i = begin; i < end; ++i)
+            for (const RevisionEntry& e : entriesWhere(conn, kRevisionOf, chain[i].code))
+                if (!listed.contains(e.code)) {
+                    listed.insert(e.code);
+                    chain.append(e);
+                }
+        std::sort(chain.begin() + end, chain.end(), entryOrder);
+        begin = end;
+    }
+    // Links that loop have no first document: the dates are all there is to go by.
+    if (seen.contains(at))
+        std::sort(chain.begin(), chain.end(), entryOrder);
     for (RevisionEntry& e : chain)
         e.shown = e.code == code;
     return chain;

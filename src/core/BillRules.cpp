@@ -1,8 +1,10 @@
 #include "BillRules.h"
 
+#include "BillRevision.h"
 #include "DbConnection.h"
 #include "Dialect.h"
 #include "Numbering.h"
+#include "Schema.h"
 #include "TableObject.h"
 #include "TransactionGuard.h"
 
@@ -26,9 +28,35 @@ bool lockStoredHeader(const TableObject& header) {
     return q.next();
 }
 
+// Inside a unit of work: refuses the save of a document that another station has revised since it
+// was shown. What is typed here would land in the superseded document, unseen by whoever works on
+// its revision.
+void refuseRevisedMeanwhile(const TableObject& header) {
+    if (header.state() == DataState::Insert)
+        return;
+    DbConnection& conn = *header.connection();
+    const Dialect& d = conn.dialect();
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
+                                    .arg(d.quote(QStringLiteral("Estate")), d.quote(kRowVersion),
+                                         d.quote(QStringLiteral("T_Bill")), d.quote(QStringLiteral("ID"))) +
+                                d.rowLockClause(),
+                            {header.value(QStringLiteral("ID"))});
+    if (!q.next() || q.value(0).toString() != kEstateRevised ||
+        q.value(1).toLongLong() == header.value(kRowVersion).toLongLong())
+        return;
+    q.finish();
+    const QString code = header.value(QStringLiteral("BillCode")).toString();
+    const QString latest = LatestRevision(conn, code);
+    throw DatabaseError((latest.isEmpty()
+                             ? QStringLiteral("单据“%1”已被其他工作站设为“已修订”。").arg(code)
+                             : QStringLiteral("单据“%1”已被其他工作站修订为“%2”。").arg(code, latest)) +
+                        QStringLiteral("修改没有保存，请取消后在最新的版本中修改。"));
+}
+
 BillSave saveInOneUnit(TableObject& header, TableObject& lines) {
     DbConnection& conn = *header.connection();
     TransactionGuard work(conn);
+    refuseRevisedMeanwhile(header);
     // Without its stored header the line is dropped; saving the header then tells of the deletion.
     if (pending(lines) && !lockStoredHeader(header))
         lines.cancel();

@@ -48,7 +48,8 @@ enum class BillSave { MissingCounterparty, Failed, Saved };
 // (a line that cannot be stored is dropped, the header is saved all the same), then the header. A
 // header that cannot be stored stays pending as typed (Failed); one changed or deleted by another
 // station is shown as it is now (the line is kept with a changed header, dropped with a deleted one),
-// and the error passed on.
+// and the error passed on. A document another station revised meanwhile stores nothing: its changes
+// belong in the revision (DatabaseError naming it).
 BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty);
 
 // Audits or un-audits the header's current document; a header being browsed is stored at once, one

@@ -1,6 +1,7 @@
 #include "QuoteComparison.h"
 
 #include "core/BillCopy.h"
+#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -36,8 +37,12 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 }
 
 // The codes of the GB documents descending from the inquiry: a line points at the KX, or at an XG
-// document one of whose lines points at the KX. Bound: KX code, "XG", KX code, "GB".
-QString descendantsSelect(const Dialect& d) {
+// document one of whose lines points at the KX. Bound: "GB", the `inquiries` KX codes, "XG", the same
+// codes again.
+QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
+    QStringList marks;
+    for (qsizetype i = 0; i < inquiries; ++i)
+        marks << QStringLiteral("?");
     const QString code = col(d, kBills, QStringLiteral("BillCode"));
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
@@ -45,10 +50,10 @@ QString descendantsSelect(const Dialect& d) {
     // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
     // reached through their BillCode.
     return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND b.%1 IN ("
-                          "SELECT l.%4 FROM %5 l WHERE l.%6 = ? OR l.%6 IN ("
+                          "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%7) OR l.%6 IN ("
                           "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
-                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 = ?)))")
-        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link);
+                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%7))))")
+        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, marks.join(u','));
 }
 
 // The goods of a line as matched: code, and name, model and spec.
@@ -202,6 +207,18 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除）。").arg(kxCode));
         cmp.customer = q.value(0).toString();
     }
+    // A revised inquiry's quotations were asked for under its earlier codes: they count for it too.
+    QStringList inquiries{kxCode};
+    for (;;) {
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(col(d, kBills, "RevisionOf"), d.quote(kBills), col(d, kBills, "BillCode")),
+                      {inquiries.last()});
+        const QString earlier = q.next() ? q.value(0).toString() : QString();
+        if (earlier.isEmpty() || inquiries.contains(earlier))
+            break;
+        inquiries << earlier;
+    }
 
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
     {
@@ -226,11 +243,18 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     QVector<QString> headerDeliver;
     {
         const QString sql =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5, %3")
+            // A revised quotation is superseded by its revision, which descends from the inquiry too.
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) AND (%6 IS NULL OR %6 <> ?) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
-                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d),
-                     col(d, kBills, "addDate"));
-        QSqlQuery q = conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode});
+                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d, inquiries.size()),
+                     col(d, kBills, "addDate"), col(d, kBills, "Estate"));
+        QVariantList values{QStringLiteral("GB")};
+        for (const QString& c : inquiries)
+            values << c;
+        values << QStringLiteral("XG");
+        for (const QString& c : inquiries)
+            values << c;
+        QSqlQuery q = conn.exec(sql, values << kEstateRevised);
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();
@@ -352,18 +376,29 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
             marks << QStringLiteral("?");
             values << c;
         }
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
-                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u',')) +
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %4 FROM %2 WHERE %1 IN (%3)")
+                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u','),
+                                             col(d, kBills, "Estate")) +
                                     d.rowLockClause(),
                                 values);
-        QSet<QString> found;
-        while (q.next())
+        QSet<QString> found, revised;
+        while (q.next()) {
             found.insert(q.value(0).toString());
-        for (const Pick& p : std::as_const(chosen))
+            if (q.value(1).toString() == kEstateRevised)
+                revised.insert(q.value(0).toString());
+        }
+        q.finish();
+        for (const Pick& p : std::as_const(chosen)) {
             if (!found.contains(p.gbCode))
                 throw DatabaseError(
                     QStringLiteral("供应商报价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
                         .arg(p.gbCode));
+            // Its offer was superseded meanwhile: the comparison must be read again.
+            if (revised.contains(p.gbCode))
+                throw DatabaseError(
+                    QStringLiteral("供应商报价单“%1”已被修订为“%2”，请重新比较，没有生成报价。")
+                        .arg(p.gbCode, LatestRevision(conn, p.gbCode)));
+        }
     }
 
     // The goods of the inquiry lines as they are now.

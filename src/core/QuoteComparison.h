@@ -47,10 +47,11 @@ struct QuoteComparison {
 };
 
 // Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
-// CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
-// longer chains do not count). A GB line goes to an inquiry line of the same goods (GoodsCode where
-// both have one, else name, model and spec alike); the n-th such GB line of a document goes to the
-// n-th inquiry line of those goods. Throws DatabaseError when the code is no stored KX document.
+// CorrelativeCode is the inquiry's code (or the code of a document it revises, and so on back), or the code
+// of an XG document with such a line (one XG level; longer chains do not count); a revised one ("已修订")
+// gives way to its revision. A GB line goes to an inquiry line of the same goods (GoodsCode where both have
+// one, else name, model and spec alike); the n-th such GB line of a document goes to the n-th inquiry line of
+// those goods. Throws DatabaseError when the code is no stored KX document.
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
@@ -64,7 +65,7 @@ bool MarkedUpPrice(double inPrice, double markupPercent, double* result);
 // One unit of work under a fresh code of the BJ series of `businessDate`; the header's counterparty,
 // own side and terms are the inquiry's as they are now. Returns the new code. Throws DatabaseError and
 // stores nothing when no row is picked, the markup is refused, the inquiry, one of its picked lines or
-// a picked GB document has been deleted meanwhile, or a row is refused.
+// a picked GB document has been deleted or revised meanwhile, or a row is refused.
 QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteComparison& comparison,
                                         const QVector<int>& picks, double markupPercent,
                                         const QDate& businessDate, const QDateTime& now,

@@ -430,9 +430,18 @@ void TfrmBill::showRevisions() {
 void TfrmBill::showRevision(const QString& code) {
     if (editing())
         return;
-    if (!table()->locate({QStringLiteral("BillCode")}, {code}))
-        ShowInformation(
-            this, QStringLiteral("单据“%1”不在当前的单据列表中（可能已被删除），请刷新后再查看。").arg(code));
+    const QStringList field{QStringLiteral("BillCode")};
+    if (!table()->locate(field, {code})) {
+        // A revision made at another station since the documents were read: read them again (the
+        // shown one stays current when the other is not found).
+        table()->refresh();
+        const bool found = table()->locate(field, {code});
+        lines()->refresh();
+        if (!found)
+            ShowInformation(
+                this, QStringLiteral("单据“%1”已不存在（可能已被其他工作站删除），或不在当前的单据列表中。")
+                          .arg(code));
+    }
     updateAuditCaption();
 }
 

@@ -15,14 +15,16 @@ QString ReviseShownBill(QWidget* parent) {
         return {};
     TfrmDM* dm = frmDM();
     TableObject* bills = dm->use(dm->tblT_Bill);
+    // A revised document whose revision is gone is revised again (see ReviseBill).
     if (bills->value(QStringLiteral("Estate")).toString() == kEstateRevised) {
         QString latest;
-        RunGuarded(parent, [&] { latest = LatestRevision(*dm->conQ, source); });
-        ShowInformation(
-            parent, latest.isEmpty()
-                        ? QStringLiteral("单据“%1”已被修订，请修订最新的版本。").arg(source)
-                        : QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(source, latest));
-        return {};
+        if (!RunGuarded(parent, [&] { latest = LatestRevision(*dm->conQ, source); }))
+            return {};
+        if (!latest.isEmpty()) {
+            ShowInformation(parent,
+                            QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(source, latest));
+            return {};
+        }
     }
 
     QString code;

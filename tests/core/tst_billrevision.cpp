@@ -200,11 +200,46 @@ private slots:
         QCOMPARE(codes(RevisionChain(*m_conn, copy)), QStringList{copy + "*"});
     }
 
+    // The revision deleted (by another station, say), or the state chosen by hand: the document
+    // is revised again instead of pointing to a latest version that does not exist.
+    void revisedWithoutRevisionIsRevisedAgain() {
+        quotation("BJ-A", m_validity);
+        lines("BJ-A", 2);
+        const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
+        m_conn->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {b});
+        m_conn->exec("DELETE FROM T_Bill WHERE BillCode = ?", {b});
+        const QString again = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
+        QCOMPARE(header(again)["RevisionOf"].toString(), QString("BJ-A"));
+        QCOMPARE(rows("T_BillDetail", "BillCode", again).size(), 2);
+        QCOMPARE(header("BJ-A")["Estate"].toString(), kEstateRevised);
+
+        quotation("BJ-H", m_validity);
+        m_conn->exec("UPDATE T_Bill SET Estate = ? WHERE BillCode = 'BJ-H'", {kEstateRevised});
+        QCOMPARE(header(ReviseBill(*m_conn, "BJ-H", m_business, m_now, "王五"))["RevisionOf"].toString(),
+                 QString("BJ-H"));
+    }
+
+    // Each station dates by its own clock: a revision made on a station whose clock runs behind
+    // still follows the document it revises in the history.
+    void historyFollowsTheLinksNotTheClock() {
+        quotation("BJ-A", m_validity);
+        const QDateTime behind = QDateTime(QDate(2026, 11, 1), QTime(9, 0)); // before BJ-A's addDate
+        const QString b = ReviseBill(*m_conn, "BJ-A", m_business, behind, "王五");
+        const QString c = ReviseBill(*m_conn, b, m_business, behind.addSecs(-60), "赵六");
+        QCOMPARE(codes(RevisionChain(*m_conn, c)), (QStringList{"BJ-A", b, c + "*"}));
+        QCOMPARE(LatestRevision(*m_conn, "BJ-A"), c);
+    }
+
     void passedValidityBecomesNow() {
         quotation("BJ-A", m_now.addDays(-1));
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         QCOMPARE(header(b)["ValidityDate"].toDateTime(), m_now);
         QVERIFY(rows("T_BillDetail", "BillCode", b).isEmpty());
+        // A document without a validity date gains none: that would put its revision among the
+        // warnings of the day.
+        quotation("BJ-N", QDateTime());
+        QVERIFY(header("BJ-N")["ValidityDate"].isNull());
+        QVERIFY(header(ReviseBill(*m_conn, "BJ-N", m_business, m_now, "王五"))["ValidityDate"].isNull());
     }
 
     void historyOfOddData() {

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -156,6 +157,35 @@ private slots:
         QCOMPARE(c.rows[1].offers[1].deliverMode, QStringLiteral("海运"));
     }
 
+    // A supplier quotation revised (the supplier changed the offer) gives way to its revision: the
+    // superseded offer is neither shown nor preselected.
+    void revisedQuotationGivesWayToItsRevision() {
+        fixture();
+        const QString revision = ReviseBill(*m_conn, "GB-C", m_business, m_now, QStringLiteral("王五"));
+        m_conn->exec("UPDATE T_BillDetail SET Price = 13 WHERE BillCode = ?", {revision});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QStringList groups;
+        for (const QuoteSupplier& s : c.suppliers)
+            groups << s.billCode + u' ' + s.name;
+        QCOMPARE(groups, QStringList({"GB-A 供应商甲", "GB-B 供应商乙", revision + " 供应商丙"}));
+        QCOMPARE(preselection(c), QVector<int>({0, 0, 1, 0}));
+    }
+
+    // The customer changed the inquiry and it was revised: the quotations asked for under its earlier
+    // code count for the revision.
+    void revisedInquiryKeepsItsQuotations() {
+        fixture();
+        const QString kx2 = ReviseBill(*m_conn, "KX-1", m_business, m_now, QStringLiteral("王五"));
+        const QString kx3 = ReviseBill(*m_conn, kx2, m_business, m_now, QStringLiteral("王五"));
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, kx3);
+        QStringList groups;
+        for (const QuoteSupplier& s : c.suppliers)
+            groups << s.billCode;
+        QCOMPARE(groups, QStringList({"GB-C", "GB-A", "GB-B"}));
+        QCOMPARE(c.rows.size(), 4);
+        QCOMPARE(preselection(c), QVector<int>({1, 0, 0, 0}));
+    }
+
     void inquiryWithoutQuotations() {
         fixture();
         header("KX-3", "KX", QStringLiteral("客户丙"), 1);
@@ -281,6 +311,9 @@ private slots:
                                      << "询价单“KX-1”";
         QTest::newRow("a picked quotation") << "GB-C"
                                             << "供应商报价单“GB-C”";
+        // Revised: its offer is superseded.
+        QTest::newRow("a picked quotation revised") << "GB-C"
+                                                    << "供应商报价单“GB-C”已被修订为“GB-2026-12-10-0001”";
     }
     void deletedMeanwhileStoresNothing() {
         QFETCH(QString, deleted);
@@ -289,8 +322,12 @@ private slots:
         const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
         {
             std::unique_ptr<DbConnection> other = otherStation();
-            other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {deleted});
-            other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {deleted});
+            if (QString(QTest::currentDataTag()).endsWith("revised")) {
+                ReviseBill(*other, deleted, m_business, m_now, QStringLiteral("王五"));
+            } else {
+                other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {deleted});
+                other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {deleted});
+            }
         }
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
         try {

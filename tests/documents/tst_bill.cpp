@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
+#include "core/BillRevision.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Dialect.h"
@@ -380,6 +381,32 @@ private slots:
         QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("我改的货"));
     }
 
+    // Another station revised the document while its lines were edited here: the changes would land
+    // in the superseded document, so nothing is stored and the user is told of the revision.
+    void linesOfADocumentRevisedMeanwhile() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲公司", 1);
+        current("BJ-2026-11-30-0001");
+        QString revision;
+        open("BJ", "浏览", [&] {
+            action("btnEdit")->trigger();
+            lines()->setValue("GoodsName", "我改的货");
+            revision = ReviseBill(*m_other, "BJ-2026-11-30-0001", QDate(2026, 11, 30),
+                                  QDateTime(QDate(2026, 12, 12), QTime(9, 0)), "乙");
+            action("btnSave")->trigger();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(texts().size(), 1);
+        QVERIFY2(texts()[0].contains("已被其他工作站修订为“" + revision + "”"), qPrintable(texts()[0]));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail WHERE BillCode = 'BJ-2026-11-30-0001'").toString(),
+                 QString("货物1"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail WHERE BillCode = ?", {revision}).toString(),
+                 QString("货物1"));
+        QCOMPARE(query("SELECT Estate FROM T_Bill WHERE BillCode = 'BJ-2026-11-30-0001'").toString(),
+                 QString("已修订"));
+    }
+
     // "删除&D" asks first (Cancel by default) and takes the header and its lines away together.
     void deletingADocument() {
         start();
@@ -438,6 +465,71 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = ?", {copied}), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'KX-2026-11-30-0001'"), 2);
         QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A document marked "已修订" without a stored revision (its revision deleted, or the state chosen
+    // by hand) is revised, not sent to a latest version that does not exist.
+    void revisingRevisedWithoutRevision() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲", 1);
+        m_other->exec("UPDATE T_Bill SET Estate = '已修订'");
+        current("BJ-2026-11-30-0001");
+        QString shown;
+        open("BJ", "浏览", [&] {
+            action("btnRevise")->trigger();
+            shown = box("edtBillCode")->text();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, QString("BJ-2026-11-30-0002"));
+        QCOMPARE(texts(), QStringList{"提示:已生成修订单据“BJ-2026-11-30-0002”，原单据的状态为“已修订”。"});
+        QCOMPARE(query("SELECT RevisionOf FROM T_Bill WHERE BillCode = 'BJ-2026-11-30-0002'").toString(),
+                 QString("BJ-2026-11-30-0001"));
+    }
+
+    // Another station revised the shown document: once the history lists the revision, activating
+    // it shows it with its lines, though the editor read its documents before the revision was made.
+    // A revision deleted there meanwhile is named, and the shown document stays.
+    void showingARevisionMadeElsewhere() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲", 2);
+        document("BJ-2026-11-30-0005", "BJ", "乙", 1);
+        current("BJ-2026-11-30-0001");
+        const QString a = "BJ-2026-11-30-0001";
+        auto revise = [&] {
+            return ReviseBill(*m_other, a, QDate(2026, 11, 30), QDateTime(QDate(2026, 12, 12), QTime(9, 0)),
+                              "乙");
+        };
+        QString gone, revision;
+        QStringList shown, history;
+        open("BJ", "浏览", [&] {
+            auto* list = child<QListWidget>("lstRevisions");
+            auto activateLast = [&] {
+                action("btnNext")->trigger();
+                action("btnPrior")->trigger(); // the history is read again
+                QStringList entries;
+                for (int i = 0; i < list->count(); ++i)
+                    entries << list->item(i)->data(Qt::UserRole).toString();
+                history << entries.join(',');
+                list->setCurrentRow(list->count() - 1);
+                QTest::keyClick(list, Qt::Key_Return);
+                shown << box("edtBillCode")->text() + "/" + QString::number(lines()->recordCount());
+            };
+            gone = revise();
+            action("btnNext")->trigger();
+            action("btnPrior")->trigger();
+            m_other->exec("DELETE FROM T_BillDetail WHERE BillCode = ?", {gone});
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = ?", {gone});
+            list->setCurrentRow(list->count() - 1);
+            QTest::keyClick(list, Qt::Key_Return);
+            shown << box("edtBillCode")->text() + "/" + QString::number(lines()->recordCount());
+            revision = revise(); // revised again, as its revision is gone
+            activateLast();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(history, QStringList{a + "," + revision});
+        QCOMPARE(shown, (QStringList{a + "/2", revision + "/2"}));
+        QCOMPARE(texts(), QStringList{"提示:单据“" + gone +
+                                      "”已不存在（可能已被其他工作站删除），或不在当前的单据列表中。"});
     }
 
     // "修订&R" browses the revision at once, twice over; "修订历史" lists the chain with the shown one
