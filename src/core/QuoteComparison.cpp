@@ -1,6 +1,7 @@
 #include "QuoteComparison.h"
 
 #include "core/BillCopy.h"
+#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -36,19 +37,21 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 }
 
 // The codes of the GB documents descending from the inquiry: a line points at the KX, or at an XG
-// document one of whose lines points at the KX. Bound: KX code, "XG", KX code, "GB".
+// document one of whose lines points at the KX. A revised GB is left out: its revision keeps the
+// links and stands for it. Bound: "GB", "已修订", KX code, "XG", KX code.
 QString descendantsSelect(const Dialect& d) {
     const QString code = col(d, kBills, QStringLiteral("BillCode"));
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
     const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
+    const QString estate = col(d, kBills, QStringLiteral("Estate"));
     // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
     // reached through their BillCode.
-    return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND b.%1 IN ("
+    return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND (b.%7 IS NULL OR b.%7 <> ?) AND b.%1 IN ("
                           "SELECT l.%4 FROM %5 l WHERE l.%6 = ? OR l.%6 IN ("
                           "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
                           "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 = ?)))")
-        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link);
+        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, estate);
 }
 
 // The goods of a line as matched: code, and name, model and spec.
@@ -230,7 +233,8 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
                      d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d),
                      col(d, kBills, "addDate"));
-        QSqlQuery q = conn.exec(sql, {QStringLiteral("GB"), kxCode, QStringLiteral("XG"), kxCode});
+        QSqlQuery q =
+            conn.exec(sql, {QStringLiteral("GB"), kEstateRevised, kxCode, QStringLiteral("XG"), kxCode});
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();
@@ -352,18 +356,24 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
             marks << QStringLiteral("?");
             values << c;
         }
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
-                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u',')) +
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                        .arg(col(d, kBills, "BillCode"), col(d, kBills, "Estate"),
+                                             d.quote(kBills), marks.join(u',')) +
                                     d.rowLockClause(),
                                 values);
-        QSet<QString> found;
+        QHash<QString, QString> found; // code -> state
         while (q.next())
-            found.insert(q.value(0).toString());
-        for (const Pick& p : std::as_const(chosen))
+            found.insert(q.value(0).toString(), q.value(1).toString());
+        for (const Pick& p : std::as_const(chosen)) {
             if (!found.contains(p.gbCode))
                 throw DatabaseError(
                     QStringLiteral("供应商报价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
                         .arg(p.gbCode));
+            if (found.value(p.gbCode) == kEstateRevised)
+                throw DatabaseError(
+                    QStringLiteral("供应商报价单“%1”已被修订，没有生成报价。请重新比较，选用修订后的报价。")
+                        .arg(p.gbCode));
+        }
     }
 
     // The goods of the inquiry lines as they are now.
@@ -388,6 +398,34 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
                 QStringLiteral("询价单“%1”的第 %2 行已被其他工作站删除，没有生成报价。请重新比较。")
                     .arg(comparison.inquiryCode)
                     .arg(p.row + 1));
+
+    // The offers and quantities picked must be the ones stored now: the window may have been open
+    // while another station edited them, and a quotation at prices nobody sees would go out.
+    {
+        const QuoteComparison current = LoadQuoteComparison(conn, comparison.inquiryCode);
+        QHash<qint64, int> rowOfLine;
+        for (int i = 0; i < current.rows.size(); ++i)
+            rowOfLine.insert(current.rows[i].lineId, i);
+        QHash<QString, int> supplierOf;
+        for (int i = 0; i < current.suppliers.size(); ++i)
+            supplierOf.insert(current.suppliers[i].billCode, i);
+        auto sameNumber = [](const QVariant& a, const QVariant& b) {
+            return a.isNull() == b.isNull() && (a.isNull() || a.toDouble() == b.toDouble());
+        };
+        for (const Pick& p : std::as_const(chosen)) {
+            const QuoteRow& then = comparison.rows[p.row];
+            const int row = rowOfLine.value(then.lineId, -1);
+            const int s = supplierOf.value(p.gbCode, -1);
+            const QuoteOffer* offer = row >= 0 && s >= 0 ? &current.rows[row].offers[s] : nullptr;
+            if (!offer || !offer->quoted || offer->price != p.offer->price ||
+                !sameNumber(current.rows[row].quantity, then.quantity))
+                throw DatabaseError(
+                    QStringLiteral("第 %1 行的数量或供应商报价单“%2”的报价已被其他工作站修改，"
+                                   "没有生成报价。请重新比较。")
+                        .arg(p.row + 1)
+                        .arg(p.gbCode));
+        }
+    }
 
     try {
         const QString code = StoreWithFreshCode(

@@ -48,9 +48,10 @@ struct QuoteComparison {
 
 // Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
 // CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
-// longer chains do not count). A GB line goes to an inquiry line of the same goods (GoodsCode where
-// both have one, else name, model and spec alike); the n-th such GB line of a document goes to the
-// n-th inquiry line of those goods. Throws DatabaseError when the code is no stored KX document.
+// longer chains do not count); a revised GB ("已修订") is left out, its revision standing for it. A GB line
+// goes to an inquiry line of the same goods (GoodsCode where both have one, else name, model and spec alike);
+// the n-th such GB line of a document goes to the n-th inquiry line of those goods. Throws DatabaseError when
+// the code is no stored KX document.
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
@@ -64,7 +65,8 @@ bool MarkedUpPrice(double inPrice, double markupPercent, double* result);
 // One unit of work under a fresh code of the BJ series of `businessDate`; the header's counterparty,
 // own side and terms are the inquiry's as they are now. Returns the new code. Throws DatabaseError and
 // stores nothing when no row is picked, the markup is refused, the inquiry, one of its picked lines or
-// a picked GB document has been deleted meanwhile, or a row is refused.
+// a picked GB document has been deleted or revised meanwhile, a picked price or an inquiry quantity is
+// no longer the one compared, or a row is refused.
 QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteComparison& comparison,
                                         const QVector<int>& picks, double markupPercent,
                                         const QDate& businessDate, const QDateTime& now,

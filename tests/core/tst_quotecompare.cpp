@@ -1,9 +1,11 @@
 #include "EngineTest.h"
+#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/QuoteComparison.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 // The supplier quotations of a customer inquiry side by side on both engines (which documents count,
@@ -298,6 +300,72 @@ private slots:
             QFAIL("the generation must be refused");
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+        QCOMPARE(count("T_Bill"), bills);
+        QCOMPARE(count("T_BillDetail"), lines);
+        QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+    // A revised supplier quotation is replaced by its revision, which keeps the lines' links: the
+    // supplier is compared once, at the revision's prices.
+    void revisedQuotationIsLeftOut() {
+        fixture();
+        const QString revision = ReviseBill(*m_conn, "GB-C", m_business, m_now, QStringLiteral("张三"));
+        m_conn->exec("UPDATE T_BillDetail SET Price = 7 WHERE BillCode = ? AND GoodsName = ?",
+                     {revision, QStringLiteral("无缝钢管")});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QStringList codes;
+        for (const QuoteSupplier& s : c.suppliers)
+            codes << s.billCode;
+        QCOMPARE(codes.size(), 3);
+        QVERIFY2(!codes.contains("GB-C"), qPrintable(codes.join(u',')));
+        QVERIFY2(codes.contains(revision), qPrintable(codes.join(u',')));
+        const int s = int(codes.indexOf(revision));
+        QCOMPARE(c.rows[0].offers[s].price, 7.0);
+        QCOMPARE(c.rows[0].preselected, s);
+    }
+
+    // Another station changes what the comparison shows while it is open: the quotation is not made
+    // from the stale prices or quantities, and the user is told to compare again.
+    void changedMeanwhileStoresNothing_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the offered prices")
+            << "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
+            << "已被其他工作站修改";
+        QTest::newRow("the inquiry's quantities")
+            << "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'"
+            << "已被其他工作站修改";
+        QTest::newRow("the offered lines removed")
+            << "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
+            << "已被其他工作站修改";
+        QTest::newRow("a picked quotation revised") << QString() << "已被修订";
+    }
+    void changedMeanwhileStoresNothing() {
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const QVector<int> picks = preselection(c);
+        {
+            std::unique_ptr<DbConnection> other = otherStation();
+            if (sql.isEmpty()) {
+                QSet<int> revised;
+                for (int s : picks)
+                    if (s >= 0 && !revised.contains(s)) {
+                        revised.insert(s);
+                        ReviseBill(*other, c.suppliers[s].billCode, m_business, m_now, "李四");
+                    }
+            } else {
+                other->exec(sql);
+            }
+        }
+        const int bills = count("T_Bill"), lines = count("T_BillDetail");
+        try {
+            GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now);
+            QFAIL("the generation must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("重新比较"), qPrintable(e.message()));
         }
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
