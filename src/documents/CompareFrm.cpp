@@ -158,6 +158,23 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     for (int s = 0; s < cmp.suppliers.size(); ++s) // with room for the combo's arrow
         pickWidth = qMax(pickWidth, metrics.horizontalAdvance(m_model->supplierCaption(s)) + 36);
     grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
+    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest): a pick
+    // adds the tick, and a column sized to the prices alone would cut the picked one short.
+    QFont bold = grdCompare->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const int cellMargin =
+        2 * (grdCompare->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdCompare) + 1) + 4;
+    for (int s = 0; s < cmp.suppliers.size(); ++s) {
+        const int column = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
+        int width = grdCompare->columnWidth(column);
+        for (const QuoteRow& r : cmp.rows)
+            if (r.offers[s].quoted)
+                width = qMax(width, boldMetrics.horizontalAdvance(
+                                        QStringLiteral("★ %1 ✔").arg(r.offers[s].price, 0, 'f', 2)) +
+                                        cellMargin);
+        grdCompare->setColumnWidth(column, width);
+    }
     // A group's caption fits over its four columns.
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
         const int first = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -232,6 +233,41 @@ private slots:
         in<QAction>(nav, "btnCompare")->trigger();
         QCOMPARE(shown(), QStringList{"提示:请在“客户询价”页选择一张询价单，再比较供应报价。"});
         BillLinks::setEditor({});
+    }
+
+    // Each price stays readable with its marks whichever supplier is picked: a price column sized to
+    // the prices alone cut the picked one to "11…".
+    void pickedPricesReadInFull() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList cut;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            auto* grid = in<QTableView>(dialog, "grdCompare");
+            QuoteCompareModel* model = dialog->model();
+            const int margin =
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int s : model->quotedBy(row)) {
+                    model->pick(row, s);
+                    const int column =
+                        QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
+                    const QModelIndex cell = model->index(row, column);
+                    const QVariant font = cell.data(Qt::FontRole);
+                    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+                    if (grid->columnWidth(column) <
+                        metrics.horizontalAdvance(cell.data().toString()) + margin)
+                        cut << cell.data().toString();
+                }
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QVERIFY(m_fx.seams->modalShown.contains("frmCompare"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
     }
 
     void refusals() {
