@@ -37,21 +37,23 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 }
 
 // The codes of the GB documents descending from the inquiry: a line points at the KX, or at an XG
-// document one of whose lines points at the KX. A revised GB is left out: its revision keeps the
-// links and stands for it. Bound: "GB", "已修订", KX code, "XG", KX code.
-QString descendantsSelect(const Dialect& d) {
+// document one of whose lines points at the KX. The KX stands for its whole revision chain: the
+// quotations asked for before a revision still answer it. A revised GB is left out: its revision keeps
+// the links and stands for it. Bound: "GB", "已修订", the `inquiries` codes, "XG", the codes again.
+QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
     const QString code = col(d, kBills, QStringLiteral("BillCode"));
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
     const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
     const QString estate = col(d, kBills, QStringLiteral("Estate"));
+    const QString marks = QStringList(inquiries, QStringLiteral("?")).join(u',');
     // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
     // reached through their BillCode.
     return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND (b.%7 IS NULL OR b.%7 <> ?) AND b.%1 IN ("
-                          "SELECT l.%4 FROM %5 l WHERE l.%6 = ? OR l.%6 IN ("
+                          "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%8) OR l.%6 IN ("
                           "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
-                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 = ?)))")
-        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, estate);
+                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%8))))")
+        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, estate, marks);
 }
 
 // The goods of a line as matched: code, and name, model and spec.
@@ -197,14 +199,29 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     cmp.inquiryCode = kxCode;
 
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                                    .arg(col(d, kBills, "CoutName"), d.quote(kBills),
-                                         col(d, kBills, "BillCode"), col(d, kBills, "Identifier")),
-                                {kxCode, QStringLiteral("KX")});
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
+                          .arg(col(d, kBills, "CoutName"), col(d, kBills, "Estate"), d.quote(kBills),
+                               col(d, kBills, "BillCode"), col(d, kBills, "Identifier")),
+                      {kxCode, QStringLiteral("KX")});
         if (!q.next())
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除）。").arg(kxCode));
         cmp.customer = q.value(0).toString();
+        // Quoting goes from the latest version of the inquiry: a revised one's lines are no longer asked.
+        if (q.value(1).toString() == kEstateRevised) {
+            const QString latest = LatestRevision(conn, kxCode);
+            throw DatabaseError(
+                latest.isEmpty()
+                    ? QStringLiteral("询价单“%1”已被修订，请在最新的版本上比较供应报价。").arg(kxCode)
+                    : QStringLiteral("询价单“%1”已被修订为“%2”，请在最新的版本上比较供应报价。")
+                          .arg(kxCode, latest));
+        }
     }
+    QVariantList inquiries;
+    for (const RevisionEntry& e : RevisionChain(conn, kxCode))
+        inquiries << e.code;
+    if (inquiries.isEmpty())
+        inquiries << kxCode;
 
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
     {
@@ -231,10 +248,10 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
         const QString sql =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
-                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d),
+                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d, inquiries.size()),
                      col(d, kBills, "addDate"));
-        QSqlQuery q =
-            conn.exec(sql, {QStringLiteral("GB"), kEstateRevised, kxCode, QStringLiteral("XG"), kxCode});
+        QSqlQuery q = conn.exec(sql, QVariantList{QStringLiteral("GB"), kEstateRevised} + inquiries +
+                                         QVariantList{QStringLiteral("XG")} + inquiries);
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();
@@ -333,13 +350,17 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
     const QStringList headerColumns = copiedHeaderColumns();
     QVariantList headerValues;
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                                        .arg(cols(d, kBills, headerColumns), d.quote(kBills),
-                                             col(d, kBills, "BillCode"), col(d, kBills, "Identifier")) +
-                                    d.rowLockClause(),
-                                {comparison.inquiryCode, QStringLiteral("KX")});
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4 = ? AND %5 = ?")
+                              .arg(cols(d, kBills, headerColumns), col(d, kBills, "Estate"), d.quote(kBills),
+                                   col(d, kBills, "BillCode"), col(d, kBills, "Identifier")) +
+                          d.rowLockClause(),
+                      {comparison.inquiryCode, QStringLiteral("KX")});
         if (!q.next())
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
+                                    .arg(comparison.inquiryCode));
+        if (q.value(int(headerColumns.size())).toString() == kEstateRevised)
+            throw DatabaseError(QStringLiteral("询价单“%1”已被修订，没有生成报价。请在最新的版本上重新比较。")
                                     .arg(comparison.inquiryCode));
         for (int i = 0; i < headerColumns.size(); ++i)
             headerValues << read(q, i, kBills, headerColumns[i]);

@@ -48,10 +48,11 @@ struct QuoteComparison {
 
 // Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
 // CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
-// longer chains do not count); a revised GB ("已修订") is left out, its revision standing for it. A GB line
-// goes to an inquiry line of the same goods (GoodsCode where both have one, else name, model and spec alike);
-// the n-th such GB line of a document goes to the n-th inquiry line of those goods. Throws DatabaseError when
-// the code is no stored KX document.
+// longer chains do not count). The codes of the inquiry's revision chain count as its own; a revised GB
+// ("已修订") is left out, its revision standing for it. A GB line goes to an inquiry line of the same
+// goods (GoodsCode where both have one, else name, model and spec alike); the n-th such GB line of a
+// document goes to the n-th inquiry line of those goods. Throws DatabaseError when the code is no
+// stored KX document, or a revised one (the latest version is the one compared).
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers

@@ -324,6 +324,35 @@ private slots:
         QCOMPARE(c.rows[0].preselected, s);
     }
 
+    // A revised inquiry is compared in its latest version, with the quotations asked for before the
+    // revision; the revised one is refused, naming the latest.
+    void revisedInquiryKeepsItsQuotations() {
+        fixture();
+        auto offers = [](const QuoteComparison& c) {
+            QStringList out;
+            for (const QuoteRow& r : c.rows)
+                for (const QuoteOffer& o : r.offers)
+                    out << (o.quoted ? QString::number(o.price) : QStringLiteral("-"));
+            return out;
+        };
+        const QuoteComparison before = LoadQuoteComparison(*m_conn, "KX-1");
+        const QString revision = ReviseBill(*m_conn, "KX-1", m_business, m_now, QStringLiteral("张三"));
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, revision);
+        QCOMPARE(c.inquiryCode, revision);
+        QCOMPARE(c.suppliers.size(), 3);
+        QCOMPARE(offers(c), offers(before));
+        QCOMPARE(preselection(c), preselection(before));
+        const QString code =
+            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
+        QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {0.0}}));
+        try {
+            LoadQuoteComparison(*m_conn, "KX-1");
+            QFAIL("a revised inquiry must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(revision), qPrintable(e.message()));
+        }
+    }
+
     // Another station changes what the comparison shows while it is open: the quotation is not made
     // from the stale prices or quantities, and the user is told to compare again.
     void changedMeanwhileStoresNothing_data() {
@@ -338,7 +367,10 @@ private slots:
         QTest::newRow("the offered lines removed")
             << "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
             << "已被其他工作站修改";
-        QTest::newRow("a picked quotation revised") << QString() << "已被修订";
+        QTest::newRow("a picked quotation revised") << "revise picked"
+                                                    << "已被修订";
+        QTest::newRow("the inquiry revised") << "revise inquiry"
+                                             << "询价单“KX-1”已被修订";
     }
     void changedMeanwhileStoresNothing() {
         QFETCH(QString, sql);
@@ -348,7 +380,9 @@ private slots:
         const QVector<int> picks = preselection(c);
         {
             std::unique_ptr<DbConnection> other = otherStation();
-            if (sql.isEmpty()) {
+            if (sql == "revise inquiry") {
+                ReviseBill(*other, "KX-1", m_business, m_now, "李四");
+            } else if (sql == "revise picked") {
                 QSet<int> revised;
                 for (int s : picks)
                     if (s >= 0 && !revised.contains(s)) {
