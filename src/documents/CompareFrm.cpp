@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -246,10 +247,18 @@ bool TfrmCompare::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmCompare::btnGenerateClick() {
+    // A markup below zero is easily typed by mistake (and the box stops at -100, a quotation for
+    // nothing): it is asked for before anything is stored.
+    const double markup = edtMarkup->value();
+    if (markup < 0 &&
+        !AskQuestion(this, QStringLiteral("加价率为 %1%，报价将低于供应商的报价%2。仍要生成报价吗？")
+                               .arg(QLocale::c().toString(markup, 'f', 2))
+                               .arg(markup <= -100 ? QStringLiteral("（单价全部为零）") : QString())))
+        return;
     const Session& session = CurrentSession();
-    m_code = GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(),
-                                             edtMarkup->value(), session.businessDate.date(), seams().now(),
-                                             session.operatorName);
+    m_code =
+        GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(), markup,
+                                        session.businessDate.date(), seams().now(), session.operatorName);
     accept();
 }
 

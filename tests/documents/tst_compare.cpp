@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStyle>
@@ -268,6 +269,43 @@ private slots:
         QCOMPARE(CompareCurrentInquiry(&parent), QString());
         QVERIFY(m_fx.seams->modalShown.contains("frmCompare"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
+    }
+
+    // A markup typed below zero sells under the suppliers' prices (at -100 % for nothing): asked first,
+    // and "no" stores nothing and keeps the window.
+    void negativeMarkupAsksFirst() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            auto* markup = in<QDoubleSpinBox>(dialog, "edtMarkup");
+            markup->setFocus();
+            markup->selectAll();
+            QTest::keyClicks(markup, "-1000");
+            seen << QString::number(markup->value());
+            m_fx.seams->answers = {QMessageBox::No};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            seen << QStringLiteral("after no: %1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
+            m_fx.seams->answers = {QMessageBox::Yes};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            return dialog->result();
+        };
+        QWidget parent;
+        BillLinks::setEditor([](const QString&, const QString&) {});
+        const QString code = CompareCurrentInquiry(&parent);
+        BillLinks::setEditor({});
+        QCOMPARE(seen, (QStringList{"-100", "after no: 1 "}));
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+        QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Question);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("-100"), qPrintable(m_fx.seams->messages[0].text));
+        QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
+        QCOMPARE(storedLines(code), (QList<QVariantList>{{"钢管", "GB-2026-12-03-0002", 9.0, 0.0, 10.0},
+                                                         {"阀门", "GB-2026-12-03-0001", 4.0, 0.0, 10.0}}));
     }
 
     void refusals() {
