@@ -88,10 +88,11 @@ public:
         combo->setObjectName(QStringLiteral("cbbPick"));
         combo->addItem(QStringLiteral("（不选用）"), -1);
         for (int s : model->quotedBy(index.row()))
-            combo->addItem(QStringLiteral("%1  %2")
-                               .arg(model->supplierCaption(s))
-                               .arg(model->comparison().rows[index.row()].offers[s].price, 0, 'f', 2),
-                           s);
+            combo->addItem(
+                QStringLiteral("%1  %2")
+                    .arg(model->supplierCaption(s))
+                    .arg(QuoteCompareModel::priceText(model->comparison().rows[index.row()].offers[s].price)),
+                s);
         // A choice counts at once, also from the keyboard.
         connect(combo, &QComboBox::activated, this,
                 [this, combo] { emit const_cast<PickDelegate*>(this)->commitData(combo); });
@@ -171,8 +172,8 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
         int width = grdCompare->columnWidth(column);
         for (const QuoteRow& r : cmp.rows)
             if (r.offers[s].quoted)
-                width = qMax(width, boldMetrics.horizontalAdvance(
-                                        QStringLiteral("★ %1 ✔").arg(r.offers[s].price, 0, 'f', 2)) +
+                width = qMax(width, boldMetrics.horizontalAdvance(QStringLiteral("★ %1 ✔").arg(
+                                        QuoteCompareModel::priceText(r.offers[s].price))) +
                                         cellMargin);
         grdCompare->setColumnWidth(column, width);
     }

@@ -308,6 +308,34 @@ private slots:
                                                          {"阀门", "GB-2026-12-03-0001", 4.0, 0.0, 10.0}}));
     }
 
+    // Prices of more than two places show them: two offers both shown as "9.99" with only one marked
+    // lowest read as a fault, and the stored purchase price would differ from the one shown.
+    void pricesShowTheirPlaces_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two places") << 9.5 << "9.50";
+        QTest::newRow("three places") << 9.994 << "9.994";
+        QTest::newRow("many places") << 0.123456789 << "0.123457";
+        QTest::newRow("large") << 12345678.9 << "12345678.90";
+    }
+    void pricesShowTheirPlaces() {
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        QuoteComparison c;
+        c.suppliers = {QuoteSupplier{"GB-1", "甲", {}, {}}, QuoteSupplier{"GB-2", "乙", {}, {}}};
+        QuoteRow r;
+        r.offers.resize(2);
+        r.offers[0].quoted = r.offers[1].quoted = true;
+        r.offers[0].price = price;
+        r.offers[1].price = price + 1;
+        r.offers[0].lowest = true;
+        r.preselected = 1;
+        c.rows = {r};
+        QuoteCompareModel model(c);
+        QCOMPARE(model.index(0, QuoteCompareModel::kFirstGroupColumn).data().toString(), "★ " + shown);
+        QCOMPARE(QuoteCompareModel::priceText(price), shown);
+    }
+
     void refusals() {
         start();
         fixture();
