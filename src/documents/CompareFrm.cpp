@@ -151,14 +151,23 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     // Widths from the first lines only: a long inquiry opens as fast as a short one.
     grdCompare->horizontalHeader()->setResizeContentsPrecision(100);
     grdCompare->resizeColumnsToContents();
-    // The goods stay readable however short the inquiry's texts are.
+    // The goods stay readable however short the inquiry's texts are, and a text column stops at twenty
+    // characters however long they are (the whole text is in the cell's tip), so the suppliers stay in
+    // sight.
     const QFontMetrics metrics = grdCompare->fontMetrics();
+    const int widest = metrics.horizontalAdvance(QString(20, QChar(0x65e0))) + 12; // "无" × 20
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (column != 3 &&
+            (m_model->supplierOfColumn(column) < 0 ||
+             (column - QuoteCompareModel::kFirstGroupColumn) % QuoteCompareModel::kGroupColumns == 3))
+            grdCompare->setColumnWidth(column, qMin(grdCompare->columnWidth(column), widest));
     for (const auto& [column, sample] : {std::pair{0, "无缝钢管无缝钢管"}, {1, "型号型号"}, {2, "规格规格"}})
         grdCompare->setColumnWidth(column, qMax(grdCompare->columnWidth(column),
                                                 metrics.horizontalAdvance(QString::fromUtf8(sample)) + 12));
     int pickWidth = grdCompare->columnWidth(QuoteCompareModel::kPickColumn);
     for (int s = 0; s < cmp.suppliers.size(); ++s) // with room for the combo's arrow
-        pickWidth = qMax(pickWidth, metrics.horizontalAdvance(m_model->supplierCaption(s)) + 36);
+        pickWidth =
+            qMax(pickWidth, qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), widest) + 36);
     grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
     // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest): a pick
     // adds the tick, and a column sized to the prices alone would cut the picked one short.
@@ -180,7 +189,7 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     // A group's caption fits over its four columns.
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
         const int first = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
-        const int needed = metrics.horizontalAdvance(m_model->supplierCaption(s)) + 24;
+        const int needed = qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), 2 * widest) + 24;
         int width = 0;
         for (int i = 0; i < QuoteCompareModel::kGroupColumns; ++i)
             width += grdCompare->columnWidth(first + i);

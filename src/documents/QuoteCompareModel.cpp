@@ -81,13 +81,16 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
         }
         if (role == Qt::ForegroundRole && picked < 0)
             return QBrush(Qt::gray);
+        if (role == Qt::ToolTipRole && picked >= 0)
+            return supplierCaption(picked);
         return {};
     }
     const int s = supplierOfColumn(column);
     if (s < 0) {
         if (role == Qt::TextAlignmentRole && column == 3)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole)
+        // The goods' texts in full in the tip: their columns stop at a readable width.
+        if (role != Qt::DisplayRole && (role != Qt::ToolTipRole || column == 3))
             return {};
         switch (column) {
         case 0:

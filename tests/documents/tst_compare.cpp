@@ -336,6 +336,35 @@ private slots:
         QCOMPARE(QuoteCompareModel::priceText(price), shown);
     }
 
+    // A goods name of the longest stored (200 characters) keeps the suppliers in sight: the goods column
+    // stops at a readable width and the whole name is in the cell's tip.
+    void longGoodsNameKeepsTheSuppliersInSight() {
+        start();
+        fixture();
+        const QString name = QString(200, u'管');
+        m_other->exec("UPDATE T_BillDetail SET GoodsName = ? WHERE GoodsName = ?",
+                      {name, QStringLiteral("钢管")});
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            auto* grid = in<QTableView>(dialog, "grdCompare");
+            const QModelIndex goods = dialog->model()->index(0, 0);
+            seen << QString::number(goods.data(Qt::ToolTipRole).toString().size());
+            const int right = grid->columnViewportPosition(QuoteCompareModel::kFirstGroupColumn);
+            seen << (right >= 0 && right < grid->viewport()->width()
+                         ? "first group in sight"
+                         : QStringLiteral("first group at %1").arg(right));
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(seen, (QStringList{"200", "first group in sight"}));
+    }
+
     void refusals() {
         start();
         fixture();
