@@ -7,6 +7,8 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <mutex>
+#include <thread>
 
 // The supplier quotations of a customer inquiry side by side on both engines (which documents count,
 // how their lines meet the inquiry's, the lowest prices and the preselection) and the quotation made
@@ -351,6 +353,41 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(revision), qPrintable(e.message()));
         }
+    }
+
+    // Two stations generating from the same comparison at once: each quotation whole, under its own code.
+    void twoStationsGenerateAtOnce() {
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const ConnectionSettings settings = m_conn->settings();
+        constexpr int kEach = 10;
+        QStringList errors;
+        std::mutex lock;
+        auto station = [&] {
+            try {
+                DbConnection conn;
+                QString error;
+                if (!conn.open(settings, &error))
+                    throw std::runtime_error(error.toStdString());
+                for (int i = 0; i < kEach; ++i)
+                    GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
+            } catch (const std::exception& e) {
+                const std::lock_guard<std::mutex> guard(lock);
+                errors << QString::fromUtf8(e.what());
+            }
+        };
+        std::thread a(station), b(station);
+        a.join();
+        b.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QSqlQuery q =
+            m_conn->exec("SELECT BillCode FROM T_Bill WHERE Identifier = 'BJ' AND BillCode <> 'BJ-0'");
+        QSet<QString> codes;
+        while (q.next())
+            codes << q.value(0).toString();
+        QCOMPARE(codes.size(), 2 * kEach);
+        for (const QString& code : std::as_const(codes))
+            QCOMPARE(stored(code, {"Price"}).size(), 4);
     }
 
     // Another station changes what the comparison shows while it is open: the quotation is not made
