@@ -365,6 +365,35 @@ private slots:
         QCOMPARE(seen, (QStringList{"200", "first group in sight"}));
     }
 
+    // Another station changes a quoted price while the window is open: 生成报价 stores nothing, says
+    // why, and the window stays for the user to close and compare again.
+    void staleOfferIsRefused() {
+        start();
+        fixture();
+        current(kInquiry);
+        QString after;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            m_other->exec("UPDATE T_BillDetail SET Price = 8.5 WHERE BillCode = 'GB-2026-12-03-0002'");
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            after = QStringLiteral("%1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(after, QStringLiteral("1 "));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("GB-2026-12-03-0002") &&
+                     m_fx.seams->messages[0].text.contains("请重新比较"),
+                 qPrintable(m_fx.seams->messages[0].text));
+        QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
     void refusals() {
         start();
         fixture();
