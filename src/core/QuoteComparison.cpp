@@ -108,10 +108,12 @@ private:
     QHash<QString, QVector<std::pair<int, bool>>> m_byTriple; // row, and whether it has no code
 };
 
+// The lowest price above zero: a copy of the inquiry leaves 0 on every line the supplier has not
+// filled in, and preselecting it would quote the customer nothing.
 void markLowest(QuoteRow& row) {
     std::optional<double> lowest;
     for (const QuoteOffer& o : std::as_const(row.offers))
-        if (o.quoted && (!lowest || o.price < *lowest))
+        if (o.quoted && o.price > 0 && (!lowest || o.price < *lowest))
             lowest = o.price;
     row.preselected = -1;
     for (int i = 0; i < row.offers.size(); ++i) {

@@ -26,7 +26,7 @@ struct QuoteOffer {
     QVariant quantity; // the GB line's TNumber
     QDateTime validity;
     QString deliverMode; // the GB line's, else the GB header's
-    bool lowest = false; // at the lowest price of the row
+    bool lowest = false; // at the lowest price above zero of the row (0: a line not filled in yet)
 };
 
 // One goods line of the inquiry with every supplier's offer for it, in the order of the suppliers.
@@ -35,7 +35,7 @@ struct QuoteRow {
     QString goodsCode, goodsName, goodsModel, goodsSpec, units;
     QVariant quantity; // the KX line's TNumber
     QVector<QuoteOffer> offers;
-    int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted
+    int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted above zero
 };
 
 struct QuoteComparison {

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "core/BillCopy.h"
 #include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -151,7 +152,7 @@ private slots:
                 cells << (o.quoted ? QString::number(o.price) + (o.lowest ? "*" : "") : QStringLiteral("-"));
             shown << cells.join(u' ') + QStringLiteral(" → %1").arg(r.preselected);
         }
-        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0* 2 - → 0"}));
+        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0 2* - → 1"}));
 
         const QuoteOffer& a0 = c.rows[0].offers[1];
         QCOMPARE(a0.deliverMode, QStringLiteral("空运"));
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(preselection(c), preselection(before));
         const QString code =
             GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
-        QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {0.0}}));
+        QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {2.0}}));
         try {
             LoadQuoteComparison(*m_conn, "KX-1");
             QFAIL("a revised inquiry must be refused");
@@ -388,6 +389,33 @@ private slots:
         QCOMPARE(codes.size(), 2 * kEach);
         for (const QString& code : std::as_const(codes))
             QCOMPARE(stored(code, {"Price"}).size(), 4);
+    }
+
+    // A quotation copied from the inquiry has 0 on every line the supplier has not filled in yet: such a
+    // line is shown, and can be picked, but is never the lowest nor preselected, or the customer would
+    // be quoted nothing for it.
+    void unfilledCopiedLinesAreNotPreselected() {
+        fixture();
+        auto preselected = [](const QuoteComparison& c) {
+            QStringList out;
+            for (const QuoteRow& r : c.rows)
+                out << (r.preselected < 0 ? QStringLiteral("-") : c.suppliers[r.preselected].billCode);
+            return out;
+        };
+        const QStringList before = preselected(LoadQuoteComparison(*m_conn, "KX-1"));
+        m_conn->exec("UPDATE T_BillDetail SET Copy = ? WHERE BillCode = 'KX-1'",
+                     {m_conn->dialect().boolParam(true)});
+        const QString copy = CopyBill(*m_conn, "KX-1", "GB", m_business, m_now);
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QCOMPARE(c.suppliers.size(), 4);
+        QCOMPARE(c.suppliers.last().billCode, copy);
+        for (const QuoteRow& r : c.rows) {
+            QVERIFY(r.offers.last().quoted);
+            QCOMPARE(r.offers.last().price, 0.0);
+            QVERIFY(!r.offers.last().lowest);
+        }
+        QCOMPARE(preselected(c), before);
+        QCOMPARE(before.last(), QStringLiteral("GB-A")); // 2.00 rather than GB-C's 0
     }
 
     // Another station changes what the comparison shows while it is open: the quotation is not made
