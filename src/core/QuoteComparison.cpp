@@ -219,11 +219,21 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
                           .arg(kxCode, latest));
         }
     }
-    QVariantList inquiries;
-    for (const RevisionEntry& e : RevisionChain(conn, kxCode))
-        inquiries << e.code;
-    if (inquiries.isEmpty())
-        inquiries << kxCode;
+    // The inquiry and the versions it revises, back along RevisionOf (a lookup by code each: the
+    // whole chain's forward search scans every header). A loop ends at a code already seen.
+    QVariantList inquiries{kxCode};
+    for (QString at = kxCode;;) {
+        QSqlQuery back =
+            conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(col(d, kBills, "RevisionOf"), d.quote(kBills), col(d, kBills, "BillCode")),
+                      {at});
+        if (!back.next())
+            break;
+        at = back.value(0).toString();
+        if (at.isEmpty() || inquiries.contains(at))
+            break;
+        inquiries << at;
+    }
 
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
     {
