@@ -196,6 +196,10 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
         if (width < needed)
             grdCompare->setColumnWidth(first + 3, grdCompare->columnWidth(first + 3) + needed - width);
     }
+    // The grid's caption, so a mnemonic brings the focus back from the markup and the buttons.
+    auto* lblCompare = new QLabel(QStringLiteral("比较明细(&L)："), this);
+    lblCompare->setObjectName(QStringLiteral("lblCompare"));
+    lblCompare->setBuddy(grdCompare);
     grdCompare->installEventFilter(this);
     connect(grdCompare, &QAbstractItemView::doubleClicked, this,
             Guarded(this, [this](const QModelIndex& index) { pickCell(index); }));
@@ -226,6 +230,7 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInquiry);
     layout->addWidget(lblUnmatched);
+    layout->addWidget(lblCompare);
     layout->addWidget(grdCompare, 1);
     layout->addWidget(hint);
     layout->addLayout(bottom);

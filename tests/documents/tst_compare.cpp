@@ -13,6 +13,7 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -392,6 +393,41 @@ private slots:
         QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // Every control from the keyboard: the grid and the markup by their captions' mnemonics, the
+    // buttons by Tab from the markup (Tab inside the grid moves between its cells).
+    void keyboardReachesEveryControl() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                seen << "not active";
+            auto focused = [] {
+                return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            };
+            for (const auto& [key, from] : {std::pair{Qt::Key_M, "btnClose"}, {Qt::Key_L, "btnClose"}}) {
+                in<QWidget>(dialog, from)->setFocus();
+                QTest::keyClick(dialog, key, Qt::AltModifier);
+                seen << focused();
+            }
+            in<QWidget>(dialog, "edtMarkup")->setFocus();
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                seen << focused();
+            }
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(seen, (QStringList{"edtMarkup", "grdCompare", "btnGenerate", "btnClose", "grdCompare"}));
     }
 
     void refusals() {
