@@ -37,23 +37,23 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 }
 
 // The codes of the GB documents descending from the inquiry: a line points at the KX, or at an XG
-// document one of whose lines points at the KX. Bound: "GB", the `inquiries` KX codes, "XG", the same
-// codes again.
+// document one of whose lines points at the KX. The KX stands for its whole revision chain: the
+// quotations asked for before a revision still answer it. A revised GB is left out: its revision keeps
+// the links and stands for it. Bound: "GB", "已修订", the `inquiries` codes, "XG", the codes again.
 QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
-    QStringList marks;
-    for (qsizetype i = 0; i < inquiries; ++i)
-        marks << QStringLiteral("?");
     const QString code = col(d, kBills, QStringLiteral("BillCode"));
     const QString type = col(d, kBills, QStringLiteral("Identifier"));
     const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
     const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
+    const QString estate = col(d, kBills, QStringLiteral("Estate"));
+    const QString marks = QStringList(inquiries, QStringLiteral("?")).join(u',');
     // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
     // reached through their BillCode.
-    return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND b.%1 IN ("
-                          "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%7) OR l.%6 IN ("
+    return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND (b.%7 IS NULL OR b.%7 <> ?) AND b.%1 IN ("
+                          "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%8) OR l.%6 IN ("
                           "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
-                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%7))))")
-        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, marks.join(u','));
+                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%8))))")
+        .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, estate, marks);
 }
 
 // The goods of a line as matched: code, and name, model and spec.
@@ -108,10 +108,12 @@ private:
     QHash<QString, QVector<std::pair<int, bool>>> m_byTriple; // row, and whether it has no code
 };
 
+// The lowest price above zero: a copy of the inquiry leaves 0 on every line the supplier has not
+// filled in, and preselecting it would quote the customer nothing.
 void markLowest(QuoteRow& row) {
     std::optional<double> lowest;
     for (const QuoteOffer& o : std::as_const(row.offers))
-        if (o.quoted && (!lowest || o.price < *lowest))
+        if (o.quoted && o.price > 0 && (!lowest || o.price < *lowest))
             lowest = o.price;
     row.preselected = -1;
     for (int i = 0; i < row.offers.size(); ++i) {
@@ -199,25 +201,38 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     cmp.inquiryCode = kxCode;
 
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                                    .arg(col(d, kBills, "CoutName"), d.quote(kBills),
-                                         col(d, kBills, "BillCode"), col(d, kBills, "Identifier")),
-                                {kxCode, QStringLiteral("KX")});
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
+                          .arg(col(d, kBills, "CoutName"), col(d, kBills, "Estate"), d.quote(kBills),
+                               col(d, kBills, "BillCode"), col(d, kBills, "Identifier")),
+                      {kxCode, QStringLiteral("KX")});
         if (!q.next())
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除）。").arg(kxCode));
         cmp.customer = q.value(0).toString();
+        // Quoting goes from the latest version of the inquiry: a revised one's lines are no longer asked.
+        if (q.value(1).toString() == kEstateRevised) {
+            const QString latest = LatestRevision(conn, kxCode);
+            throw DatabaseError(
+                latest.isEmpty()
+                    ? QStringLiteral("询价单“%1”已被修订，请在最新的版本上比较供应报价。").arg(kxCode)
+                    : QStringLiteral("询价单“%1”已被修订为“%2”，请在最新的版本上比较供应报价。")
+                          .arg(kxCode, latest));
+        }
     }
-    // A revised inquiry's quotations were asked for under its earlier codes: they count for it too.
-    QStringList inquiries{kxCode};
-    for (;;) {
-        QSqlQuery q =
+    // The inquiry and the versions it revises, back along RevisionOf (a lookup by code each: the
+    // whole chain's forward search scans every header). A loop ends at a code already seen.
+    QVariantList inquiries{kxCode};
+    for (QString at = kxCode;;) {
+        QSqlQuery back =
             conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                           .arg(col(d, kBills, "RevisionOf"), d.quote(kBills), col(d, kBills, "BillCode")),
-                      {inquiries.last()});
-        const QString earlier = q.next() ? q.value(0).toString() : QString();
-        if (earlier.isEmpty() || inquiries.contains(earlier))
+                      {at});
+        if (!back.next())
             break;
-        inquiries << earlier;
+        at = back.value(0).toString();
+        if (at.isEmpty() || inquiries.contains(at))
+            break;
+        inquiries << at;
     }
 
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
@@ -243,18 +258,12 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     QVector<QString> headerDeliver;
     {
         const QString sql =
-            // A revised quotation is superseded by its revision, which descends from the inquiry too.
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) AND (%6 IS NULL OR %6 <> ?) ORDER BY %5, %3")
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
                      d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d, inquiries.size()),
-                     col(d, kBills, "addDate"), col(d, kBills, "Estate"));
-        QVariantList values{QStringLiteral("GB")};
-        for (const QString& c : inquiries)
-            values << c;
-        values << QStringLiteral("XG");
-        for (const QString& c : inquiries)
-            values << c;
-        QSqlQuery q = conn.exec(sql, values << kEstateRevised);
+                     col(d, kBills, "addDate"));
+        QSqlQuery q = conn.exec(sql, QVariantList{QStringLiteral("GB"), kEstateRevised} + inquiries +
+                                         QVariantList{QStringLiteral("XG")} + inquiries);
         while (q.next()) {
             QuoteSupplier s;
             s.billCode = q.value(0).toString();
@@ -353,13 +362,17 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
     const QStringList headerColumns = copiedHeaderColumns();
     QVariantList headerValues;
     {
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
-                                        .arg(cols(d, kBills, headerColumns), d.quote(kBills),
-                                             col(d, kBills, "BillCode"), col(d, kBills, "Identifier")) +
-                                    d.rowLockClause(),
-                                {comparison.inquiryCode, QStringLiteral("KX")});
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4 = ? AND %5 = ?")
+                              .arg(cols(d, kBills, headerColumns), col(d, kBills, "Estate"), d.quote(kBills),
+                                   col(d, kBills, "BillCode"), col(d, kBills, "Identifier")) +
+                          d.rowLockClause(),
+                      {comparison.inquiryCode, QStringLiteral("KX")});
         if (!q.next())
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
+                                    .arg(comparison.inquiryCode));
+        if (q.value(int(headerColumns.size())).toString() == kEstateRevised)
+            throw DatabaseError(QStringLiteral("询价单“%1”已被修订，没有生成报价。请在最新的版本上重新比较。")
                                     .arg(comparison.inquiryCode));
         for (int i = 0; i < headerColumns.size(); ++i)
             headerValues << read(q, i, kBills, headerColumns[i]);
@@ -376,28 +389,25 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
             marks << QStringLiteral("?");
             values << c;
         }
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %4 FROM %2 WHERE %1 IN (%3)")
-                                        .arg(col(d, kBills, "BillCode"), d.quote(kBills), marks.join(u','),
-                                             col(d, kBills, "Estate")) +
+        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                                        .arg(col(d, kBills, "BillCode"), col(d, kBills, "Estate"),
+                                             d.quote(kBills), marks.join(u',')) +
                                     d.rowLockClause(),
                                 values);
-        QSet<QString> found, revised;
-        while (q.next()) {
-            found.insert(q.value(0).toString());
-            if (q.value(1).toString() == kEstateRevised)
-                revised.insert(q.value(0).toString());
-        }
-        q.finish();
+        QHash<QString, QString> found; // code -> state
+        while (q.next())
+            found.insert(q.value(0).toString(), q.value(1).toString());
         for (const Pick& p : std::as_const(chosen)) {
             if (!found.contains(p.gbCode))
                 throw DatabaseError(
                     QStringLiteral("供应商报价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
                         .arg(p.gbCode));
-            // Its offer was superseded meanwhile: the comparison must be read again.
-            if (revised.contains(p.gbCode))
+            if (found.value(p.gbCode) == kEstateRevised) {
+                const QString latest = LatestRevision(conn, p.gbCode);
                 throw DatabaseError(
-                    QStringLiteral("供应商报价单“%1”已被修订为“%2”，请重新比较，没有生成报价。")
-                        .arg(p.gbCode, LatestRevision(conn, p.gbCode)));
+                    QStringLiteral("供应商报价单“%1”已被修订%2，没有生成报价。请重新比较，选用修订后的报价。")
+                        .arg(p.gbCode, latest.isEmpty() ? QString() : QStringLiteral("为“%1”").arg(latest)));
+            }
         }
     }
 
@@ -423,6 +433,34 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
                 QStringLiteral("询价单“%1”的第 %2 行已被其他工作站删除，没有生成报价。请重新比较。")
                     .arg(comparison.inquiryCode)
                     .arg(p.row + 1));
+
+    // The offers and quantities picked must be the ones stored now: the window may have been open
+    // while another station edited them, and a quotation at prices nobody sees would go out.
+    {
+        const QuoteComparison current = LoadQuoteComparison(conn, comparison.inquiryCode);
+        QHash<qint64, int> rowOfLine;
+        for (int i = 0; i < current.rows.size(); ++i)
+            rowOfLine.insert(current.rows[i].lineId, i);
+        QHash<QString, int> supplierOf;
+        for (int i = 0; i < current.suppliers.size(); ++i)
+            supplierOf.insert(current.suppliers[i].billCode, i);
+        auto sameNumber = [](const QVariant& a, const QVariant& b) {
+            return a.isNull() == b.isNull() && (a.isNull() || a.toDouble() == b.toDouble());
+        };
+        for (const Pick& p : std::as_const(chosen)) {
+            const QuoteRow& then = comparison.rows[p.row];
+            const int row = rowOfLine.value(then.lineId, -1);
+            const int s = supplierOf.value(p.gbCode, -1);
+            const QuoteOffer* offer = row >= 0 && s >= 0 ? &current.rows[row].offers[s] : nullptr;
+            if (!offer || !offer->quoted || offer->price != p.offer->price ||
+                !sameNumber(current.rows[row].quantity, then.quantity))
+                throw DatabaseError(
+                    QStringLiteral("第 %1 行的数量或供应商报价单“%2”的报价已被其他工作站修改，"
+                                   "没有生成报价。请重新比较。")
+                        .arg(p.row + 1)
+                        .arg(p.gbCode));
+        }
+    }
 
     try {
         const QString code = StoreWithFreshCode(

@@ -26,7 +26,7 @@ struct QuoteOffer {
     QVariant quantity; // the GB line's TNumber
     QDateTime validity;
     QString deliverMode; // the GB line's, else the GB header's
-    bool lowest = false; // at the lowest price of the row
+    bool lowest = false; // at the lowest price above zero of the row (0: a line not filled in yet)
 };
 
 // One goods line of the inquiry with every supplier's offer for it, in the order of the suppliers.
@@ -35,7 +35,7 @@ struct QuoteRow {
     QString goodsCode, goodsName, goodsModel, goodsSpec, units;
     QVariant quantity; // the KX line's TNumber
     QVector<QuoteOffer> offers;
-    int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted
+    int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted above zero
 };
 
 struct QuoteComparison {
@@ -47,11 +47,12 @@ struct QuoteComparison {
 };
 
 // Reads the inquiry's lines and the GB documents that descend from it: those with a line whose
-// CorrelativeCode is the inquiry's code (or the code of a document it revises, and so on back), or the code
-// of an XG document with such a line (one XG level; longer chains do not count); a revised one ("已修订")
-// gives way to its revision. A GB line goes to an inquiry line of the same goods (GoodsCode where both have
-// one, else name, model and spec alike); the n-th such GB line of a document goes to the n-th inquiry line of
-// those goods. Throws DatabaseError when the code is no stored KX document.
+// CorrelativeCode is the inquiry's code, or the code of an XG document with such a line (one XG level;
+// longer chains do not count). The codes of the inquiry's revision chain count as its own; a revised GB
+// ("已修订") is left out, its revision standing for it. A GB line goes to an inquiry line of the same
+// goods (GoodsCode where both have one, else name, model and spec alike); the n-th such GB line of a
+// document goes to the n-th inquiry line of those goods. Throws DatabaseError when the code is no
+// stored KX document, or a revised one (the latest version is the one compared).
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
@@ -65,7 +66,8 @@ bool MarkedUpPrice(double inPrice, double markupPercent, double* result);
 // One unit of work under a fresh code of the BJ series of `businessDate`; the header's counterparty,
 // own side and terms are the inquiry's as they are now. Returns the new code. Throws DatabaseError and
 // stores nothing when no row is picked, the markup is refused, the inquiry, one of its picked lines or
-// a picked GB document has been deleted or revised meanwhile, or a row is refused.
+// a picked GB document has been deleted or revised meanwhile, a picked price or an inquiry quantity is
+// no longer the one compared, or a row is refused.
 QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteComparison& comparison,
                                         const QVector<int>& picks, double markupPercent,
                                         const QDate& businessDate, const QDateTime& now,

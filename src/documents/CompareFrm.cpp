@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -87,10 +88,11 @@ public:
         combo->setObjectName(QStringLiteral("cbbPick"));
         combo->addItem(QStringLiteral("（不选用）"), -1);
         for (int s : model->quotedBy(index.row()))
-            combo->addItem(QStringLiteral("%1  %2")
-                               .arg(model->supplierCaption(s))
-                               .arg(model->comparison().rows[index.row()].offers[s].price, 0, 'f', 2),
-                           s);
+            combo->addItem(
+                QStringLiteral("%1  %2")
+                    .arg(model->supplierCaption(s))
+                    .arg(QuoteCompareModel::priceText(model->comparison().rows[index.row()].offers[s].price)),
+                s);
         // A choice counts at once, also from the keyboard.
         connect(combo, &QComboBox::activated, this,
                 [this, combo] { emit const_cast<PickDelegate*>(this)->commitData(combo); });
@@ -149,25 +151,55 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     // Widths from the first lines only: a long inquiry opens as fast as a short one.
     grdCompare->horizontalHeader()->setResizeContentsPrecision(100);
     grdCompare->resizeColumnsToContents();
-    // The goods stay readable however short the inquiry's texts are.
+    // The goods stay readable however short the inquiry's texts are, and a text column stops at twenty
+    // characters however long they are (the whole text is in the cell's tip), so the suppliers stay in
+    // sight.
     const QFontMetrics metrics = grdCompare->fontMetrics();
+    const int widest = metrics.horizontalAdvance(QString(20, QChar(0x65e0))) + 12; // "无" × 20
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (column != 3 &&
+            (m_model->supplierOfColumn(column) < 0 ||
+             (column - QuoteCompareModel::kFirstGroupColumn) % QuoteCompareModel::kGroupColumns == 3))
+            grdCompare->setColumnWidth(column, qMin(grdCompare->columnWidth(column), widest));
     for (const auto& [column, sample] : {std::pair{0, "无缝钢管无缝钢管"}, {1, "型号型号"}, {2, "规格规格"}})
         grdCompare->setColumnWidth(column, qMax(grdCompare->columnWidth(column),
                                                 metrics.horizontalAdvance(QString::fromUtf8(sample)) + 12));
     int pickWidth = grdCompare->columnWidth(QuoteCompareModel::kPickColumn);
     for (int s = 0; s < cmp.suppliers.size(); ++s) // with room for the combo's arrow
-        pickWidth = qMax(pickWidth, metrics.horizontalAdvance(m_model->supplierCaption(s)) + 36);
+        pickWidth =
+            qMax(pickWidth, qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), widest) + 36);
     grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
+    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest): a pick
+    // adds the tick, and a column sized to the prices alone would cut the picked one short.
+    QFont bold = grdCompare->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const int cellMargin =
+        2 * (grdCompare->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdCompare) + 1) + 4;
+    for (int s = 0; s < cmp.suppliers.size(); ++s) {
+        const int column = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
+        int width = grdCompare->columnWidth(column);
+        for (const QuoteRow& r : cmp.rows)
+            if (r.offers[s].quoted)
+                width = qMax(width, boldMetrics.horizontalAdvance(QStringLiteral("★ %1 ✔").arg(
+                                        QuoteCompareModel::priceText(r.offers[s].price))) +
+                                        cellMargin);
+        grdCompare->setColumnWidth(column, width);
+    }
     // A group's caption fits over its four columns.
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
         const int first = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
-        const int needed = metrics.horizontalAdvance(m_model->supplierCaption(s)) + 24;
+        const int needed = qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), 2 * widest) + 24;
         int width = 0;
         for (int i = 0; i < QuoteCompareModel::kGroupColumns; ++i)
             width += grdCompare->columnWidth(first + i);
         if (width < needed)
             grdCompare->setColumnWidth(first + 3, grdCompare->columnWidth(first + 3) + needed - width);
     }
+    // The grid's caption, so a mnemonic brings the focus back from the markup and the buttons.
+    auto* lblCompare = new QLabel(QStringLiteral("比较明细(&L)："), this);
+    lblCompare->setObjectName(QStringLiteral("lblCompare"));
+    lblCompare->setBuddy(grdCompare);
     grdCompare->installEventFilter(this);
     connect(grdCompare, &QAbstractItemView::doubleClicked, this,
             Guarded(this, [this](const QModelIndex& index) { pickCell(index); }));
@@ -198,6 +230,7 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInquiry);
     layout->addWidget(lblUnmatched);
+    layout->addWidget(lblCompare);
     layout->addWidget(grdCompare, 1);
     layout->addWidget(hint);
     layout->addLayout(bottom);
@@ -229,10 +262,18 @@ bool TfrmCompare::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmCompare::btnGenerateClick() {
+    // A markup below zero is easily typed by mistake (and the box stops at -100, a quotation for
+    // nothing): it is asked for before anything is stored.
+    const double markup = edtMarkup->value();
+    if (markup < 0 &&
+        !AskQuestion(this, QStringLiteral("加价率为 %1%，报价将低于供应商的报价%2。仍要生成报价吗？")
+                               .arg(QLocale::c().toString(markup, 'f', 2))
+                               .arg(markup <= -100 ? QStringLiteral("（单价全部为零）") : QString())))
+        return;
     const Session& session = CurrentSession();
-    m_code = GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(),
-                                             edtMarkup->value(), session.businessDate.date(), seams().now(),
-                                             session.operatorName);
+    m_code =
+        GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(), markup,
+                                        session.businessDate.date(), seams().now(), session.operatorName);
     accept();
 }
 

@@ -10,6 +10,15 @@ QString number(const QVariant& v) {
 }
 } // namespace
 
+QString QuoteCompareModel::priceText(double price) {
+    QString text = QString::number(price, 'f', 6);
+    const qsizetype dot = text.indexOf(u'.');
+    qsizetype end = text.size();
+    while (end > dot + 3 && text[end - 1] == u'0')
+        --end;
+    return text.left(end);
+}
+
 QuoteCompareModel::QuoteCompareModel(QuoteComparison comparison, QObject* parent)
     : QAbstractTableModel(parent), m_cmp(std::move(comparison)) {
     for (const QuoteRow& r : std::as_const(m_cmp.rows))
@@ -72,13 +81,16 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
         }
         if (role == Qt::ForegroundRole && picked < 0)
             return QBrush(Qt::gray);
+        if (role == Qt::ToolTipRole && picked >= 0)
+            return supplierCaption(picked);
         return {};
     }
     const int s = supplierOfColumn(column);
     if (s < 0) {
         if (role == Qt::TextAlignmentRole && column == 3)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        if (role != Qt::DisplayRole)
+        // The goods' texts in full in the tip: their columns stop at a readable width.
+        if (role != Qt::DisplayRole && (role != Qt::ToolTipRole || column == 3))
             return {};
         switch (column) {
         case 0:
@@ -102,7 +114,7 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (field) {
         case 0:
-            return (o.lowest ? QStringLiteral("★ ") : QString()) + QString::number(o.price, 'f', 2) +
+            return (o.lowest ? QStringLiteral("★ ") : QString()) + priceText(o.price) +
                    (picked == s ? QStringLiteral(" ✔") : QString());
         case 1:
             return number(o.quantity);

@@ -29,6 +29,9 @@ public:
     // The suppliers that quoted a row, in group order.
     QVector<int> quotedBy(int row) const;
     QString supplierCaption(int supplier) const;
+    // A price as shown: two places, more (up to six) when it has them, so two offers never look alike
+    // when one is lower.
+    static QString priceText(double price);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,11 +1,15 @@
 #include "EngineTest.h"
+#include "core/BillCopy.h"
 #include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/QuoteComparison.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <mutex>
+#include <thread>
 
 // The supplier quotations of a customer inquiry side by side on both engines (which documents count,
 // how their lines meet the inquiry's, the lowest prices and the preselection) and the quotation made
@@ -148,7 +152,7 @@ private slots:
                 cells << (o.quoted ? QString::number(o.price) + (o.lowest ? "*" : "") : QStringLiteral("-"));
             shown << cells.join(u' ') + QStringLiteral(" → %1").arg(r.preselected);
         }
-        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0* 2 - → 0"}));
+        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0 2* - → 1"}));
 
         const QuoteOffer& a0 = c.rows[0].offers[1];
         QCOMPARE(a0.deliverMode, QStringLiteral("空运"));
@@ -157,23 +161,9 @@ private slots:
         QCOMPARE(c.rows[1].offers[1].deliverMode, QStringLiteral("海运"));
     }
 
-    // A supplier quotation revised (the supplier changed the offer) gives way to its revision: the
-    // superseded offer is neither shown nor preselected.
-    void revisedQuotationGivesWayToItsRevision() {
-        fixture();
-        const QString revision = ReviseBill(*m_conn, "GB-C", m_business, m_now, QStringLiteral("王五"));
-        m_conn->exec("UPDATE T_BillDetail SET Price = 13 WHERE BillCode = ?", {revision});
-        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
-        QStringList groups;
-        for (const QuoteSupplier& s : c.suppliers)
-            groups << s.billCode + u' ' + s.name;
-        QCOMPARE(groups, QStringList({"GB-A 供应商甲", "GB-B 供应商乙", revision + " 供应商丙"}));
-        QCOMPARE(preselection(c), QVector<int>({0, 0, 1, 0}));
-    }
-
-    // The customer changed the inquiry and it was revised: the quotations asked for under its earlier
-    // code count for the revision.
-    void revisedInquiryKeepsItsQuotations() {
+    // The customer changed the inquiry twice: the quotations asked for under its earliest code count
+    // for the latest revision.
+    void inquiryRevisedTwiceKeepsItsQuotations() {
         fixture();
         const QString kx2 = ReviseBill(*m_conn, "KX-1", m_business, m_now, QStringLiteral("王五"));
         const QString kx3 = ReviseBill(*m_conn, kx2, m_business, m_now, QStringLiteral("王五"));
@@ -183,7 +173,7 @@ private slots:
             groups << s.billCode;
         QCOMPARE(groups, QStringList({"GB-C", "GB-A", "GB-B"}));
         QCOMPARE(c.rows.size(), 4);
-        QCOMPARE(preselection(c), QVector<int>({1, 0, 0, 0}));
+        QCOMPARE(preselection(c), QVector<int>({1, 0, 0, 1}));
     }
 
     void inquiryWithoutQuotations() {
@@ -335,6 +325,168 @@ private slots:
             QFAIL("the generation must be refused");
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+        QCOMPARE(count("T_Bill"), bills);
+        QCOMPARE(count("T_BillDetail"), lines);
+        QCOMPARE(m_conn->transactionDepth(), 0);
+    }
+    // A revised supplier quotation is replaced by its revision, which keeps the lines' links: the
+    // supplier is compared once, at the revision's prices.
+    void revisedQuotationIsLeftOut() {
+        fixture();
+        const QString revision = ReviseBill(*m_conn, "GB-C", m_business, m_now, QStringLiteral("张三"));
+        m_conn->exec("UPDATE T_BillDetail SET Price = 7 WHERE BillCode = ? AND GoodsName = ?",
+                     {revision, QStringLiteral("无缝钢管")});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QStringList codes;
+        for (const QuoteSupplier& s : c.suppliers)
+            codes << s.billCode;
+        QCOMPARE(codes.size(), 3);
+        QVERIFY2(!codes.contains("GB-C"), qPrintable(codes.join(u',')));
+        QVERIFY2(codes.contains(revision), qPrintable(codes.join(u',')));
+        const int s = int(codes.indexOf(revision));
+        QCOMPARE(c.rows[0].offers[s].price, 7.0);
+        QCOMPARE(c.rows[0].preselected, s);
+    }
+
+    // A revised inquiry is compared in its latest version, with the quotations asked for before the
+    // revision; the revised one is refused, naming the latest.
+    void revisedInquiryKeepsItsQuotations() {
+        fixture();
+        auto offers = [](const QuoteComparison& c) {
+            QStringList out;
+            for (const QuoteRow& r : c.rows)
+                for (const QuoteOffer& o : r.offers)
+                    out << (o.quoted ? QString::number(o.price) : QStringLiteral("-"));
+            return out;
+        };
+        const QuoteComparison before = LoadQuoteComparison(*m_conn, "KX-1");
+        const QString revision = ReviseBill(*m_conn, "KX-1", m_business, m_now, QStringLiteral("张三"));
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, revision);
+        QCOMPARE(c.inquiryCode, revision);
+        QCOMPARE(c.suppliers.size(), 3);
+        QCOMPARE(offers(c), offers(before));
+        QCOMPARE(preselection(c), preselection(before));
+        const QString code =
+            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
+        QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {2.0}}));
+        try {
+            LoadQuoteComparison(*m_conn, "KX-1");
+            QFAIL("a revised inquiry must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(revision), qPrintable(e.message()));
+        }
+    }
+
+    // Two stations generating from the same comparison at once: each quotation whole, under its own code.
+    void twoStationsGenerateAtOnce() {
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const ConnectionSettings settings = m_conn->settings();
+        constexpr int kEach = 10;
+        QStringList errors;
+        std::mutex lock;
+        auto station = [&] {
+            try {
+                DbConnection conn;
+                QString error;
+                if (!conn.open(settings, &error))
+                    throw std::runtime_error(error.toStdString());
+                for (int i = 0; i < kEach; ++i)
+                    GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
+            } catch (const std::exception& e) {
+                const std::lock_guard<std::mutex> guard(lock);
+                errors << QString::fromUtf8(e.what());
+            }
+        };
+        std::thread a(station), b(station);
+        a.join();
+        b.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
+        QSqlQuery q =
+            m_conn->exec("SELECT BillCode FROM T_Bill WHERE Identifier = 'BJ' AND BillCode <> 'BJ-0'");
+        QSet<QString> codes;
+        while (q.next())
+            codes << q.value(0).toString();
+        QCOMPARE(codes.size(), 2 * kEach);
+        for (const QString& code : std::as_const(codes))
+            QCOMPARE(stored(code, {"Price"}).size(), 4);
+    }
+
+    // A quotation copied from the inquiry has 0 on every line the supplier has not filled in yet: such a
+    // line is shown, and can be picked, but is never the lowest nor preselected, or the customer would
+    // be quoted nothing for it.
+    void unfilledCopiedLinesAreNotPreselected() {
+        fixture();
+        auto preselected = [](const QuoteComparison& c) {
+            QStringList out;
+            for (const QuoteRow& r : c.rows)
+                out << (r.preselected < 0 ? QStringLiteral("-") : c.suppliers[r.preselected].billCode);
+            return out;
+        };
+        const QStringList before = preselected(LoadQuoteComparison(*m_conn, "KX-1"));
+        m_conn->exec("UPDATE T_BillDetail SET Copy = ? WHERE BillCode = 'KX-1'",
+                     {m_conn->dialect().boolParam(true)});
+        const QString copy = CopyBill(*m_conn, "KX-1", "GB", m_business, m_now);
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        QCOMPARE(c.suppliers.size(), 4);
+        QCOMPARE(c.suppliers.last().billCode, copy);
+        for (const QuoteRow& r : c.rows) {
+            QVERIFY(r.offers.last().quoted);
+            QCOMPARE(r.offers.last().price, 0.0);
+            QVERIFY(!r.offers.last().lowest);
+        }
+        QCOMPARE(preselected(c), before);
+        QCOMPARE(before.last(), QStringLiteral("GB-A")); // 2.00 rather than GB-C's 0
+    }
+
+    // Another station changes what the comparison shows while it is open: the quotation is not made
+    // from the stale prices or quantities, and the user is told to compare again.
+    void changedMeanwhileStoresNothing_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the offered prices")
+            << "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
+            << "已被其他工作站修改";
+        QTest::newRow("the inquiry's quantities")
+            << "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'"
+            << "已被其他工作站修改";
+        QTest::newRow("the offered lines removed")
+            << "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
+            << "已被其他工作站修改";
+        QTest::newRow("a picked quotation revised") << "revise picked"
+                                                    << "已被修订";
+        QTest::newRow("the inquiry revised") << "revise inquiry"
+                                             << "询价单“KX-1”已被修订";
+    }
+    void changedMeanwhileStoresNothing() {
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
+        fixture();
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
+        const QVector<int> picks = preselection(c);
+        {
+            std::unique_ptr<DbConnection> other = otherStation();
+            if (sql == "revise inquiry") {
+                ReviseBill(*other, "KX-1", m_business, m_now, "李四");
+            } else if (sql == "revise picked") {
+                QSet<int> revised;
+                for (int s : picks)
+                    if (s >= 0 && !revised.contains(s)) {
+                        revised.insert(s);
+                        ReviseBill(*other, c.suppliers[s].billCode, m_business, m_now, "李四");
+                    }
+            } else {
+                other->exec(sql);
+            }
+        }
+        const int bills = count("T_Bill"), lines = count("T_BillDetail");
+        try {
+            GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now);
+            QFAIL("the generation must be refused");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("重新比较"), qPrintable(e.message()));
         }
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);

@@ -13,11 +13,14 @@
 #include "widgets/DMFrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -232,6 +235,199 @@ private slots:
         in<QAction>(nav, "btnCompare")->trigger();
         QCOMPARE(shown(), QStringList{"提示:请在“客户询价”页选择一张询价单，再比较供应报价。"});
         BillLinks::setEditor({});
+    }
+
+    // Each price stays readable with its marks whichever supplier is picked: a price column sized to
+    // the prices alone cut the picked one to "11…".
+    void pickedPricesReadInFull() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList cut;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            auto* grid = in<QTableView>(dialog, "grdCompare");
+            QuoteCompareModel* model = dialog->model();
+            const int margin =
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            for (int row = 0; row < model->rowCount(); ++row)
+                for (int s : model->quotedBy(row)) {
+                    model->pick(row, s);
+                    const int column =
+                        QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
+                    const QModelIndex cell = model->index(row, column);
+                    const QVariant font = cell.data(Qt::FontRole);
+                    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+                    if (grid->columnWidth(column) <
+                        metrics.horizontalAdvance(cell.data().toString()) + margin)
+                        cut << cell.data().toString();
+                }
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QVERIFY(m_fx.seams->modalShown.contains("frmCompare"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
+    }
+
+    // A markup typed below zero sells under the suppliers' prices (at -100 % for nothing): asked first,
+    // and "no" stores nothing and keeps the window.
+    void negativeMarkupAsksFirst() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            auto* markup = in<QDoubleSpinBox>(dialog, "edtMarkup");
+            markup->setFocus();
+            markup->selectAll();
+            QTest::keyClicks(markup, "-1000");
+            seen << QString::number(markup->value());
+            m_fx.seams->answers = {QMessageBox::No};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            seen << QStringLiteral("after no: %1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
+            m_fx.seams->answers = {QMessageBox::Yes};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            return dialog->result();
+        };
+        QWidget parent;
+        BillLinks::setEditor([](const QString&, const QString&) {});
+        const QString code = CompareCurrentInquiry(&parent);
+        BillLinks::setEditor({});
+        QCOMPARE(seen, (QStringList{"-100", "after no: 1 "}));
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+        QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Question);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("-100"), qPrintable(m_fx.seams->messages[0].text));
+        QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
+        QCOMPARE(storedLines(code), (QList<QVariantList>{{"钢管", "GB-2026-12-03-0002", 9.0, 0.0, 10.0},
+                                                         {"阀门", "GB-2026-12-03-0001", 4.0, 0.0, 10.0}}));
+    }
+
+    // Prices of more than two places show them: two offers both shown as "9.99" with only one marked
+    // lowest read as a fault, and the stored purchase price would differ from the one shown.
+    void pricesShowTheirPlaces_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("two places") << 9.5 << "9.50";
+        QTest::newRow("three places") << 9.994 << "9.994";
+        QTest::newRow("many places") << 0.123456789 << "0.123457";
+        QTest::newRow("large") << 12345678.9 << "12345678.90";
+    }
+    void pricesShowTheirPlaces() {
+        QFETCH(double, price);
+        QFETCH(QString, shown);
+        QuoteComparison c;
+        c.suppliers = {QuoteSupplier{"GB-1", "甲", {}, {}}, QuoteSupplier{"GB-2", "乙", {}, {}}};
+        QuoteRow r;
+        r.offers.resize(2);
+        r.offers[0].quoted = r.offers[1].quoted = true;
+        r.offers[0].price = price;
+        r.offers[1].price = price + 1;
+        r.offers[0].lowest = true;
+        r.preselected = 1;
+        c.rows = {r};
+        QuoteCompareModel model(c);
+        QCOMPARE(model.index(0, QuoteCompareModel::kFirstGroupColumn).data().toString(), "★ " + shown);
+        QCOMPARE(QuoteCompareModel::priceText(price), shown);
+    }
+
+    // A goods name of the longest stored (200 characters) keeps the suppliers in sight: the goods column
+    // stops at a readable width and the whole name is in the cell's tip.
+    void longGoodsNameKeepsTheSuppliersInSight() {
+        start();
+        fixture();
+        const QString name = QString(200, u'管');
+        m_other->exec("UPDATE T_BillDetail SET GoodsName = ? WHERE GoodsName = ?",
+                      {name, QStringLiteral("钢管")});
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            auto* grid = in<QTableView>(dialog, "grdCompare");
+            const QModelIndex goods = dialog->model()->index(0, 0);
+            seen << QString::number(goods.data(Qt::ToolTipRole).toString().size());
+            const int right = grid->columnViewportPosition(QuoteCompareModel::kFirstGroupColumn);
+            seen << (right >= 0 && right < grid->viewport()->width()
+                         ? "first group in sight"
+                         : QStringLiteral("first group at %1").arg(right));
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(seen, (QStringList{"200", "first group in sight"}));
+    }
+
+    // Another station changes a quoted price while the window is open: 生成报价 stores nothing, says
+    // why, and the window stays for the user to close and compare again.
+    void staleOfferIsRefused() {
+        start();
+        fixture();
+        current(kInquiry);
+        QString after;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            m_other->exec("UPDATE T_BillDetail SET Price = 8.5 WHERE BillCode = 'GB-2026-12-03-0002'");
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            after = QStringLiteral("%1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(after, QStringLiteral("1 "));
+        QCOMPARE(m_fx.seams->messages.size(), 1);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("GB-2026-12-03-0002") &&
+                     m_fx.seams->messages[0].text.contains("请重新比较"),
+                 qPrintable(m_fx.seams->messages[0].text));
+        QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // Every control from the keyboard: the grid and the markup by their captions' mnemonics, the
+    // buttons by Tab from the markup (Tab inside the grid moves between its cells).
+    void keyboardReachesEveryControl() {
+        start();
+        fixture();
+        current(kInquiry);
+        QStringList seen;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                seen << "not active";
+            auto focused = [] {
+                return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            };
+            for (const auto& [key, from] : {std::pair{Qt::Key_M, "btnClose"}, {Qt::Key_L, "btnClose"}}) {
+                in<QWidget>(dialog, from)->setFocus();
+                QTest::keyClick(dialog, key, Qt::AltModifier);
+                seen << focused();
+            }
+            in<QWidget>(dialog, "edtMarkup")->setFocus();
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                seen << focused();
+            }
+            return int(QDialog::Rejected);
+        };
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        QCOMPARE(seen, (QStringList{"edtMarkup", "grdCompare", "btnGenerate", "btnClose", "grdCompare"}));
     }
 
     void refusals() {
