@@ -47,12 +47,12 @@ QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
     const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
     const QString estate = col(d, kBills, QStringLiteral("Estate"));
     const QString marks = QStringList(inquiries, QStringLiteral("?")).join(u',');
-    // The lines are scanned once (CorrelativeCode has no index); the XG documents' own lines are
-    // reached through their BillCode.
+    // Every step goes through the index on CorrelativeCode: the XG documents are those of the lines
+    // pointing at the KX, not every XG document searched for such a line.
     return QStringLiteral("SELECT b.%1 FROM %2 b WHERE b.%3 = ? AND (b.%7 IS NULL OR b.%7 <> ?) AND b.%1 IN ("
                           "SELECT l.%4 FROM %5 l WHERE l.%6 IN (%8) OR l.%6 IN ("
-                          "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND EXISTS ("
-                          "SELECT 1 FROM %5 xl WHERE xl.%4 = x.%1 AND xl.%6 IN (%8))))")
+                          "SELECT x.%1 FROM %2 x WHERE x.%3 = ? AND x.%1 IN ("
+                          "SELECT xl.%4 FROM %5 xl WHERE xl.%6 IN (%8))))")
         .arg(code, d.quote(kBills), type, lineCode, d.quote(kLines), link, estate, marks);
 }
 
