@@ -9,7 +9,7 @@
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
 
-QString StoredShownBill(QWidget* parent, const QString& action) {
+QString StoredShownBill(QWidget* parent, const QString& action, const QString& nothingShown) {
     TfrmDM* dm = frmDM();
     if (NoAuthority(dm->UserAuthority, Rights::AddBill, parent))
         return {};
@@ -17,17 +17,18 @@ QString StoredShownBill(QWidget* parent, const QString& action) {
     TableObject* lines = dm->use(dm->tblT_BillDetail);
     // Reloading would drop unsaved changes, and only what is stored is copied.
     if (bills->state() != DataState::Browse || lines->state() != DataState::Browse) {
-        ShowInformation(parent, QStringLiteral("请先保存当前单据，再进行%1。").arg(action));
+        ShowInformation(parent, QStringLiteral("请先保存当前单据，再%1。").arg(action));
         return {};
     }
     const QString source = bills->isEmpty() ? QString() : bills->value(QStringLiteral("BillCode")).toString();
     if (source.isEmpty())
-        ShowInformation(parent, QStringLiteral("没有可以%1的单据。").arg(action));
+        ShowInformation(parent, nothingShown);
     return source;
 }
 
 QString CopyShownBill(QWidget* parent, const QString& targetType) {
-    const QString source = StoredShownBill(parent, QStringLiteral("复制"));
+    const QString source =
+        StoredShownBill(parent, QStringLiteral("进行复制"), QStringLiteral("没有可以复制的单据。"));
     if (source.isEmpty())
         return {};
     TfrmDM* dm = frmDM();

@@ -16,10 +16,10 @@ class QWidget;
 // made current (reading it back failed, or another station deleted it at once).
 QString CopyShownBill(QWidget* parent, const QString& targetType);
 
-// The code of the document current in the header table when it may be copied or revised ("复制",
-// "修订" name the action in the refusals): the right to add documents is checked, and header and
-// lines hold no unsaved changes. Empty, with the refusal shown, otherwise.
-QString StoredShownBill(QWidget* parent, const QString& action);
+// The code of the document current in the header table when a new document may be made from it: the
+// right to add documents is checked, and header and lines hold no unsaved changes. Empty, with the
+// refusal shown, otherwise: "请先保存当前单据，再<action>。", or `nothingShown` when no document is.
+QString StoredShownBill(QWidget* parent, const QString& action, const QString& nothingShown);
 
 // Moves the navigator's grids onto the type's tab (or filters the header table to the type when no
 // navigator is registered), reloads header and lines and makes the stored document current. False,

@@ -10,7 +10,8 @@
 #include "widgets/SlotGuard.h"
 
 QString ReviseShownBill(QWidget* parent) {
-    const QString source = StoredShownBill(parent, QStringLiteral("修订"));
+    const QString source =
+        StoredShownBill(parent, QStringLiteral("进行修订"), QStringLiteral("没有可以修订的单据。"));
     if (source.isEmpty())
         return {};
     TfrmDM* dm = frmDM();

@@ -4,7 +4,6 @@
 #include "QuoteCompareModel.h"
 #include "core/Session.h"
 #include "core/TableObject.h"
-#include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
@@ -278,20 +277,15 @@ void TfrmCompare::btnGenerateClick() {
 }
 
 QString CompareCurrentInquiry(QWidget* parent) {
+    const QString chooseInquiry = QStringLiteral("请先选择一张客户询价单，再比较供应报价。");
+    const QString inquiry = StoredShownBill(parent, QStringLiteral("比较供应报价"), chooseInquiry);
+    if (inquiry.isEmpty())
+        return {};
     TfrmDM* dm = frmDM();
-    if (NoAuthority(dm->UserAuthority, Rights::AddBill, parent))
-        return {};
-    TableObject* bills = dm->use(dm->tblT_Bill);
-    TableObject* lines = dm->use(dm->tblT_BillDetail);
-    if (bills->state() != DataState::Browse || lines->state() != DataState::Browse) {
-        ShowInformation(parent, QStringLiteral("请先保存当前单据，再比较供应报价。"));
+    if (dm->tblT_Bill->value(QStringLiteral("Identifier")).toString() != QLatin1String("KX")) {
+        ShowInformation(parent, chooseInquiry);
         return {};
     }
-    if (bills->isEmpty() || bills->value(QStringLiteral("Identifier")).toString() != QLatin1String("KX")) {
-        ShowInformation(parent, QStringLiteral("请先选择一张客户询价单，再比较供应报价。"));
-        return {};
-    }
-    const QString inquiry = bills->value(QStringLiteral("BillCode")).toString();
     QuoteComparison comparison;
     if (!RunGuarded(parent, [&] { comparison = LoadQuoteComparison(*dm->conQ, inquiry); }))
         return {};
