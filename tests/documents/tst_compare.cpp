@@ -157,6 +157,18 @@ class TestCompare : public QObject {
         return dialog->result();
     }
 
+    // Runs `body` on the comparison window once it is shown (any other dialog is cancelled); the
+    // window ends with the result `body` returns.
+    void onComparisonWindow(const std::function<int(TfrmCompare*)>& body) {
+        m_fx.seams->onModal = [body](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmCompare*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->show();
+            return body(dialog);
+        };
+    }
+
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void cleanup() {
@@ -244,10 +256,7 @@ private slots:
         fixture();
         current(kInquiry);
         QStringList cut;
-        m_fx.seams->onModal = [&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmCompare*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
+        onComparisonWindow([&](TfrmCompare* dialog) {
             auto* grid = in<QTableView>(dialog, "grdCompare");
             QuoteCompareModel* model = dialog->model();
             const int margin =
@@ -265,7 +274,7 @@ private slots:
                         cut << cell.data().toString();
                 }
             return int(QDialog::Rejected);
-        };
+        });
         QWidget parent;
         QCOMPARE(CompareCurrentInquiry(&parent), QString());
         QVERIFY(m_fx.seams->modalShown.contains("frmCompare"));
@@ -279,11 +288,7 @@ private slots:
         fixture();
         current(kInquiry);
         QStringList seen;
-        m_fx.seams->onModal = [&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmCompare*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->show();
+        onComparisonWindow([&](TfrmCompare* dialog) {
             auto* markup = in<QDoubleSpinBox>(dialog, "edtMarkup");
             markup->setFocus();
             markup->selectAll();
@@ -295,7 +300,7 @@ private slots:
             m_fx.seams->answers = {QMessageBox::Yes};
             QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
             return dialog->result();
-        };
+        });
         QWidget parent;
         BillLinks::setEditor([](const QString&, const QString&) {});
         const QString code = CompareCurrentInquiry(&parent);
@@ -347,11 +352,7 @@ private slots:
                       {name, QStringLiteral("钢管")});
         current(kInquiry);
         QStringList seen;
-        m_fx.seams->onModal = [&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmCompare*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->show();
+        onComparisonWindow([&](TfrmCompare* dialog) {
             auto* grid = in<QTableView>(dialog, "grdCompare");
             const QModelIndex goods = dialog->model()->index(0, 0);
             seen << QString::number(goods.data(Qt::ToolTipRole).toString().size());
@@ -360,7 +361,7 @@ private slots:
                          ? "first group in sight"
                          : QStringLiteral("first group at %1").arg(right));
             return int(QDialog::Rejected);
-        };
+        });
         QWidget parent;
         QCOMPARE(CompareCurrentInquiry(&parent), QString());
         QCOMPARE(seen, (QStringList{"200", "first group in sight"}));
@@ -373,16 +374,12 @@ private slots:
         fixture();
         current(kInquiry);
         QString after;
-        m_fx.seams->onModal = [&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmCompare*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->show();
+        onComparisonWindow([&](TfrmCompare* dialog) {
             m_other->exec("UPDATE T_BillDetail SET Price = 8.5 WHERE BillCode = 'GB-2026-12-03-0002'");
             QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
             after = QStringLiteral("%1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
             return int(QDialog::Rejected);
-        };
+        });
         QWidget parent;
         QCOMPARE(CompareCurrentInquiry(&parent), QString());
         QCOMPARE(after, QStringLiteral("1 "));
@@ -402,11 +399,7 @@ private slots:
         fixture();
         current(kInquiry);
         QStringList seen;
-        m_fx.seams->onModal = [&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmCompare*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->show();
+        onComparisonWindow([&](TfrmCompare* dialog) {
             dialog->activateWindow();
             if (!QTest::qWaitForWindowActive(dialog))
                 seen << "not active";
@@ -424,7 +417,7 @@ private slots:
                 seen << focused();
             }
             return int(QDialog::Rejected);
-        };
+        });
         QWidget parent;
         QCOMPARE(CompareCurrentInquiry(&parent), QString());
         QCOMPARE(seen, (QStringList{"edtMarkup", "grdCompare", "btnGenerate", "btnClose", "grdCompare"}));
