@@ -1,5 +1,7 @@
 #include "Seams.h"
 
+#include "ScreenFit.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -38,7 +40,10 @@ public:
     QColor color(QWidget* parent, const QColor& initial, const QString& caption) override {
         return QColorDialog::getColor(initial, parent, caption);
     }
-    int execModal(QDialog* dialog) override { return dialog->exec(); }
+    int execModal(QDialog* dialog) override {
+        FitToScreen(dialog);
+        return dialog->exec();
+    }
     bool launchProgram(const QString& path) override {
         // Watched for a moment: the Tools launchers end at once with a failure when they find
         // nothing to start, and otherwise become the program they start.
