@@ -119,7 +119,7 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("frmCompare"));
     setWindowTitle(QStringLiteral("供应报价比较"));
     setSizeGripEnabled(true);
-    resize(1300, 650); // three supplier quotations side by side without scrolling
+    resize(1000, 650);
     m_model = new QuoteCompareModel(std::move(comparison), this);
     const QuoteComparison& cmp = m_model->comparison();
 
@@ -195,6 +195,12 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
         if (width < needed)
             grdCompare->setColumnWidth(first + 3, grdCompare->columnWidth(first + 3) + needed - width);
     }
+    // Wide enough for every supplier; a screen with less room shrinks the window when it opens.
+    int content = grdCompare->verticalHeader()->sizeHint().width() + 2 * grdCompare->frameWidth() +
+                  grdCompare->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * 12;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        content += grdCompare->columnWidth(column);
+    resize(qMax(width(), content), height());
     // The grid's caption, so a mnemonic brings the focus back from the markup and the buttons.
     auto* lblCompare = new QLabel(QStringLiteral("比较明细(&L)："), this);
     lblCompare->setObjectName(QStringLiteral("lblCompare"));
