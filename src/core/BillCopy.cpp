@@ -39,22 +39,6 @@ QStringList copiedLineNumbers() {
     return names;
 }
 
-// SELECT of the named columns; the names are checked against the schema before they reach SQL.
-QString selectColumns(const Dialect& d, const QString& table, const QStringList& columns) {
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << d.quote(Schema::requireColumn(table, c).name);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-        .arg(quoted.join(u','), d.quote(table), d.quote(QStringLiteral("BillCode")));
-}
-
-QVariantList readRow(const QSqlQuery& q, const QString& table, const QStringList& columns) {
-    QVariantList row;
-    for (int i = 0; i < columns.size(); ++i)
-        row << Dialect::fromEngine(Schema::requireColumn(table, columns[i]).kind, q.value(i));
-    return row;
-}
-
 // Stores the new header under a fresh code and then its marked lines; returns the code.
 QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& targetType,
                   const QDate& businessDate, const QDateTime& now, const QVariantList& headerValues) {
@@ -80,15 +64,15 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
     QStringList sources(targets.size(), QStringLiteral("?"));
     for (const QString& c : copiedLineTexts()) {
         targets << c;
-        sources << d.quote(Schema::requireColumn(kLines, c).name);
+        sources << Schema::quotedColumn(d, kLines, c);
     }
     for (const QString& c : copiedLineNumbers()) {
         targets << c;
-        sources << QStringLiteral("COALESCE(%1, 0)").arg(d.quote(Schema::requireColumn(kLines, c).name));
+        sources << QStringLiteral("COALESCE(%1, 0)").arg(Schema::quotedColumn(d, kLines, c));
     }
     QStringList quoted;
     for (const QString& c : std::as_const(targets))
-        quoted << d.quote(Schema::requireColumn(kLines, c).name);
+        quoted << Schema::quotedColumn(d, kLines, c);
     const QVariant when = d.toParam(ColumnKind::Date, now);
     conn.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ? AND %5 = ? ORDER BY %6")
                   .arg(d.quote(kLines), quoted.join(u','), sources.join(u','),
@@ -100,24 +84,40 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
 
 } // namespace
 
+std::optional<QVariantList> LockedBillHeader(DbConnection& conn, const QString& code,
+                                             const QStringList& columns) {
+    const Dialect& d = conn.dialect();
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << Schema::quotedColumn(d, kBills, c);
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                    .arg(quoted.join(u','), d.quote(kBills),
+                                         Schema::quotedColumn(d, kBills, QStringLiteral("BillCode"))) +
+                                d.rowLockClause(),
+                            {code});
+    if (!q.next())
+        return std::nullopt;
+    QVariantList row;
+    for (int i = 0; i < columns.size(); ++i)
+        row << Dialect::fromEngine(Schema::requireColumn(kBills, columns[i]).kind, q.value(i));
+    return row;
+}
+
 QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
                  const QDate& businessDate, const QDateTime& now) {
-    const Dialect& d = conn.dialect();
     const QStringList headerColumns = copiedHeaderColumns();
 
     // Header and lines are stored together or not at all.
     TransactionGuard work(conn);
 
     // The source header stays locked until the copy ends, so no other station deletes it meanwhile.
-    QSqlQuery header = conn.exec(selectColumns(d, kBills, headerColumns) + d.rowLockClause(), {sourceCode});
-    if (!header.next())
+    const std::optional<QVariantList> headerValues = LockedBillHeader(conn, sourceCode, headerColumns);
+    if (!headerValues)
         throw DatabaseError(
             QStringLiteral("单据“%1”已不存在（可能已被其他工作站删除），没有复制。").arg(sourceCode));
-    const QVariantList headerValues = readRow(header, kBills, headerColumns);
-    header.finish();
 
     try {
-        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now, headerValues);
+        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now, *headerValues);
         work.commit();
         return code;
     } catch (const DatabaseError& e) {

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <optional>
 
 class DbConnection;
 
@@ -16,6 +18,12 @@ class DbConnection;
 // One unit of work: the header and all its lines are stored together or not at all. The code is
 // worked out again when another station takes it first. Returns the new code; throws DatabaseError
 // when the source document no longer exists or a row is refused (nothing is then stored).
+// The stored header of the document `code`: the named columns' values, typed by the schema, with the
+// row locked until the unit of work ends, so no other station changes or deletes it meanwhile. Empty
+// when no document has the code.
+std::optional<QVariantList> LockedBillHeader(DbConnection& conn, const QString& code,
+                                             const QStringList& columns);
+
 QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
                  const QDate& businessDate, const QDateTime& now);
 

@@ -1,5 +1,7 @@
 #include "BillRevision.h"
 
+#include "BillCopy.h"
+
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -28,18 +30,17 @@ QStringList copiedColumns(const QString& table) {
     return names;
 }
 
-QString q(const Dialect& d, const QString& table, const QString& column) {
-    return d.quote(Schema::requireColumn(table, column).name);
-}
+using Schema::quotedColumn;
 
 // The documents whose `column` holds `value`, as entries of the history.
 QVector<RevisionEntry> entriesWhere(DbConnection& conn, const QString& column, const QString& value) {
     const Dialect& d = conn.dialect();
     QSqlQuery rows =
         conn.exec(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ?")
-                      .arg(q(d, kBills, kCode), q(d, kBills, QStringLiteral("addDate")),
-                           q(d, kBills, QStringLiteral("Estate")), q(d, kBills, QStringLiteral("Maker")),
-                           d.quote(kBills), q(d, kBills, column)),
+                      .arg(quotedColumn(d, kBills, kCode), quotedColumn(d, kBills, QStringLiteral("addDate")),
+                           quotedColumn(d, kBills, QStringLiteral("Estate")),
+                           quotedColumn(d, kBills, QStringLiteral("Maker")), d.quote(kBills),
+                           quotedColumn(d, kBills, column)),
                   {value});
     QVector<RevisionEntry> out;
     while (rows.next())
@@ -75,8 +76,9 @@ QString storeRevision(DbConnection& conn, const QString& revised, const QString&
     // state change. Every value is bound and every name checked against the schema.
     QStringList targets{d.quote(kRowVersion)}, sources{QStringLiteral("?")};
     for (const QString& c : copiedColumns(kLines)) {
-        targets << q(d, kLines, c);
-        sources << (c == kCode || c == QLatin1String("Estate") ? QStringLiteral("?") : q(d, kLines, c));
+        targets << quotedColumn(d, kLines, c);
+        sources << (c == kCode || c == QLatin1String("Estate") ? QStringLiteral("?")
+                                                               : quotedColumn(d, kLines, c));
     }
     QVariantList values{1};
     for (const QString& c : copiedColumns(kLines))
@@ -86,8 +88,8 @@ QString storeRevision(DbConnection& conn, const QString& revised, const QString&
             values << kInProgress;
     values << revised;
     conn.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ? ORDER BY %5")
-                  .arg(d.quote(kLines), targets.join(u','), sources.join(u','), q(d, kLines, kCode),
-                       q(d, kLines, QStringLiteral("ID"))),
+                  .arg(d.quote(kLines), targets.join(u','), sources.join(u','),
+                       quotedColumn(d, kLines, kCode), quotedColumn(d, kLines, QStringLiteral("ID"))),
               values);
     return code;
 }
@@ -103,20 +105,11 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
 
     // The revised header stays locked until the end: a second station revising it at once waits here
     // and then finds it revised.
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << q(d, kBills, c);
-    QSqlQuery header = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                         .arg(quoted.join(u','), d.quote(kBills), q(d, kBills, kCode)) +
-                                     d.rowLockClause(),
-                                 {code});
-    if (!header.next())
+    const std::optional<QVariantList> stored = LockedBillHeader(conn, code, columns);
+    if (!stored)
         throw DatabaseError(
             QStringLiteral("单据“%1”已不存在（可能已被其他工作站删除），没有修订。").arg(code));
-    QVariantList values;
-    for (int i = 0; i < columns.size(); ++i)
-        values << Dialect::fromEngine(Schema::requireColumn(kBills, columns[i]).kind, header.value(i));
-    header.finish();
+    QVariantList values = *stored;
     auto at = [&](const char* column) -> QVariant& { return values[columns.indexOf(QLatin1String(column))]; };
 
     // Marked revised but no revision left (deleted, or the state chosen by hand): revised again, as
@@ -145,8 +138,8 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     try {
         const QString revision = storeRevision(conn, code, type, businessDate, columns, values);
         conn.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %4 = ?")
-                      .arg(d.quote(kBills), q(d, kBills, QStringLiteral("Estate")), d.quote(kRowVersion),
-                           q(d, kBills, kCode)),
+                      .arg(d.quote(kBills), quotedColumn(d, kBills, QStringLiteral("Estate")),
+                           d.quote(kRowVersion), quotedColumn(d, kBills, kCode)),
                   {kEstateRevised, code});
         work.commit();
         return revision;
@@ -177,9 +170,10 @@ QVector<RevisionEntry> RevisionChain(DbConnection& conn, const QString& code) {
     QString first, at = code;
     QSet<QString> seen;
     for (; !at.isEmpty() && !seen.contains(at);) {
-        QSqlQuery back = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                       .arg(q(d, kBills, kRevisionOf), d.quote(kBills), q(d, kBills, kCode)),
-                                   {at});
+        QSqlQuery back = conn.exec(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(quotedColumn(d, kBills, kRevisionOf), d.quote(kBills), quotedColumn(d, kBills, kCode)),
+            {at});
         if (!back.next())
             break;
         seen.insert(at);

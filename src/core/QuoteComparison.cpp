@@ -22,14 +22,13 @@ const QString kBills = QStringLiteral("T_Bill");
 const QString kLines = QStringLiteral("T_BillDetail");
 const QString kInProgress = QStringLiteral("处理中");
 
+using Schema::quotedColumn;
+
 // Quoted, schema-checked column names.
-QString col(const Dialect& d, const QString& table, const QString& column) {
-    return d.quote(Schema::requireColumn(table, column).name);
-}
 QString cols(const Dialect& d, const QString& table, const QStringList& columns, const QString& alias = {}) {
     QStringList out;
     for (const QString& c : columns)
-        out << (alias.isEmpty() ? QString() : alias + u'.') + col(d, table, c);
+        out << (alias.isEmpty() ? QString() : alias + u'.') + quotedColumn(d, table, c);
     return out.join(u',');
 }
 QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& column) {
@@ -41,11 +40,11 @@ QVariant read(const QSqlQuery& q, int i, const QString& table, const QString& co
 // quotations asked for before a revision still answer it. A revised GB is left out: its revision keeps
 // the links and stands for it. Bound: "GB", "已修订", the `inquiries` codes, "XG", the codes again.
 QString descendantsSelect(const Dialect& d, qsizetype inquiries) {
-    const QString code = col(d, kBills, QStringLiteral("BillCode"));
-    const QString type = col(d, kBills, QStringLiteral("Identifier"));
-    const QString lineCode = col(d, kLines, QStringLiteral("BillCode"));
-    const QString link = col(d, kLines, QStringLiteral("CorrelativeCode"));
-    const QString estate = col(d, kBills, QStringLiteral("Estate"));
+    const QString code = quotedColumn(d, kBills, QStringLiteral("BillCode"));
+    const QString type = quotedColumn(d, kBills, QStringLiteral("Identifier"));
+    const QString lineCode = quotedColumn(d, kLines, QStringLiteral("BillCode"));
+    const QString link = quotedColumn(d, kLines, QStringLiteral("CorrelativeCode"));
+    const QString estate = quotedColumn(d, kBills, QStringLiteral("Estate"));
     const QString marks = QStringList(inquiries, QStringLiteral("?")).join(u',');
     // Every step goes through the index on CorrelativeCode: the XG documents are those of the lines
     // pointing at the KX, not every XG document searched for such a line.
@@ -201,11 +200,11 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     cmp.inquiryCode = kxCode;
 
     {
-        QSqlQuery q =
-            conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
-                          .arg(col(d, kBills, "CoutName"), col(d, kBills, "Estate"), d.quote(kBills),
-                               col(d, kBills, "BillCode"), col(d, kBills, "Identifier")),
-                      {kxCode, QStringLiteral("KX")});
+        QSqlQuery q = conn.exec(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ?")
+                .arg(quotedColumn(d, kBills, "CoutName"), quotedColumn(d, kBills, "Estate"), d.quote(kBills),
+                     quotedColumn(d, kBills, "BillCode"), quotedColumn(d, kBills, "Identifier")),
+            {kxCode, QStringLiteral("KX")});
         if (!q.next())
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除）。").arg(kxCode));
         cmp.customer = q.value(0).toString();
@@ -223,10 +222,10 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     // whole chain's forward search scans every header). A loop ends at a code already seen.
     QVariantList inquiries{kxCode};
     for (QString at = kxCode;;) {
-        QSqlQuery back =
-            conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(col(d, kBills, "RevisionOf"), d.quote(kBills), col(d, kBills, "BillCode")),
-                      {at});
+        QSqlQuery back = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                       .arg(quotedColumn(d, kBills, "RevisionOf"), d.quote(kBills),
+                                            quotedColumn(d, kBills, "BillCode")),
+                                   {at});
         if (!back.next())
             break;
         at = back.value(0).toString();
@@ -238,8 +237,8 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     const QStringList goods{"ID", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Units", "TNumber"};
     {
         QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
-                                    .arg(cols(d, kLines, goods), d.quote(kLines), col(d, kLines, "BillCode"),
-                                         col(d, kLines, "ID")),
+                                    .arg(cols(d, kLines, goods), d.quote(kLines),
+                                         quotedColumn(d, kLines, "BillCode"), quotedColumn(d, kLines, "ID")),
                                 {kxCode});
         while (q.next()) {
             QuoteRow r;
@@ -260,8 +259,8 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
         const QString sql =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5, %3")
                 .arg(cols(d, kBills, {"BillCode", "CoutName", "addDate", "ValidityDate", "DeliverMode"}),
-                     d.quote(kBills), col(d, kBills, "BillCode"), descendantsSelect(d, inquiries.size()),
-                     col(d, kBills, "addDate"));
+                     d.quote(kBills), quotedColumn(d, kBills, "BillCode"),
+                     descendantsSelect(d, inquiries.size()), quotedColumn(d, kBills, "addDate"));
         QSqlQuery q = conn.exec(sql, QVariantList{QStringLiteral("GB"), kEstateRevised} + inquiries +
                                          QVariantList{QStringLiteral("XG")} + inquiries);
         while (q.next()) {
@@ -290,12 +289,12 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
         marks << QStringLiteral("?");
         codes << s.billCode;
     }
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
-            .arg(cols(d, kLines,
-                      {"BillCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec", "Price", "TNumber",
-                       "DeliverMode"}),
-                 d.quote(kLines), col(d, kLines, "BillCode"), marks.join(u','), col(d, kLines, "ID"));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
+                            .arg(cols(d, kLines,
+                                      {"BillCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec",
+                                       "Price", "TNumber", "DeliverMode"}),
+                                 d.quote(kLines), quotedColumn(d, kLines, "BillCode"), marks.join(u','),
+                                 quotedColumn(d, kLines, "ID"));
     QSqlQuery q = conn.exec(sql, codes);
     while (q.next()) {
         const int s = supplierIndex.value(q.value(0).toString(), -1);
@@ -362,20 +361,15 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
     const QStringList headerColumns = copiedHeaderColumns();
     QVariantList headerValues;
     {
-        QSqlQuery q =
-            conn.exec(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4 = ? AND %5 = ?")
-                              .arg(cols(d, kBills, headerColumns), col(d, kBills, "Estate"), d.quote(kBills),
-                                   col(d, kBills, "BillCode"), col(d, kBills, "Identifier")) +
-                          d.rowLockClause(),
-                      {comparison.inquiryCode, QStringLiteral("KX")});
-        if (!q.next())
+        const std::optional<QVariantList> stored = LockedBillHeader(
+            conn, comparison.inquiryCode, headerColumns + QStringList{"Estate", "Identifier"});
+        if (!stored || stored->last().toString() != QLatin1String("KX"))
             throw DatabaseError(QStringLiteral("询价单“%1”已不存在（可能已被其他工作站删除），没有生成报价。")
                                     .arg(comparison.inquiryCode));
-        if (q.value(int(headerColumns.size())).toString() == kEstateRevised)
+        if (stored->at(headerColumns.size()).toString() == kEstateRevised)
             throw DatabaseError(QStringLiteral("询价单“%1”已被修订，没有生成报价。请在最新的版本上重新比较。")
                                     .arg(comparison.inquiryCode));
-        for (int i = 0; i < headerColumns.size(); ++i)
-            headerValues << read(q, i, kBills, headerColumns[i]);
+        headerValues = stored->mid(0, headerColumns.size());
     }
 
     // The picked supplier quotations must still be there; they stay locked as the inquiry does.
@@ -389,11 +383,12 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
             marks << QStringLiteral("?");
             values << c;
         }
-        QSqlQuery q = conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                                        .arg(col(d, kBills, "BillCode"), col(d, kBills, "Estate"),
-                                             d.quote(kBills), marks.join(u',')) +
-                                    d.rowLockClause(),
-                                values);
+        QSqlQuery q =
+            conn.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                              .arg(quotedColumn(d, kBills, "BillCode"), quotedColumn(d, kBills, "Estate"),
+                                   d.quote(kBills), marks.join(u',')) +
+                          d.rowLockClause(),
+                      values);
         QHash<QString, QString> found; // code -> state
         while (q.next())
             found.insert(q.value(0).toString(), q.value(1).toString());
@@ -417,8 +412,8 @@ QString GenerateQuotationFromComparison(DbConnection& conn, const QuoteCompariso
     QHash<qint64, QVariantList> lineGoods;
     {
         QSqlQuery q = conn.exec(QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4 = ?")
-                                    .arg(col(d, kLines, "ID"), cols(d, kLines, goods), d.quote(kLines),
-                                         col(d, kLines, "BillCode")),
+                                    .arg(quotedColumn(d, kLines, "ID"), cols(d, kLines, goods),
+                                         d.quote(kLines), quotedColumn(d, kLines, "BillCode")),
                                 {comparison.inquiryCode});
         while (q.next()) {
             QVariantList v;

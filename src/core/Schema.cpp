@@ -247,6 +247,10 @@ const ColumnDef& requireColumn(const QString& tableName, const QString& column) 
     return *c;
 }
 
+QString quotedColumn(const Dialect& dialect, const QString& tableName, const QString& column) {
+    return dialect.quote(requireColumn(tableName, column).name);
+}
+
 const std::vector<IndexDef>& indexes() {
     static const std::vector<IndexDef> all = buildIndexes();
     return all;

@@ -42,6 +42,8 @@ const TableDef* table(const QString& name); // without regard to case
 // The column, for names that are about to go into SQL; throws DatabaseError for a table or column
 // the schema does not have.
 const ColumnDef& requireColumn(const QString& table, const QString& column);
+// The column's name quoted for the dialect, checked as requireColumn checks it.
+QString quotedColumn(const Dialect& dialect, const QString& table, const QString& column);
 const std::vector<IndexDef>& indexes();
 // A column as it stands in CREATE TABLE or ALTER TABLE ... ADD COLUMN.
 QString columnDefinition(const Dialect& dialect, const ColumnDef& column);
