@@ -1,8 +1,10 @@
 #include "GoodsDb.h"
 
+#include "core/AppPaths.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
+#include "domain/documents/LineTable.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -65,16 +67,26 @@ void AddBenchBills(DbConnection& conn, int count) {
 }
 
 void AddBenchLines(DbConnection& conn, int count) {
-    BulkInsert bulk(conn, "T_BillDetail",
-                    {"BillCode", "GoodsName", "GoodsModel", "AddDate", "ValidityDate", "SendDate", "Price",
-                     "TNumber", "TMoney"});
+    // The amounts are the build's line-amount module's, as the program stores them.
+    const QString programDir = AppPaths::programDir();
+    AppPaths::setProgramDir(QStringLiteral(QUOTATION_APP_DIR));
+    const QStringList columns{"BillCode",     "GoodsName", "GoodsModel", "AddDate",
+                              "ValidityDate", "SendDate",  "Price",      "TNumber"};
+    BulkInsert bulk(conn, LineTable::Name, columns + QStringList{LineTable::Amount});
     for (int i = 0; i < count; ++i) {
         const QDateTime added(QDate(2020, 1, 1).addDays(i / 20 / 40), QTime(9, i % 60));
-        bulk.append({billCode(i / 20), QStringLiteral("货物 %1").arg(i),
-                     QStringLiteral("型号-%1").arg(i % 97), added, added.addDays(30), added.addDays(8),
-                     i * 1.5, i % 17, i * 1.5 * (i % 17)});
+        const QVariantList values{billCode(i / 20),
+                                  QStringLiteral("货物 %1").arg(i),
+                                  QStringLiteral("型号-%1").arg(i % 97),
+                                  added,
+                                  added.addDays(30),
+                                  added.addDays(8),
+                                  i * 1.5,
+                                  i % 17};
+        bulk.append(values + QVariantList{LineTable::amountOf(columns, values)});
     }
     bulk.commit();
+    AppPaths::setProgramDir(programDir);
 }
 
 int RunBenchmarksOnFile(int argc, char** argv, QString& file, const char* usage,

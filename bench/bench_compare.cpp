@@ -11,8 +11,8 @@
 #include "core/DatabaseBuilder.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
-#include "core/QuoteComparison.h"
 #include "documents/CompareFrm.h"
+#include "domain/documents/QuoteComparison.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 //                                                  and one quotation of LINES ticked lines
 //   bench_copy FILE                                copies that quotation into a new contract
 #include "GoodsDb.h"
-#include "core/BillCopy.h"
 #include "core/BulkInsert.h"
 #include "core/Clock.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
+#include "domain/documents/BillCopy.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,9 +3,11 @@
 // thread, pages laid out and written on a worker behind the progress box) with the window thread's
 // longest stall meanwhile, measured by a 10 ms timer on it (counter stall_ms).
 //   bench_report SHIPPED_ROWS TEMPLATE [LINES] [benchmark flags]
+#include "core/AppPaths.h"
 #include "core/DatabaseBuilder.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
+#include "domain/documents/BillWrite.h"
 #include "reportcore/ReportEngine.h"
 #include "widgets/BackgroundTask.h"
 
@@ -36,17 +38,23 @@ bool setUp(const QString& rows, const QString& templateFile) {
     if (!g_q->conn.openNewFile(g_q->dir.filePath("q.db")))
         return false;
     DatabaseBuilder::build(g_q->conn, rows);
-    g_q->conn.inTransaction([] {
-        g_q->conn.exec(
-            "INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
-            "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
-        for (int i = 1; i <= g_lines; ++i)
-            g_q->conn.exec(
-                "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
-                "Price, TMoney) VALUES ('BJ20261212-001', ?, ?, ?, '个', ?, 2.5, ?)",
-                {QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("无缝钢管 %1 号").arg(i),
-                 QStringLiteral("M-%1").arg(i % 50), i % 100 + 1, 2.5 * (i % 100 + 1)});
-    });
+    AppPaths::setProgramDir(QStringLiteral(QUOTATION_APP_DIR)); // the build's line-amount module
+    BillDraft quotation{QStringLiteral("BJ"),
+                        QDate(2026, 12, 12),
+                        QDateTime(QDate(2026, 12, 12), QTime(0, 0)),
+                        QString(),
+                        {{"CoutName", QStringLiteral("上海测试贸易有限公司")},
+                         {"Coin", QStringLiteral("人民币")},
+                         {"CoinSign", QStringLiteral("¥")}},
+                        {}};
+    for (int i = 1; i <= g_lines; ++i)
+        quotation.lines << QVariantMap{{"GoodsCode", QStringLiteral("G%1").arg(i, 5, 10, QChar(u'0'))},
+                                       {"GoodsName", QStringLiteral("无缝钢管 %1 号").arg(i)},
+                                       {"GoodsModel", QStringLiteral("M-%1").arg(i % 50)},
+                                       {"Units", QStringLiteral("个")},
+                                       {"TNumber", i % 100 + 1},
+                                       {"Price", 2.5}};
+    StoreNewBill(g_q->conn, quotation);
     g_q->bill = std::make_unique<TableObject>(&g_q->conn, "T_Bill");
     g_q->bill->open();
     g_q->detail = std::make_unique<TableObject>(&g_q->conn, "T_BillDetail");

@@ -1,6 +1,5 @@
 #include "SchemaUpgrade.h"
 
-#include "BillRevision.h"
 #include "ClearActions.h"
 #include "DbConnection.h"
 #include "Schema.h"
@@ -49,12 +48,12 @@ void addRevisedState(DbConnection& conn) {
                   name = d.quote(QStringLiteral("Name"));
     const QString state = QString::fromUtf8(StoredKeys::Lookup::BusinessState);
     if (conn.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %3 = ?").arg(table, type, name),
-                  {state, kEstateRevised})
+                  {state, QString::fromUtf8(StoredKeys::Estate::Revised)})
             .next())
         return;
     conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                   .arg(table, type, name, d.quote(QStringLiteral("TMemo"))),
-              {state, kEstateRevised, QString()});
+              {state, QString::fromUtf8(StoredKeys::Estate::Revised), QString()});
 }
 
 // The last step that changes rows only (no table, column or index names it).

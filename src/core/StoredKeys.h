@@ -43,4 +43,10 @@ inline constexpr const char* Salesman = "业务员资料";
 inline constexpr const char* Department = "部门资料";
 } // namespace Lookup
 
+// T_Bill.Estate / T_BillDetail.Estate: the business state of a document.
+namespace Estate {
+// A document that a later revision replaces.
+inline constexpr const char* Revised = "已修订";
+} // namespace Estate
+
 } // namespace StoredKeys

@@ -408,6 +408,7 @@ void TableObject::setValue(int i, const QVariant& v) {
     row[i] = value;
     m_modified[i] = true;
     calc(row);
+    calcStored();
     emit rowChanged(m_cur);
 }
 
@@ -421,6 +422,23 @@ void TableObject::calc(QVector<QVariant>& row) {
         return;
     RecordView view(m_index, row);
     onCalcFields(view);
+}
+
+void TableObject::calcStored() {
+    if (!onCalcStored || (m_state != DataState::Insert && m_state != DataState::Edit))
+        return;
+    QVector<QVariant>& row = workRow();
+    const QVector<QVariant> before = row;
+    RecordView view(m_index, row);
+    try {
+        onCalcStored(view);
+    } catch (...) {
+        row = before; // a refused calculation leaves the stored columns as they were
+        throw;
+    }
+    for (int i = 0; i < row.size(); ++i)
+        if (before[i].isNull() != row[i].isNull() || before[i] != row[i])
+            m_modified[i] = true;
 }
 
 // A filter condition with its field found and its value turned into the column's form once, so
@@ -851,6 +869,7 @@ void TableObject::append() {
     if (onNewRecord)
         onNewRecord(*this);
     calc(m_work);
+    calcStored();
     emit currentChanged();
 }
 
@@ -981,6 +1000,9 @@ void TableObject::post() {
     }
     if (beforePost)
         beforePost(*this);
+    // A row opened for editing and left unchanged is not written, and keeps its stored calculation.
+    if (m_state == DataState::Insert || m_modified.contains(true))
+        calcStored();
     QVector<QVariant>& row = workRow();
     // The row and the lines pending under it are one unit of work, the row first: a refused row
     // stores no lines, and a refused line undoes the row.

@@ -180,7 +180,12 @@ public:
     // masterField are loaded, and new rows take that value.
     void setMasterLink(TableObject* master, const QString& masterField, const QString& detailField);
 
+    // Fills calculated fields of every row as it is read, and of the row being edited at each change.
     std::function<void(RecordView&)> onCalcFields;
+    // Calculates stored columns of the row being inserted or edited only: after each change typed into
+    // it, and once more when a new or changed row is posted. What it writes is saved with the row;
+    // loaded rows keep what the database holds, so a later change of the calculation leaves them be.
+    std::function<void(RecordView&)> onCalcStored;
     std::function<void(TableObject&)> onNewRecord;
     std::function<void(TableObject&)> beforePost; // may throw to refuse the post
     std::function<void(TableObject&)> afterPost;
@@ -207,6 +212,8 @@ private:
     void sortVisible();
     void rebuildVisible();
     void calc(QVector<QVariant>& row);
+    // Runs onCalcStored on the work row and marks the fields it changed as modified.
+    void calcStored();
     // Writes the values of a row that differ from what the store holds.
     void storeRow(int sourceRow, const QVector<QVariant>& row);
     QVariant cell(int sourceRow, int fieldIndex) const;

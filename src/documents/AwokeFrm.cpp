@@ -1,8 +1,8 @@
 #include "AwokeFrm.h"
 
-#include "core/BillTypeFilter.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
+#include "domain/documents/BillTypeFilter.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DialogButtons.h"

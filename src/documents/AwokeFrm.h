@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AwokeQuery.h"
+#include "domain/documents/AwokeQuery.h"
 
 #include <QDialog>
 

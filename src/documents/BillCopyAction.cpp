@@ -1,9 +1,9 @@
 #include "BillCopyAction.h"
 
-#include "core/BillCopy.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "documents/BillLinks.h"
+#include "domain/documents/BillCopy.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"

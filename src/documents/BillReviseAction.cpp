@@ -2,9 +2,9 @@
 
 #include "BillCopyAction.h"
 
-#include "core/BillRevision.h"
 #include "core/Clock.h"
 #include "core/Session.h"
+#include "domain/documents/BillRevision.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"

@@ -1,7 +1,7 @@
 #include "ChoiceGoodsFrm.h"
 
 #include "BillLinks.h"
-#include "core/GoodsPick.h"
+#include "domain/documents/GoodsPick.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/ListLinks.h"
 #include "masterdata/SortTree.h"

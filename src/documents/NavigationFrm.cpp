@@ -2,8 +2,8 @@
 
 #include "BillLinks.h"
 #include "CompareFrm.h"
-#include "core/BillBrowse.h"
 #include "core/DatabaseError.h"
+#include "domain/documents/BillBrowse.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/QuoteComparison.h"
+#include "domain/documents/QuoteComparison.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
 #include "RevisionPanel.h"
 
-#include "core/BillRevision.h"
+#include "domain/documents/BillRevision.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

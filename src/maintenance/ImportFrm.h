@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Workbook.h"
-#include "maintenance/ImportRules.h"
+#include "domain/maintenance/ImportRules.h"
 
 #include <QDialog>
 #include <functional>

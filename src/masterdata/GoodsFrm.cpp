@@ -1,10 +1,10 @@
 #include "GoodsFrm.h"
 
-#include "GoodsRules.h"
 #include "ListLinks.h"
 #include "OtherFrm.h"
 #include "SortFrm.h"
 #include "core/Numbering.h"
+#include "domain/masterdata/GoodsRules.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/EditStateActions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChoiceCopy.h"
+#include "domain/masterdata/ChoiceCopy.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "PostAreaFrm.h"
 
-#include "ContactRules.h"
 #include "LookupLists.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
+#include "domain/masterdata/ContactRules.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EditStateActions.h"

@@ -1,8 +1,8 @@
 #include "SortFrm.h"
 
-#include "SortStore.h"
 #include "SortTree.h"
 #include "core/SelectTargets.h"
+#include "domain/masterdata/SortStore.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"

@@ -1,8 +1,8 @@
 #include "SortTree.h"
 
-#include "SortStore.h"
 #include "core/DbConnection.h"
 #include "core/Schema.h"
+#include "domain/masterdata/SortStore.h"
 #include "widgets/Seams.h"
 
 #include <QSqlQuery>

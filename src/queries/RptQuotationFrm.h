@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DetailQuery.h"
+#include "domain/queries/DetailQuery.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DetailSummary.h"
+#include "domain/queries/DetailSummary.h"
 
 #include <QWidget>
 

@@ -3,13 +3,10 @@
 #include "ReportEngine.h"
 #include "core/Clock.h"
 #include "core/DbConnection.h"
-#include "core/Dialect.h"
 #include "core/TableObject.h"
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 int ReportRows::addField(const QString& name, QVector<QVariant> values) {
     const int f = int(m_names.size());
@@ -64,27 +61,14 @@ ReportRows copyRows(TableObject* table, const QSet<QString>& fields) {
     return rows;
 }
 
-// The rows of a detail band's table under one master row, as the database holds them.
+// The rows of a detail band's table under one master row, read through a table object of the same
+// table: the values as every other reader of the table sees them.
 ReportRows detailRows(TableObject* table, const QVariant& code) {
-    DbConnection* conn = table->connection();
-    const Dialect& d = conn->dialect();
-    QSqlQuery q = conn->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
-                                 .arg(d.quote(table->tableName()), d.quote(QStringLiteral("BillCode")),
-                                      d.quote(QStringLiteral("ID"))),
-                             {code});
-    const QSqlRecord record = q.record();
-    QVector<QVector<QVariant>> columns(record.count());
-    int count = 0;
-    while (q.next()) {
-        for (int c = 0; c < record.count(); ++c)
-            columns[c] << q.value(c);
-        ++count;
-    }
-    ReportRows rows;
-    rows.setRows(count, count > 0 ? 0 : -1);
-    for (int c = 0; c < record.count(); ++c)
-        rows.addField(record.fieldName(c), std::move(columns[c]));
-    return rows;
+    TableObject lines(table->connection(), table->tableName());
+    lines.selectInDatabase(
+        {{QStringLiteral("BillCode"), FilterCondition::Op::Equal, code, Qt::CaseSensitive}});
+    const QStringList names = lines.fieldNames();
+    return copyRows(&lines, QSet<QString>(names.cbegin(), names.cend()));
 }
 
 } // namespace

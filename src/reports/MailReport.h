@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Authority.h"
-#include "core/MailDocument.h"
+#include "domain/documents/MailDocument.h"
 
 #include <QString>
 

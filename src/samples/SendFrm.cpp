@@ -1,11 +1,11 @@
 #include "SendFrm.h"
 
 #include "SampleLinks.h"
-#include "SendRules.h"
 #include "core/Clock.h"
 #include "core/Numbering.h"
 #include "core/TableObject.h"
-#include "masterdata/ChoiceCopy.h"
+#include "domain/masterdata/ChoiceCopy.h"
+#include "domain/samples/SendRules.h"
 #include "masterdata/ListFrm.h"
 #include "reports/MailReport.h"
 #include "reports/ShowReport.h"

@@ -2,8 +2,8 @@
 
 #include "OperatorWrite.h"
 #include "core/Authority.h"
-#include "core/OperatorRules.h"
 #include "core/TableObject.h"
+#include "domain/users/OperatorRules.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/SlotGuard.h"

@@ -2,9 +2,9 @@
 
 #include "RewordFrm.h"
 #include "core/IniFile.h"
-#include "core/OperatorLogin.h"
 #include "core/Session.h"
 #include "core/UnitRWini.h"
+#include "domain/users/OperatorLogin.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/FormImage.h"

@@ -1,8 +1,8 @@
 #include "OperatorWrite.h"
 
-#include "core/OperatorRules.h"
 #include "core/Session.h"
 #include "core/TransactionGuard.h"
+#include "domain/users/OperatorRules.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"

@@ -1,7 +1,7 @@
 #include "RewordFrm.h"
 
-#include "core/OperatorLogin.h"
 #include "core/Session.h"
+#include "domain/users/OperatorLogin.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/Seams.h"

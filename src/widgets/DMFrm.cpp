@@ -5,9 +5,9 @@
 #include "core/DatabaseError.h"
 #include "core/DatabaseProblem.h"
 #include "core/DbConnection.h"
-#include "core/LineAmount.h"
 #include "core/SchemaUpgrade.h"
 #include "core/UnitRWini.h"
+#include "domain/documents/LineTable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,10 +49,9 @@ TfrmDM::TfrmDM(QObject* parent) : QObject(parent), conQ(new DbConnection(this)) 
     tblAppInfo = table("AppInfo");
     tblT_Send = table("T_Send");
     tblT_BillDetail->setMasterLink(tblT_Bill, QStringLiteral("BillCode"), QStringLiteral("BillCode"));
-    // A line's amount comes from the line-amount module each time the line is calculated; it is never
-    // stored. A line saved without its document's code takes the code of the document last created.
-    tblT_BillDetail->setCalculatedColumn(QStringLiteral("TMoney"));
-    tblT_BillDetail->onCalcFields = [](RecordView& line) { CalcLineAmount(line); };
+    // A line's amount comes from the line-amount module and is stored with the line. A line saved
+    // without its document's code takes the code of the document last created.
+    LineTable::setUp(*tblT_BillDetail);
     tblT_BillDetail->beforePost = [this](TableObject& line) {
         if (line.value(QStringLiteral("BillCode")).toString().isEmpty())
             line.setValue(QStringLiteral("BillCode"), BillCode);
@@ -156,6 +155,15 @@ TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
     } catch (const DatabaseError& e) {
         return failed(cannotOpen, server ? DatabaseProblem::serverOpenFailed(settings, e.message())
                                          : DatabaseProblem::fileOpenFailed(DataPath, e.message()));
+    }
+    if (!readOnly) {
+        // Lines of older databases, and lines saved while the module was missing, get their amounts.
+        try {
+            LineTable::fillEmptyAmounts(*conQ);
+        } catch (const DatabaseError& e) {
+            ShowWarning(nullptr,
+                        QStringLiteral("单据明细的金额没有补算，下次启动时再试。\n\n%1").arg(e.message()));
+        }
     }
     if (readOnly) {
         ShowWarning(nullptr, DatabaseProblem::readOnlyWarning(DataPath));

@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "core/AppPaths.h"
 #include "core/DbConnection.h"
+#include "domain/documents/BillWrite.h"
 #include "shell/MainFrm.h"
 #include "users/LoginFrm.h"
 
@@ -101,14 +102,33 @@ void ProgramFixture::execOnFile(const QString& sql, const QVariantList& values) 
     conn.exec(sql, values);
 }
 
-void ProgramFixture::storeSampleQuotation(int lines) {
-    execOnFile("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, CoinSign, addDate) VALUES "
-               "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '¥', '2026-12-12 00:00:00')");
+void ProgramFixture::placeLineModule() {
+    QFile::remove(programDir + QStringLiteral("/libdvCalc.so"));
+    if (!QFile::copy(TestDb::appDir() + QStringLiteral("/libdvCalc.so"),
+                     programDir + QStringLiteral("/libdvCalc.so")))
+        QTest::qFail("the line-amount module could not be placed", __FILE__, __LINE__);
+}
+
+QString ProgramFixture::storeSampleQuotation(int lines) {
+    placeLineModule();
+    DbConnection conn;
+    QString error;
+    if (!conn.open(ConnectionSettings::embedded(dbFile), &error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    BillDraft bill;
+    bill.type = QStringLiteral("BJ");
+    bill.businessDate = QDate(2026, 12, 12);
+    bill.now = QDateTime(bill.businessDate, QTime(0, 0));
+    bill.header = {{"CoutName", QStringLiteral("上海测试贸易有限公司")},
+                   {"Coin", QStringLiteral("人民币")},
+                   {"CoinSign", QStringLiteral("¥")}};
     for (int i = 1; i <= lines; ++i)
-        execOnFile("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
-                   "VALUES ('BJ20261212-001', ?, ?, '个', ?, 2.5, ?)",
-                   {QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("样品货物%1").arg(i), i,
-                    2.5 * i});
+        bill.lines << QVariantMap{{"GoodsCode", QStringLiteral("G%1").arg(i, 3, 10, QChar(u'0'))},
+                                  {"GoodsName", QStringLiteral("样品货物%1").arg(i)},
+                                  {"Units", QStringLiteral("个")},
+                                  {"TNumber", i},
+                                  {"Price", 2.5}};
+    return StoreNewBill(conn, bill);
 }
 
 QVariant ProgramFixture::queryOnFile(const QString& sql, const QVariantList& values) {

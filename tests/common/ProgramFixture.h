@@ -40,9 +40,12 @@ public:
     // Runs statements with bound values on the program's database file, outside the program.
     void execOnFile(const QString& sql, const QVariantList& values = {});
     QVariant queryOnFile(const QString& sql, const QVariantList& values = {});
-    // A quotation "BJ20261212-001" to 上海测试贸易有限公司 with `lines` goods lines G001…, quantity n,
-    // price 2.50, stored on the program's database file.
-    void storeSampleQuotation(int lines);
+    // Puts the line-amount module of the build into the program folder.
+    void placeLineModule();
+    // A quotation "BJ-2026-12-12-0001" to 上海测试贸易有限公司 with `lines` goods lines G001…, quantity
+    // n, price 2.50, stored on the program's database file as the program stores a document, the
+    // module in place (so each line's amount is 2.50 × n). Returns the code.
+    QString storeSampleQuotation(int lines);
 
     QString programDir;
     QString workDir;

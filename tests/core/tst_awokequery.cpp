@@ -1,9 +1,9 @@
 #include "EngineTest.h"
-#include "core/AwokeQuery.h"
-#include "core/BillTypeFilter.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
+#include "domain/documents/AwokeQuery.h"
+#include "domain/documents/BillTypeFilter.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "EngineTest.h"
-#include "core/BillCopy.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Schema.h"
+#include "domain/documents/BillCopy.h"
 
 #include <QSet>
 #include <QSqlQuery>

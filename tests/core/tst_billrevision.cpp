@@ -1,10 +1,10 @@
 #include "EngineTest.h"
-#include "core/BillCopy.h"
-#include "core/BillRevision.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Schema.h"
+#include "domain/documents/BillCopy.h"
+#include "domain/documents/BillRevision.h"
 
 #include <QSqlQuery>
 #include <mutex>

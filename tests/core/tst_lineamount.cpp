@@ -1,7 +1,7 @@
 #include "core/AppPaths.h"
 #include "core/DatabaseError.h"
-#include "core/LineAmount.h"
 #include "core/TableObject.h"
+#include "domain/documents/LineAmount.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "TestDb.h"
 #include "core/DbConnection.h"
 #include "core/MailCommand.h"
-#include "core/MailDocument.h"
 #include "core/MailOutbox.h"
 #include "core/TableObject.h"
+#include "domain/documents/MailDocument.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
-#include "core/RecordRules.h"
 #include "core/TableObject.h"
-#include "masterdata/GoodsRules.h"
+#include "domain/masterdata/GoodsRules.h"
+#include "domain/masterdata/RecordRules.h"
 
 #include <QSqlQuery>
 

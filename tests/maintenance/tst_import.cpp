@@ -2,7 +2,7 @@
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
 #include "core/Workbook.h"
-#include "maintenance/ImportRules.h"
+#include "domain/maintenance/ImportRules.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

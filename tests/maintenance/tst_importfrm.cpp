@@ -3,8 +3,8 @@
 #include "TestWorkbook.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
+#include "domain/maintenance/ImportRules.h"
 #include "maintenance/ImportFrm.h"
-#include "maintenance/ImportRules.h"
 #include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
 

@@ -1,7 +1,7 @@
 #include "EngineTest.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
-#include "masterdata/ContactRules.h"
+#include "domain/masterdata/ContactRules.h"
 
 #include <QSqlQuery>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
-#include "masterdata/ContactRules.h"
+#include "domain/masterdata/ContactRules.h"
 #include "masterdata/CoutFrm.h"
 #include "masterdata/ListLinks.h"
 #include "masterdata/PostAreaFrm.h"

@@ -2,7 +2,7 @@
 #include "TestDb.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
-#include "masterdata/ChoiceCopy.h"
+#include "domain/masterdata/ChoiceCopy.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/ListLinks.h"
 #include "shell/MainFrm.h"

@@ -1,7 +1,7 @@
 #include "EngineTest.h"
 #include "FakeSeams.h"
 #include "core/TransactionGuard.h"
-#include "masterdata/SortStore.h"
+#include "domain/masterdata/SortStore.h"
 #include "masterdata/SortTree.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,10 @@
 #include "EngineTest.h"
 #include "ProgramFixture.h"
-#include "core/DetailQuery.h"
-#include "core/DetailSummary.h"
+#include "core/AppPaths.h"
 #include "core/TableObject.h"
+#include "domain/documents/BillWrite.h"
+#include "domain/queries/DetailQuery.h"
+#include "domain/queries/DetailSummary.h"
 #include "masterdata/ListFrm.h"
 #include "queries/RptQuotationFrm.h"
 #include "queries/SummaryView.h"
@@ -40,15 +42,17 @@ void addBill(DbConnection& c, const QString& code, const QString& cout, const QD
            {code, code.left(2), cout, c.dialect().dateParam(validity)});
 }
 
+// A line as the program stores it: its amount is the line-amount module's.
 void addLine(DbConnection& c, const QString& code, const QVariant& goods, const QVariant& price = {},
-             const QVariant& quantity = {}, const QVariant& amount = {}) {
-    const auto number = [](const QVariant& v) {
-        return v.isValid() ? v : QVariant(QMetaType::fromType<double>());
-    };
-    c.exec("INSERT INTO T_BillDetail (BillCode, Identifier, GoodsName, Price, TNumber, TMoney) "
-           "VALUES (?, ?, ?, ?, ?, ?)",
-           {code, code.left(2), goods.isValid() ? goods : QVariant(QMetaType::fromType<QString>()),
-            number(price), number(quantity), number(amount)});
+             const QVariant& quantity = {}) {
+    QVariantMap line{{"Identifier", code.left(2)}};
+    if (goods.isValid())
+        line.insert("GoodsName", goods);
+    if (price.isValid())
+        line.insert("Price", price);
+    if (quantity.isValid())
+        line.insert("TNumber", quantity);
+    StoreBillLines(c, code, {line});
 }
 
 // The lines of the result as "bill/goods", sorted.
@@ -67,7 +71,8 @@ QStringList listed(const TableObject& t) {
 class TestDetailQuery : public EngineTest {
     Q_OBJECT
 public:
-    TestDetailQuery() : EngineTest(true) {}
+    // The build's line-amount module computes the amounts of the lines stored.
+    TestDetailQuery() : EngineTest(true) { AppPaths::setProgramDir(TestDb::appDir()); }
 
 private:
     // Documents around November 2026, each with the lines named.
@@ -238,12 +243,12 @@ private slots:
     void summaryFigures() {
         DbConnection& c = *m_conn;
         addBill(c, "KX-1", "甲公司", at("2026-10-05 10:00:00"));
-        addLine(c, "KX-1", "棉布", 2, 3, 6);
-        addLine(c, "KX-1", "棉布", 4, 5, 20);
-        addLine(c, "KX-1", "螺丝", QVariant(), 10, QVariant());
+        addLine(c, "KX-1", "棉布", 2, 3);
+        addLine(c, "KX-1", "棉布", 4, 5);
+        addLine(c, "KX-1", "螺丝", QVariant(), 10);
         addBill(c, "BJ-1", "乙公司", at("2026-11-20 10:00:00"));
-        addLine(c, "BJ-1", "螺丝", 1.5, 4, 6);
-        addLine(c, "BJ-1", "棉布", 3, 1, 3);
+        addLine(c, "BJ-1", "螺丝", 1.5, 4);
+        addLine(c, "BJ-1", "棉布", 3, 1);
         TableObject t(m_conn, "T_BillDetail");
         const QDate sep1(2026, 9, 1), nov30(2026, 11, 30);
         QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), sep1, nov30, DetailQueryKind::Goods}), QString());
@@ -314,11 +319,11 @@ private slots:
     void summaryFoldsBlanks() {
         DbConnection& c = *m_conn;
         addBill(c, "KX-1", "甲公司", at("2026-11-05 10:00:00"));
-        addLine(c, "KX-1", "棉布", 1, 1, 1);
-        addLine(c, "KX-1", "棉布  ", 1, 1, 2);
-        addLine(c, "KX-1", " 棉布", 1, 1, 4);
-        addLine(c, "KX-1", "PVC", 1, 1, 8);
-        addLine(c, "KX-1", "pvc", 1, 1, 16);
+        addLine(c, "KX-1", "棉布", 1, 1);
+        addLine(c, "KX-1", "棉布  ", 2, 1);
+        addLine(c, "KX-1", " 棉布", 4, 1);
+        addLine(c, "KX-1", "PVC", 8, 1);
+        addLine(c, "KX-1", "pvc", 16, 1);
         TableObject t(m_conn, "T_BillDetail");
         const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
         QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), nov1, nov30, DetailQueryKind::Goods}), QString());
@@ -340,14 +345,15 @@ class TestRptQuotationScreen : public QObject {
 
     void start() {
         m_fx.prepare();
+        m_fx.placeLineModule();
         QString error;
         m_other = m_fx.useEngine(false, &error);
         QVERIFY2(m_other, qPrintable(error));
         // Made today, valid until now: the first day of the default period is the first of the month.
         addBill(*m_other, "KX-9", "甲公司", m_fx.seams->clock);
-        addLine(*m_other, "KX-9", "棉布", 2, 3, 6);
+        addLine(*m_other, "KX-9", "棉布", 2, 3);
         addBill(*m_other, "BJ-9", "乙公司", m_fx.seams->clock.addDays(-1));
-        addLine(*m_other, "BJ-9", "螺丝", 1, 4, 4);
+        addLine(*m_other, "BJ-9", "螺丝", 1, 4);
         m_program = m_fx.startLoggedIn();
         QVERIFY(m_program);
     }
@@ -497,12 +503,12 @@ private slots:
     void chartNamesReadable() {
         start();
         addBill(*m_other, "KX-20", "丙公司", m_fx.seams->clock);
-        addLine(*m_other, "KX-20", "螺丝 M8×30 镀锌六角头全螺纹螺栓（国标GB5783）", 1, 1, 500);
-        addLine(*m_other, "KX-20", "油漆", 1, 1, 300);
-        addLine(*m_other, "KX-20", "PVC 管件", 1, 1, 100);
+        addLine(*m_other, "KX-20", "螺丝 M8×30 镀锌六角头全螺纹螺栓（国标GB5783）", 500, 1);
+        addLine(*m_other, "KX-20", "油漆", 300, 1);
+        addLine(*m_other, "KX-20", "PVC 管件", 100, 1);
         // A full chart: its bars stand closer than the names are high.
         for (const char* name : {"钢管", "阀门", "铁钉", "棉纱", "焊条", "胶带", "轴承"})
-            addLine(*m_other, "KX-20", QString::fromUtf8(name), 1, 1, 200);
+            addLine(*m_other, "KX-20", QString::fromUtf8(name), 200, 1);
         TfrmRptQuotation* w = open();
         frmMain()->resize(1400, 900);
         click(w, "btnShow");

@@ -346,7 +346,7 @@ private slots:
             QCOMPARE(d->preview()->report().pages.size(), 3);
             const QString text = preparedText(d->preview());
             QVERIFY(text.contains("客户名称：上海测试贸易有限公司"));
-            QVERIFY(text.contains("单据编号：BJ20261212-001"));
+            QVERIFY(text.contains("单据编号：BJ-2026-12-12-0001"));
             QVERIFY(!text.contains("报价单号"));
             QVERIFY(text.contains("样品货物60"));
             QVERIFY(d->preview()->findChild<QAction*>("btnPdf"));

@@ -119,7 +119,7 @@ class TestMail : public QObject {
         TfrmDM* dm = frmDM();
         if (screen == "bill") {
             shown = frmBill();
-            QVERIFY(dm->use(dm->tblT_Bill)->locate({"BillCode"}, {"BJ20261212-001"}));
+            QVERIFY(dm->use(dm->tblT_Bill)->locate({"BillCode"}, {"BJ-2026-12-12-0001"}));
             QVERIFY(BillLinks::openEditor("BJ", "浏览"));
         } else if (screen == "demand") {
             shown = frmModel();
@@ -160,10 +160,11 @@ private slots:
         QCOMPARE(m_choices, (QStringList{"报价单", "询价单", "Rpt_03.fr3", "Rpt_04.fr3", "Rpt_05.fr3",
                                          "Rpt_06.fr3", "Rpt_07.fr3", "Rpt_08.fr3"}));
         QCOMPARE(args.size(), 6);
-        QCOMPARE(args.mid(0, 4), (QStringList{"--utf8", "--subject", "报价客户 BJ20261212-001", "--attach"}));
+        QCOMPARE(args.mid(0, 4),
+                 (QStringList{"--utf8", "--subject", "报价客户 BJ-2026-12-12-0001", "--attach"}));
         QCOMPARE(args[5], QString("sales@example.com"));
         const QFileInfo pdf(args[4]);
-        QCOMPARE(pdf.fileName(), QString("BJ20261212-001.pdf"));
+        QCOMPARE(pdf.fileName(), QString("BJ-2026-12-12-0001.pdf"));
         QVERIFY(pdf.isAbsolute() && pdf.isReadable());
         QVERIFY(TestDb::readBytes(pdf.filePath()).startsWith("%PDF"));
         const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -173,7 +174,8 @@ private slots:
         QVERIFY(pdf.path().startsWith(QDir::tempPath() + "/quotation-mail-"));
         qputenv("PATH", m_path);
         const QString text = pdfText(pdf.filePath());
-        QVERIFY2(text.contains("客户询价单") && text.contains("BJ20261212-001") && text.contains("样品货物3"),
+        QVERIFY2(text.contains("客户询价单") && text.contains("BJ-2026-12-12-0001") &&
+                     text.contains("样品货物3"),
                  qPrintable(text));
 
         // A second send of the same document leaves the first attachment as it was.
@@ -210,7 +212,7 @@ private slots:
         frmDM()->tblT_Bill->refresh();
         mailQuotation();
         QCOMPARE(recorded().size(), 5);
-        QCOMPARE(recorded()[2], QString("报价客户 BJ20261212-001"));
+        QCOMPARE(recorded()[2], QString("报价客户 BJ-2026-12-12-0001"));
     }
 
     // Every print menu ends with the entry, after a separator; it sends the screen's record with its
@@ -220,7 +222,7 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("document") << "bill" << 8 << "报价客户 BJ20261212-001"
+        QTest::newRow("document") << "bill" << 8 << "报价客户 BJ-2026-12-12-0001"
                                   << "客户询价单";
         QTest::newRow("sample demand") << "demand" << 3 << "样品需求 YP-2026-12-12-0001"
                                        << "样品需求表（其它要求）";
@@ -275,7 +277,8 @@ private slots:
         qputenv("PATH", m_path);
         if (save) {
             QCOMPARE(m_fx.seams->lastDialog.value(2), QString("PDF 文件 (*.pdf)"));
-            QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(), QString("BJ20261212-001.pdf"));
+            QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(),
+                     QString("BJ-2026-12-12-0001.pdf"));
             QVERIFY(TestDb::readBytes(target).startsWith("%PDF"));
             QVERIFY(pdfText(target).contains("客户询价单"));
         } else {
@@ -314,7 +317,7 @@ private slots:
         QVERIFY2(shown[0].startsWith("询问:无法建立存放邮件附件的临时文件夹：") &&
                      shown[0].endsWith("是否将 PDF 文件另存到其他位置？"),
                  qPrintable(shown[0]));
-        QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(), QString("BJ20261212-001.pdf"));
+        QCOMPARE(QFileInfo(m_fx.seams->lastDialog.value(1)).fileName(), QString("BJ-2026-12-12-0001.pdf"));
         QVERIFY(TestDb::readBytes(target).startsWith("%PDF"));
     }
 
@@ -364,7 +367,7 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::newRow("document") << "bill"
                                   << "DELETE FROM T_Bill"
-                                  << "BJ20261212-001";
+                                  << "BJ-2026-12-12-0001";
         QTest::newRow("sample demand") << "demand"
                                        << "DELETE FROM T_Model"
                                        << "YP-2026-12-12-0001";
@@ -401,17 +404,17 @@ private slots:
         choose(0);
         open("bill", [&](QDialog* d) {
             m_fx.execOnFile("INSERT INTO T_Bill (BillCode, Identifier, CoutName, RevisionOf, addDate) VALUES "
-                            "('BJ20261213-001', 'BJ', '上海测试贸易有限公司', 'BJ20261212-001', "
+                            "('BJ-2026-12-13-0001', 'BJ', '上海测试贸易有限公司', 'BJ-2026-12-12-0001', "
                             "'2026-12-13 00:00:00')");
-            m_fx.execOnFile("UPDATE T_Bill SET Estate = '已修订' WHERE BillCode = 'BJ20261212-001'");
+            m_fx.execOnFile("UPDATE T_Bill SET Estate = '已修订' WHERE BillCode = 'BJ-2026-12-12-0001'");
             d->findChild<QAction*>("mniMail")->trigger();
         });
-        QCOMPARE(texts(), QStringList{"询问:“BJ20261212-001”已被修订，最新的修订是“BJ20261213-001”。"
+        QCOMPARE(texts(), QStringList{"询问:“BJ-2026-12-12-0001”已被修订，最新的修订是“BJ-2026-12-13-0001”。"
                                       "是否仍要发送这份旧单据？"});
         const QStringList args = recorded(send ? 10000 : 1500);
         QCOMPARE(args.size(), send ? 6 : 0);
         if (send)
-            QCOMPARE(QFileInfo(args[4]).fileName(), QString("BJ20261212-001.pdf"));
+            QCOMPARE(QFileInfo(args[4]).fileName(), QString("BJ-2026-12-12-0001.pdf"));
     }
 
     // Nothing is sent without the right the print entries check, from a record being edited, or when

@@ -1,10 +1,12 @@
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
+#include "core/AppPaths.h"
 #include "core/ExportWriters.h"
 #include "core/TableObject.h"
 #include "core/TaskProgress.h"
 #include "core/ZipArchive.h"
+#include "domain/documents/BillWrite.h"
 #include "reportcore/ReportEngine.h"
 #include "reportcore/ReportExport.h"
 #include "reportcore/ScriptWatchdog.h"
@@ -88,16 +90,28 @@ private slots:
         m_conn = std::make_unique<DbConnection>();
         QVERIFY(m_conn->open(ConnectionSettings::embedded(db)));
         m_conn->exec("UPDATE Company SET Name = '宁波德沃贸易有限公司', Tel = '0574-8888 0000'");
-        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Coin, addDate) VALUES "
-                     "('BJ20261212-001', 'BJ', '上海测试贸易有限公司', '人民币', '2026-12-12 00:00:00'), "
-                     "('BJ20261212-002', 'BJ', '杭州样例公司', '人民币', '2026-12-12 00:00:00')");
-        m_conn->exec(
-            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney, "
-            "GoodsSafety) VALUES "
-            "('BJ20261212-001', 'G01', '无缝钢管', '支', 10, 12.5, 125, 'UL'), "
-            "('BJ20261212-001', 'G02', '电源适配器', '个', 3, 1000, 3000, 'CE'), "
-            "('BJ20261212-001', 'G03', '插头', '个', 2, 0.335, 0.67, 'UL'), "
-            "('BJ20261212-002', 'G09', '螺丝', '盒', 1, 5, 5, 'CE')");
+        // Two quotations stored as the program stores them, the amounts from the build's module.
+        AppPaths::setProgramDir(TestDb::appDir());
+        const auto line = [](const char* code, const char* name, const char* units, double number,
+                             double price, const char* safety) {
+            return QVariantMap{{"GoodsCode", code}, {"GoodsName", name}, {"Units", units},
+                               {"TNumber", number}, {"Price", price},    {"GoodsSafety", safety}};
+        };
+        const QDate day(2026, 12, 12);
+        StoreNewBill(*m_conn, {"BJ",
+                               day,
+                               QDateTime(day, QTime(0, 0)),
+                               QString(),
+                               {{"CoutName", "上海测试贸易有限公司"}, {"Coin", "人民币"}},
+                               {line("G01", "无缝钢管", "支", 10, 12.5, "UL"),
+                                line("G02", "电源适配器", "个", 3, 1000, "CE"),
+                                line("G03", "插头", "个", 2, 0.335, "UL")}});
+        StoreNewBill(*m_conn, {"BJ",
+                               day,
+                               QDateTime(day, QTime(0, 0)),
+                               QString(),
+                               {{"CoutName", "杭州样例公司"}, {"Coin", "人民币"}},
+                               {line("G09", "螺丝", "盒", 1, 5, "CE")}});
         m_bill = std::make_unique<TableObject>(m_conn.get(), "T_Bill");
         m_bill->open();
         m_detail = std::make_unique<TableObject>(m_conn.get(), "T_BillDetail");
@@ -147,12 +161,12 @@ private slots:
               "合计（人民币）", "3,125.67", "大写金额：叁仟壹佰贰拾伍元陆角柒分", "2026-12-12"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + text));
         QVERIFY(!text.contains("螺丝")); // another document's line
-        QVERIFY(text.contains("BJ20261212-001"));
+        QVERIFY(text.contains("BJ-2026-12-12-0001"));
         QVERIFY(text.contains("G02"));
         QStringList placed;
         for (const PlacedItem& i : report.pages[0].items)
             placed << i.text;
-        QVERIFY(placed.contains("报价单号：BJ20261212-001"));
+        QVERIFY(placed.contains("报价单号：BJ-2026-12-12-0001"));
         QVERIFY(placed.contains("G02"));
         QVERIFY(placed.contains("第 1 页　共 1 页"));
     }
@@ -200,19 +214,21 @@ private slots:
     void noTextIsCutOff() {
         QFETCH(QString, file);
         const QString longName = QString("不锈钢无缝钢管（加厚型，耐高温，出口包装）").repeated(3);
-        m_conn->exec(
-            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, GoodsSpec, Units, "
-            "TNumber, Price, InPrice, TMoney, Cost, Gain) VALUES "
-            "('BJ20261212-001', 'X1', ?, 'SUPERLONGMODELNUMBER-1234567890-ABCDEFGHIJ', ?, '套', 1, "
-            "0.01, 0.01, 0.01, 0.01, 0.01), "
-            "('BJ20261212-001', 'X2', '阀门', 'V', 'S', '个', 1, 10000, 10000, 10000, 10000, 10000), "
-            "('BJ20261212-001', 'X3', '法兰', 'F', 'S', '个', 1, 99999.99, 99999.99, 99999.99, "
-            "99999.99, 99999.99), "
-            "('BJ20261212-001', 'X4', '泵', 'P', 'S', '台', 1, 1000000, 1000000, 1000000, 1000000, "
-            "1000000), "
-            "('BJ20261212-001', 'X5', '机组', 'M', 'S', '台', 1, 999999999.99, 998886874.32, "
-            "998886874.32, 998886874.32, 998886874.32)",
-            {longName, longName});
+        // The amounts add up to just under a thousand million.
+        const auto line = [](const QString& code, const QString& name, const QString& model,
+                             const QString& spec, const char* units, double price, double other) {
+            return QVariantMap{{"GoodsCode", code}, {"GoodsName", name}, {"GoodsModel", model},
+                               {"GoodsSpec", spec}, {"Units", units},    {"TNumber", 1},
+                               {"Price", price},    {"InPrice", other},  {"Cost", other},
+                               {"Gain", other}};
+        };
+        StoreBillLines(
+            *m_conn, "BJ-2026-12-12-0001",
+            {line("X1", longName, "SUPERLONGMODELNUMBER-1234567890-ABCDEFGHIJ", longName, "套", 0.01, 0.01),
+             line("X2", "阀门", "V", "S", "个", 10000, 10000),
+             line("X3", "法兰", "F", "S", "个", 99999.99, 99999.99),
+             line("X4", "泵", "P", "S", "台", 1000000, 1000000),
+             line("X5", "机组", "M", "S", "台", 998886874.32, 998886874.32)});
         m_conn->exec("INSERT INTO T_Goods (Code, Name, Type, Model, Units, InPrice, OutPrice) VALUES "
                      "('0199999', ?, '01', 'SUPERLONGMODELNUMBER-1234567890', '套', 999999999.99, "
                      "999999999.99)",
@@ -367,9 +383,13 @@ private slots:
     // items (its number, price and amount) print once.
     void longNameContinuesOverPages() {
         const QString name = QString("甲乙丙丁戊己庚辛壬癸").repeated(200);
-        m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, GoodsModel, Units, TNumber, "
-                     "Price, TMoney) VALUES ('BJ20261212-001', 'X9', ?, 'LONG-9', '套', 7, 4321.5, 30250.5)",
-                     {name});
+        StoreBillLines(*m_conn, "BJ-2026-12-12-0001",
+                       {{{"GoodsCode", "X9"},
+                         {"GoodsName", name},
+                         {"GoodsModel", "LONG-9"},
+                         {"Units", "套"},
+                         {"TNumber", 7},
+                         {"Price", 4321.5}}});
         const auto restore = qScopeGuard([&] {
             m_conn->exec("DELETE FROM T_BillDetail WHERE GoodsCode = 'X9'");
             m_detail->refresh();
@@ -494,7 +514,7 @@ private slots:
         QCOMPARE(columnOf(cells, "\"G02\""), columnOf(cells, "\"编码\""));
         // Texts stay texts: codes keep their leading zeros, a sentence with numbers in it stays whole.
         QVERIFY(cells.values().contains("\"0100001\""));
-        QVERIFY(cells.values().contains("\"单号 BJ20261212-001，共 3 行\""));
+        QVERIFY(cells.values().contains("\"单号 BJ-2026-12-12-0001，共 3 行\""));
         for (const QString& v : cells)
             QVERIFY2(!v.contains(QRegularExpression("^\"¥?[\\d,]+\\.\\d\\d\"$")),
                      qPrintable(v)); // an amount as text
@@ -601,9 +621,9 @@ private slots:
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("result");
         QTest::newRow("field of the current record") << "[Bill.BillCode]"
-                                                     << "BJ20261212-001";
+                                                     << "BJ-2026-12-12-0001";
         QTest::newRow("source and field in any case") << "[bill.billcode]"
-                                                      << "BJ20261212-001";
+                                                      << "BJ-2026-12-12-0001";
         QTest::newRow("money in words, any case") << "[floattocnmoney(12345.67)]"
                                                   << "壹万贰仟叁佰肆拾伍元陆角柒分";
         QTest::newRow("sum over the lines") << "[SUM(BillDetail.TMoney)]"
@@ -726,17 +746,13 @@ private slots:
                      .pages[0]
                      .items[0]
                      .text,
-                 QString("BJ20261212-001"));
+                 QString("BJ-2026-12-12-0001"));
     }
 
     // A report whose sum runs over every line for every line, far past its time limit.
     void timeLimitStopsASlowReport() {
-        m_conn->inTransaction([this] {
-            for (int i = 0; i < 3000; ++i)
-                m_conn->exec(
-                    "INSERT INTO T_BillDetail (BillCode, GoodsName, TMoney) VALUES ('BJ20261212-001', "
-                    "'慢', 1)");
-        });
+        StoreBillLines(*m_conn, "BJ-2026-12-12-0001",
+                       QList<QVariantMap>(3000, {{"GoodsName", "慢"}, {"Price", 1}, {"TNumber", 1}}));
         m_detail->refresh();
         const QByteArray xml = page("<band type=\"masterdata\" source=\"BillDetail\" height=\"0\">"
                                     "<text x=\"0\" y=\"0\" w=\"100\" h=\"5\">[SUM(BillDetail.TMoney * 2)]"
@@ -891,10 +907,10 @@ private slots:
 
     void pagesBreakWithHeadersAndFooters() {
         // 40 lines of 10 mm do not fit one page of 277 mm: headers repeat, footers count pages.
+        QList<QVariantMap> more;
         for (int i = 0; i < 37; ++i)
-            m_conn->exec(
-                "INSERT INTO T_BillDetail (BillCode, GoodsName, TMoney) VALUES ('BJ20261212-001', ?, 1)",
-                {QStringLiteral("补充%1").arg(i)});
+            more << QVariantMap{{"GoodsName", QStringLiteral("补充%1").arg(i)}, {"Price", 1}, {"TNumber", 1}};
+        StoreBillLines(*m_conn, "BJ-2026-12-12-0001", more);
         m_detail->refresh();
         const PreparedReport report =
             run(page("<band type=\"reporttitle\" height=\"20\"><text x=\"0\" y=\"0\" w=\"100\" "
@@ -940,8 +956,8 @@ private slots:
         QStringList texts;
         for (const PlacedItem& i : report.pages[0].items)
             texts << i.text;
-        QCOMPARE(texts, (QStringList{"BILL BJ20261212-001", "  1. 无缝钢管", "  2. 电源适配器", "  3. 插头",
-                                     "BILL BJ20261212-002", "  1. 螺丝"}));
+        QCOMPARE(texts, (QStringList{"BILL BJ-2026-12-12-0001", "  1. 无缝钢管", "  2. 电源适配器",
+                                     "  3. 插头", "BILL BJ-2026-12-12-0002", "  1. 螺丝"}));
         QCOMPARE(m_bill->recNo(), 0); // the window's current record is left alone
 
         m_detail->sortBy("GoodsSafety");

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 #include "core/TableObject.h"
 #include "core/ZipArchive.h"
+#include "domain/documents/BillWrite.h"
 #include "reports/PreviewFrm.h"
 #include "reports/ShowReport.h"
 #include "widgets/DMFrm.h"
@@ -24,6 +25,7 @@ class TestShowReport : public QObject {
     Q_OBJECT
 
     ProgramFixture m_fx;
+    QString m_code; // the sample quotation
     std::unique_ptr<RunningProgram> m_program;
 
 private slots:
@@ -32,7 +34,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_fx.programDir + "/Reports"));
         QVERIFY(
             QFile::copy(TestDb::appDir() + "/Reports/Rpt_01.fr3", m_fx.programDir + "/Reports/Rpt_01.fr3"));
-        m_fx.storeSampleQuotation(60);
+        m_code = m_fx.storeSampleQuotation(60);
         m_program = m_fx.startLoggedIn();
         frmDM()->tblT_BillDetail->open();
     }
@@ -93,10 +95,14 @@ private slots:
     // A long report is written off the window thread: the window keeps serving its timers while the
     // progress box shows, and the box's Cancel stops the export with no file and no part file left.
     void longExportRunsOffTheWindowThreadAndCancels() {
-        frmDM()->conQ->exec(
-            "WITH RECURSIVE n(i) AS (SELECT 61 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-            "INSERT INTO T_BillDetail (BillCode, GoodsCode, GoodsName, Units, TNumber, Price, TMoney) "
-            "SELECT 'BJ20261212-001', 'G' || i, '样品货物' || i, '个', i, 2.5, 2.5 * i FROM n");
+        QList<QVariantMap> lines;
+        for (int i = 61; i <= 20000; ++i)
+            lines << QVariantMap{{"GoodsCode", QStringLiteral("G%1").arg(i)},
+                                 {"GoodsName", QStringLiteral("样品货物%1").arg(i)},
+                                 {"Units", QStringLiteral("个")},
+                                 {"TNumber", i},
+                                 {"Price", 2.5}};
+        StoreBillLines(*frmDM()->conQ, m_code, lines);
         frmDM()->tblT_BillDetail->close();
         frmDM()->tblT_BillDetail->open();
         QCOMPARE(frmDM()->tblT_BillDetail->recordCount(), 20000);

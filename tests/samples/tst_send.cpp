@@ -3,10 +3,10 @@
 #include "core/DbConnection.h"
 #include "core/Session.h"
 #include "core/TableObject.h"
+#include "domain/samples/SendRules.h"
 #include "masterdata/ListFrm.h"
 #include "samples/SampleLinks.h"
 #include "samples/SendFrm.h"
-#include "samples/SendRules.h"
 #include "widgets/DMFrm.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "EngineTest.h"
-#include "core/OperatorLogin.h"
 #include "core/PasswordHash.h"
+#include "domain/users/OperatorLogin.h"
 
 #include <QSqlQuery>
 

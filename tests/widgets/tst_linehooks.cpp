@@ -7,8 +7,9 @@
 #include <QTest>
 #include <QThread>
 
-// The data module's line table: amounts from the line-amount module (or none without it), never
-// stored, and the document code a line takes when it has none.
+// The data module's line table over lines as an older database holds them (amounts empty, or stored
+// by an earlier module): amounts from the line-amount module stored as lines are saved, and the
+// document code a line takes when it has none.
 class TestLineHooks : public QObject {
     Q_OBJECT
 
@@ -32,41 +33,40 @@ private slots:
         m_fx.execOnFile("INSERT INTO T_Bill (Identifier, BillCode) VALUES ('BJ', 'BJ-1')");
         m_fx.execOnFile(
             "INSERT INTO T_BillDetail (BillCode, GoodsCode, Price, TNumber, TMoney) VALUES "
-            "('BJ-1', 'A', 2.5, 3, 999), ('BJ-1', 'B', 0.03125, 1, NULL), ('BJ-1', 'C', NULL, 4, 1)");
+            "('BJ-1', 'A', 2.5, 3, NULL), ('BJ-1', 'B', 0.03125, 1, NULL), ('BJ-1', 'C', NULL, 4, 1)");
         m_program = m_fx.startLoggedIn();
     }
     void cleanup() { m_program.reset(); }
 
-    void amountsComeFromTheModuleOnly() {
-        // The program folder has no module: every amount is empty, whatever the database holds.
+    // The data module's lines show what is stored; a line saved stores the module's amount, or none
+    // while the module is missing, and saving works either way.
+    void amountsAreTheModulesAsStored() {
+        // The program folder has no module: the lines show what the database holds.
         TableObject* t = lines();
         QCOMPARE(t->recordCount(), 3);
-        for (const char* g : {"A", "B", "C"})
-            QVERIFY2(amountOf(t, g).isNull(), g);
-        // Saving a line works without the module.
-        QVERIFY(t->locate({"GoodsCode"}, {"A"}));
+        QVERIFY(amountOf(t, "A").isNull());
+        QVERIFY(amountOf(t, "B").isNull());
+        QCOMPARE(amountOf(t, "C").toDouble(), 1.0);
+        QVERIFY(t->locate({"GoodsCode"}, {"C"}));
         t->edit();
         t->setValue("TNumber", 4);
         t->post();
-        QCOMPARE(m_fx.queryOnFile("SELECT TNumber FROM T_BillDetail WHERE GoodsCode = 'A'").toDouble(), 4.0);
+        QCOMPARE(m_fx.queryOnFile("SELECT TNumber FROM T_BillDetail WHERE GoodsCode = 'C'").toDouble(), 4.0);
+        QVERIFY(m_fx.queryOnFile("SELECT TMoney FROM T_BillDetail WHERE GoodsCode = 'C'").isNull());
 
-        // The module put in place while the program runs is used from then on.
+        // The module put in place while the program runs is used for lines saved from then on.
         QVERIFY(QFile::copy(TestDb::appDir() + "/libdvCalc.so", m_fx.programDir + "/libdvCalc.so"));
         QThread::msleep(1100);
         t->refresh();
-        QCOMPARE(amountOf(t, "A").toDouble(), 10.0);
-        QCOMPARE(amountOf(t, "B").toDouble(), 0.0312);
-        QCOMPARE(amountOf(t, "C").toDouble(), 0.0); // an empty price counts as 0
-        // Typing a new price recalculates the amount at once.
+        QVERIFY(amountOf(t, "B").isNull()); // filled at the next start
         QVERIFY(t->locate({"GoodsCode"}, {"A"}));
         t->edit();
         t->setValue("Price", 1.25);
-        QCOMPARE(t->value("TMoney").toDouble(), 5.0);
+        QCOMPARE(t->value("TMoney").toDouble(), 3.75);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, t->setValue("TMoney", 1));
         t->post();
-        // The amount is never written: the stored column keeps what it had.
-        QCOMPARE(m_fx.queryOnFile("SELECT TMoney FROM T_BillDetail WHERE GoodsCode = 'A'").toDouble(), 999.0);
-        QCOMPARE(t->value("TMoney").toDouble(), 5.0);
+        QCOMPARE(m_fx.queryOnFile("SELECT TMoney FROM T_BillDetail WHERE GoodsCode = 'A'").toDouble(), 3.75);
+        QCOMPARE(t->value("TMoney").toDouble(), 3.75);
     }
 
     void aLineWithoutCodeTakesTheLastCreatedDocument() {

@@ -1,0 +1,93 @@
+#include "domain/documents/AwokeQuery.h"
+
+#include "core/Dialect.h"
+#include "core/PeriodBounds.h"
+#include "core/Schema.h"
+#include "core/TableObject.h"
+#include "domain/documents/BillRevision.h"
+#include "domain/documents/BillTypeFilter.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+const QString kInProgress = QStringLiteral("处理中");
+
+struct Period {
+    QDate begin;
+    QDate end;
+};
+
+// `type`: a type code, or empty for every type.
+AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
+                     const std::optional<Period>& period) {
+    const QString rows = mode == AwokeMode::Headers ? QStringLiteral("h") : QStringLiteral("d");
+    auto column = [&d](const QString& alias, const char* name) {
+        return alias + u'.' + d.quote(QString::fromLatin1(name));
+    };
+    AwokeStatement s;
+    s.mode = mode;
+    s.sql = QStringLiteral("SELECT %1.* FROM %2 %1").arg(rows, d.quote(AwokeTable(mode)));
+    // Lines never carry their document's type themselves, so it is read from the header; BillCode is
+    // unique among headers, so the join repeats no line.
+    if (mode == AwokeMode::Lines && !type.isEmpty())
+        s.sql += QStringLiteral(" JOIN %1 h ON %2 = %3")
+                     .arg(d.quote(QStringLiteral("T_Bill")), column(QStringLiteral("h"), "BillCode"),
+                          column(QStringLiteral("d"), "BillCode"));
+    QStringList where{column(rows, "Estate") + QStringLiteral(" = ?")};
+    s.values << kInProgress;
+    if (period) {
+        // Whole days: from the start of the first day to the start of the day after the last one, so
+        // a validity date later in the day than the box's time is still found.
+        const PeriodBounds bounds = WholeDays(period->begin, period->end);
+        where << column(rows, "ValidityDate") + QStringLiteral(" >= ?");
+        s.values << d.dateParam(bounds.from);
+        if (bounds.before) {
+            where << column(rows, "ValidityDate") + QStringLiteral(" < ?");
+            s.values << d.dateParam(*bounds.before);
+        }
+    }
+    // A revised document's lines are offered again in its revision; a line without a stored
+    // document is still listed.
+    if (mode == AwokeMode::Lines) {
+        where << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 r WHERE %2 = %3 AND %4 = ?)")
+                     .arg(d.quote(QStringLiteral("T_Bill")), column(QStringLiteral("r"), "BillCode"),
+                          column(QStringLiteral("d"), "BillCode"), column(QStringLiteral("r"), "Estate"));
+        s.values << kEstateRevised;
+    }
+    if (!type.isEmpty()) {
+        where << column(QStringLiteral("h"), "Identifier") + QStringLiteral(" = ?");
+        s.values << type;
+    }
+    s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
+             column(rows, "ID");
+    return s;
+}
+
+} // namespace
+
+QString AwokeTable(AwokeMode mode) {
+    return mode == AwokeMode::Headers ? QStringLiteral("T_Bill") : QStringLiteral("T_BillDetail");
+}
+
+std::optional<AwokeStatement> AwokeInPeriod(const Dialect& dialect, AwokeMode mode, const QString& typeText,
+                                            const QDate& begin, const QDate& end) {
+    const std::optional<QString> type = BillTypeOfText(typeText);
+    if (!type)
+        return std::nullopt;
+    return build(dialect, mode, *type, Period{begin, end});
+}
+
+AwokeStatement AwokeAll(const Dialect& dialect, AwokeMode mode, const QString& typeText) {
+    return build(dialect, mode, BillTypeOfText(typeText).value_or(QString()), std::nullopt);
+}
+
+void OpenAwoke(TableObject& result, const AwokeStatement& statement) {
+    QHash<QString, ColumnKind> kinds;
+    for (const ColumnDef& c : Schema::table(AwokeTable(statement.mode))->columns)
+        kinds.insert(c.name.toLower(), c.kind);
+    result.close();
+    result.setTypedSql(statement.sql, statement.values, kinds);
+    result.open();
+}

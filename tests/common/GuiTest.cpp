@@ -1,0 +1,62 @@
+#include "GuiTest.h"
+
+#include "core/TableObject.h"
+#include "widgets/DataGrid.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+namespace GuiTest {
+
+QObject* requireChild(const QObject* parent, const QMetaObject& type, const char* name) {
+    const QString wanted = QString::fromLatin1(name);
+    for (QObject* child : parent->findChildren<QObject*>(wanted))
+        if (type.cast(child))
+            return child;
+    qFatal("no %s named %s", type.className(), name);
+}
+
+int column(const DataGrid* grid, const QString& field) {
+    for (int i = 0; i < grid->columns().size(); ++i)
+        if (grid->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    qFatal("no column %s", qPrintable(field));
+}
+
+void typeCell(DataGrid* grid, const QString& field, const QString& text) {
+    const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column(grid, field));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    const QList<QLineEdit*> editors = grid->viewport()->findChildren<QLineEdit*>();
+    QLineEdit* editor = editors.isEmpty() ? nullptr : editors.last();
+    if (!editor)
+        qFatal("no cell editor for %s", qPrintable(field));
+    editor->selectAll();
+    if (text.toLatin1() == text.toUtf8())
+        QTest::keyClicks(editor, text);
+    else
+        editor->insert(text);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents(); // the closed editor goes
+}
+
+void tickAll(DataGrid* grid, TableObject* lines) {
+    const int copy = column(grid, QStringLiteral("Copy"));
+    for (int r = 0; r < lines->recordCount(); ++r) {
+        const QModelIndex cell = grid->model()->index(r, copy);
+        grid->setCurrentIndex(cell);
+        grid->model()->setData(cell, Qt::Checked, Qt::CheckStateRole);
+    }
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace GuiTest
