@@ -14,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 for where in big delivered; do
     mkdir -p "$work/$where/Database"
     cp build/delivered/Quotation.db "$work/$where/Database/Quotation.db"
+    cp build/app/libdvCalc.so "$work/$where/" # installed beside the program, as in build/app/
 done
 build/bench/bench_startup --add-documents "$work/big/Database/Quotation.db" "$bills" "$lines"
 # The current directory holds config.ini (the embedded file) and the pictures, as in build/app/.

@@ -183,6 +183,11 @@ IndexDef index(const char* table, std::initializer_list<const char*> columns, bo
     return i;
 }
 
+IndexDef withEmpty(IndexDef i, const char* column) {
+    i.whereEmpty = QString::fromLatin1(column);
+    return i;
+}
+
 std::vector<IndexDef> buildIndexes() {
     return {
         // Codes are unique: a second station saving the same code is refused.
@@ -209,13 +214,17 @@ std::vector<IndexDef> buildIndexes() {
         index("T_Bill", {"RevisionOf"}, false, 4),
         // The supplier-quotation comparison finds the documents copied from an inquiry.
         index("T_BillDetail", {"CorrelativeCode"}, false, 4),
+        // Every start looks for lines whose amount is still to be worked out: few or none, found
+        // without reading the others.
+        withEmpty(index("T_BillDetail", {"ID"}, false, 5), "TMoney"),
     };
 }
 
 } // namespace
 
 QString IndexDef::name() const {
-    return (unique ? QStringLiteral("UX_") : QStringLiteral("IX_")) + table + u'_' + columns.join(u'_');
+    return (unique ? QStringLiteral("UX_") : QStringLiteral("IX_")) + table + u'_' + columns.join(u'_') +
+           (whereEmpty.isEmpty() ? QString() : QStringLiteral("_No") + whereEmpty);
 }
 
 const ColumnDef* TableDef::column(const QString& n) const {
@@ -275,9 +284,12 @@ QString createIndexStatement(const Dialect& d, const IndexDef& i) {
     QStringList cols;
     for (const QString& c : i.columns)
         cols << d.quote(c);
-    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), d.quote(i.name()), d.quote(i.table),
-             cols.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), d.quote(i.name()), d.quote(i.table),
+                           cols.join(QStringLiteral(", ")));
+    if (!i.whereEmpty.isEmpty())
+        sql += QStringLiteral(" WHERE %1 IS NULL").arg(d.quote(i.whereEmpty));
+    return sql;
 }
 
 QStringList createStatements(const Dialect& d) {

@@ -30,6 +30,8 @@ struct IndexDef {
     QStringList columns;
     bool unique = false;
     int since = 1; // the schema version that added the index
+    // A partial index: only the rows where this column is empty (none when blank).
+    QString whereEmpty{};
     QString name() const;
 };
 

@@ -248,11 +248,13 @@ private slots:
             before[t] = rows(t);
 
         QCOMPARE(SchemaUpgrade::upgrade(*m_conn), 3);
-        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), 4);
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
         TestDb::Fresh fresh(server(), TestDb::Content::Schema);
         QCOMPARE(columnsOfTables(*m_conn), columnsOfTables(fresh.conn()));
         QCOMPARE(indexNames(*m_conn), indexNames(fresh.conn()));
         QVERIFY(indexNames(*m_conn).contains("ix_t_bill_revisionof"));
+        // Lines whose amount is still to be filled are found through an index of their own.
+        QVERIFY(indexNames(*m_conn).contains("ix_t_billdetail_id_notmoney"));
 
         // Every row kept as it was; the one state added after the others, or the firm's own kept.
         for (const QString& t : tables) {

@@ -6,6 +6,7 @@
 #include "core/TableObject.h"
 #include "domain/documents/BillRevision.h"
 #include "domain/documents/BillTypeFilter.h"
+#include "domain/documents/LineTable.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -68,7 +69,7 @@ AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
 } // namespace
 
 QString AwokeTable(AwokeMode mode) {
-    return mode == AwokeMode::Headers ? QStringLiteral("T_Bill") : QStringLiteral("T_BillDetail");
+    return mode == AwokeMode::Headers ? QStringLiteral("T_Bill") : LineTable::Name;
 }
 
 std::optional<AwokeStatement> AwokeInPeriod(const Dialect& dialect, AwokeMode mode, const QString& typeText,

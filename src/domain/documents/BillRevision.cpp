@@ -8,6 +8,7 @@
 #include "core/Numbering.h"
 #include "core/Schema.h"
 #include "core/TransactionGuard.h"
+#include "domain/documents/LineTable.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -16,7 +17,7 @@
 namespace {
 
 const QString kBills = QStringLiteral("T_Bill");
-const QString kLines = QStringLiteral("T_BillDetail");
+const QString& kLines = LineTable::Name;
 const QString kInProgress = QStringLiteral("处理中");
 const QString kCode = QStringLiteral("BillCode");
 const QString kRevisionOf = QStringLiteral("RevisionOf");

@@ -71,7 +71,7 @@ QList<std::pair<QString, QVariant>> GoodsLineValues(const TableObject& goods, co
     // A text longer than its line column would be refused by the server and kept whole by the
     // embedded file: both refuse the pick, before anything is written, and say which text.
     for (const auto& [field, value] : std::as_const(line)) {
-        const int size = Schema::requireColumn(QStringLiteral("T_BillDetail"), field).size;
+        const int size = Schema::requireColumn(LineTable::Name, field).size;
         const int length = int(value.toString().size());
         if (value.typeId() == QMetaType::QString && size > 0 && length > size)
             throw DatabaseError(

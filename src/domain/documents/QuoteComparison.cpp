@@ -20,7 +20,7 @@
 namespace {
 
 const QString kBills = QStringLiteral("T_Bill");
-const QString kLines = QStringLiteral("T_BillDetail");
+const QString& kLines = LineTable::Name;
 const QString kInProgress = QStringLiteral("处理中");
 
 using Schema::quotedColumn;

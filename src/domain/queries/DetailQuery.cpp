@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 #include "core/TableObject.h"
 #include "domain/documents/BillTypeFilter.h"
+#include "domain/documents/LineTable.h"
 
 #include <QSqlQuery>
 
@@ -13,8 +14,8 @@ QStringList DetailQueryColumns(DbConnection& conn) {
     QSqlQuery q = conn.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                                 .arg(d.quote(QStringLiteral("Field")), d.quote(QStringLiteral("FieldShow")),
                                      d.quote(QStringLiteral("TableName")), d.quote(QStringLiteral("ShowID"))),
-                            {QStringLiteral("T_BillDetail")});
-    const TableDef* lines = Schema::table(QStringLiteral("T_BillDetail"));
+                            {LineTable::Name});
+    const TableDef* lines = Schema::table(LineTable::Name);
     QStringList columns;
     while (q.next()) {
         const ColumnDef* c = lines->column(q.value(0).toString().trimmed());
@@ -58,7 +59,7 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
     const Dialect& d = conn.dialect();
     auto q = [&d](const QString& name) { return d.quote(name); };
     const TableDef* bills = Schema::table(QStringLiteral("T_Bill"));
-    const TableDef* lines = Schema::table(QStringLiteral("T_BillDetail"));
+    const TableDef* lines = Schema::table(LineTable::Name);
     QStringList select{
         QStringLiteral("a.%1 AS %1").arg(q(kDetailBillCode)),
         QStringLiteral("a.%1 AS %1").arg(q(kDetailCounterparty)),
@@ -75,9 +76,8 @@ DetailQueryStatement BuildDetailQuery(DbConnection& conn, const DetailQueryReque
     // the end day belongs to the period.
     const PeriodBounds period = WholeDays(r.begin, r.end);
     QString sql = QStringLiteral("SELECT %1 FROM %2 a JOIN %3 b ON a.%4 = b.%4 WHERE a.%5 >= ?")
-                      .arg(select.join(QStringLiteral(", ")), q(QStringLiteral("T_Bill")),
-                           q(QStringLiteral("T_BillDetail")), q(QStringLiteral("BillCode")),
-                           q(QStringLiteral("ValidityDate")));
+                      .arg(select.join(QStringLiteral(", ")), q(QStringLiteral("T_Bill")), q(LineTable::Name),
+                           q(LineTable::Code), q(QStringLiteral("ValidityDate")));
     s.values << d.dateParam(period.from);
     if (period.before) {
         sql += QStringLiteral(" AND a.%1 < ?").arg(q(QStringLiteral("ValidityDate")));
