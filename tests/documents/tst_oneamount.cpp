@@ -268,6 +268,10 @@ private slots:
         QString error;
         m_other = m_fx.useEngine(server, &error);
         QVERIFY2(m_other, qPrintable(error));
+        // The schema of the build before: without the index of lines still to be filled.
+        m_other->exec(
+            QStringLiteral("DROP INDEX %1").arg(m_other->dialect().quote("IX_T_BillDetail_ID_NoTMoney")));
+        m_other->exec("UPDATE SchemaVersion SET Version = 4");
         m_other->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName) VALUES ('BJ-1', 'BJ', '客户')");
         m_other->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price, TNumber) VALUES "
                       "('BJ-1', '钢管', 2.5, 4), ('BJ-1', '法兰', 0.33333, 3), ('BJ-1', '螺丝', NULL, 3)");
@@ -300,6 +304,10 @@ private slots:
         m_program.reset();
         QCOMPARE(amounts(), (QStringList{"empty", "empty", "empty", "99"}));
         QCOMPARE(rows(), before);
+        QSqlQuery version = m_other->exec("SELECT Version FROM SchemaVersion");
+        QVERIFY(version.next());
+        QCOMPARE(version.value(0).toInt(), 5);
+        version.finish(); // a reader left open would hold the embedded file against the next start
 
         m_fx.placeLineModule();
         QThread::msleep(1100); // a missing module is looked for again after a second, not at every line
