@@ -15,13 +15,7 @@ public:
     TestBulkInsert() : EngineTest(false) {}
 
 private:
-    QStringList codes() {
-        QStringList out;
-        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Goods ORDER BY Code");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList codes() const { return storedTexts("T_Goods", "Code"); }
     void appendGoods(const QStringList& codes) {
         BulkInsert bulk(*m_conn, "T_Goods", {"Code", "Name"});
         for (const QString& code : codes)

@@ -266,11 +266,7 @@ private slots:
 
     // Each kind of record as a mail: the subject, and the addresses of the contact it names, looked
     // up with the name bound as a value.
-    void recordsAsMail_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void recordsAsMail_data() { TestDb::addEngineRows(); }
     void recordsAsMail() {
         QFETCH(bool, server);
         if (server)

@@ -8,8 +8,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <mutex>
-#include <thread>
 
 // The supplier quotations of a customer inquiry side by side on both engines (which documents count,
 // how their lines meet the inquiry's, the lowest prices and the preselection) and the quotation made
@@ -21,9 +19,6 @@ public:
     TestQuoteCompare() : EngineTest(true) {}
 
 private:
-    const QDate m_business{2026, 12, 10};
-    const QDateTime m_now{QDate(2026, 12, 12), QTime(9, 30, 15)};
-
     void header(const QString& code, const QString& type, const QString& cout, int day,
                 const QString& deliver = QString()) {
         BulkInsert b(*m_conn, "T_Bill",
@@ -278,12 +273,9 @@ private slots:
         // Only the new lines carry an Estate: the second one, in the same units as the first, is refused.
         m_conn->exec("CREATE UNIQUE INDEX test_compare_clash ON T_BillDetail (Estate, Units)");
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
-            QFAIL("the second line must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("生成报价没有完成")), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf(
+            [&] { GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now); });
+        QVERIFY2(refusal.startsWith(QStringLiteral("生成报价没有完成")), qPrintable(refusal));
         QCOMPARE(m_conn->transactionDepth(), 0);
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
@@ -320,12 +312,9 @@ private slots:
             }
         }
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
-            QFAIL("the generation must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf(
+            [&] { GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now); });
+        QVERIFY2(refusal.contains(named), qPrintable(refusal));
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
         QCOMPARE(m_conn->transactionDepth(), 0);
@@ -370,38 +359,19 @@ private slots:
         const QString code =
             GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
         QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {2.0}}));
-        try {
-            LoadQuoteComparison(*m_conn, "KX-1");
-            QFAIL("a revised inquiry must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(revision), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf([&] { LoadQuoteComparison(*m_conn, "KX-1"); });
+        QVERIFY2(refusal.contains(revision), qPrintable(refusal));
     }
 
     // Two stations generating from the same comparison at once: each quotation whole, under its own code.
     void twoStationsGenerateAtOnce() {
         fixture();
         const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
-        const ConnectionSettings settings = m_conn->settings();
         constexpr int kEach = 10;
-        QStringList errors;
-        std::mutex lock;
-        auto station = [&] {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw std::runtime_error(error.toStdString());
-                for (int i = 0; i < kEach; ++i)
-                    GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
-            } catch (const std::exception& e) {
-                const std::lock_guard<std::mutex> guard(lock);
-                errors << QString::fromUtf8(e.what());
-            }
-        };
-        std::thread a(station), b(station);
-        a.join();
-        b.join();
+        const QStringList errors = atOnce([&](DbConnection& conn, int) {
+            for (int i = 0; i < kEach; ++i)
+                GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QSqlQuery q =
             m_conn->exec("SELECT BillCode FROM T_Bill WHERE Identifier = 'BJ' AND BillCode <> 'BJ-0'");
@@ -481,13 +451,10 @@ private slots:
             }
         }
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now);
-            QFAIL("the generation must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-            QVERIFY2(e.message().contains("重新比较"), qPrintable(e.message()));
-        }
+        const QString refusal =
+            refusalOf([&] { GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now); });
+        QVERIFY2(refusal.contains(named), qPrintable(refusal));
+        QVERIFY2(refusal.contains("重新比较"), qPrintable(refusal));
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
         QCOMPARE(m_conn->transactionDepth(), 0);

@@ -1,3 +1,4 @@
+#include "AuthorityText.h"
 #include "EngineTest.h"
 #include "core/ClearActions.h"
 #include "core/DatabaseError.h"
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(q.value(1).toString()));
         QVERIFY(PasswordHash::verify(q.value(1).toString(), "admin"));
         QVERIFY(!PasswordHash::verify(q.value(1).toString(), "Admin"));
-        QCOMPARE(q.value(2).toString(), QString(56, u'1'));
+        QCOMPARE(q.value(2).toString(), AuthorityText::all());
         QCOMPARE(q.value(3).toString(), QString("操作员"));
         m_conn->exec("INSERT INTO Operator (Name) VALUES ('another')");
         QCOMPARE(count("SELECT count(*) FROM Operator WHERE Type = ?", {QString("操作员")}), 2);

@@ -9,9 +9,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 // Numbered schema upgrades on both engines: a database of the build before stored versions reaches
 // the same schema as a new one without losing a row; a failed step changes nothing; a newer
@@ -298,27 +295,8 @@ private slots:
     void twoStationsStartingAtOnce() {
         TestDb::createPreviousBuildSchema(*m_conn);
         addRowsOfTheOldBuild();
-        const ConnectionSettings settings = m_conn->settings();
-        std::atomic<int> failures{0};
-        QStringList errors;
-        std::mutex errorLock;
-        auto station = [&] {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw DatabaseError(error);
-                SchemaUpgrade::upgrade(conn);
-            } catch (const std::exception& e) {
-                ++failures;
-                const std::lock_guard<std::mutex> lock(errorLock);
-                errors << QString::fromUtf8(e.what());
-            }
-        };
-        std::thread a(station), b(station);
-        a.join();
-        b.join();
-        QVERIFY2(failures.load() == 0, qPrintable(errors.join("; ")));
+        const QStringList errors = atOnce([](DbConnection& conn, int) { SchemaUpgrade::upgrade(conn); });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
         QCOMPARE(count("SELECT count(*) FROM SchemaVersion"), 1);
         QCOMPARE(count("SELECT count(*) FROM T_BillDetail"), 1);

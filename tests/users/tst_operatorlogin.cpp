@@ -1,3 +1,4 @@
+#include "AuthorityText.h"
 #include "EngineTest.h"
 #include "core/PasswordHash.h"
 #include "domain/users/OperatorLogin.h"
@@ -13,7 +14,7 @@ public:
 
 private:
     void addOperator(const QString& name, const QString& password,
-                     const QString& authority = QString(56, u'1')) {
+                     const QString& authority = AuthorityText::all()) {
         m_conn->exec("INSERT INTO Operator (Name, PassWord, Authority) VALUES (?, ?, ?)",
                      {name, PasswordHash::hash(password), authority});
     }
@@ -59,7 +60,7 @@ private slots:
         const LoginResult r = CheckOperatorLogin(*m_conn, name, password);
         QCOMPARE(r.ok, ok);
         if (ok)
-            QCOMPARE(r.authority, name == "张三" ? QString("0101") : QString(56, u'1'));
+            QCOMPARE(r.authority, name == "张三" ? QString("0101") : AuthorityText::all());
         else
             QVERIFY(r.authority.isEmpty());
     }
