@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
@@ -32,54 +33,24 @@
 
 // The document editor as the navigator opens it, on both engines: creating, cancelling, editing,
 // saving, deleting, auditing, moving, the lines, the permission checks and closing while editing.
-class TestBill : public QObject {
+class TestBill : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other; // a second station on the same database
-    std::function<int(QDialog*)> m_nested; // dialogs the editor opens
 
     static TfrmBill* bill() { return frmBill(); }
     static TableObject* header() { return frmDM()->tblT_Bill; }
     static TableObject* lines() { return frmDM()->tblT_BillDetail; }
-    static QAction* action(const char* name) {
-        auto* a = bill()->findChild<QAction*>(QString::fromLatin1(name));
-        if (!a)
-            qFatal("no %s", name);
-        return a;
-    }
-    template <class T> static T* child(const char* name) {
-        T* w = bill()->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
-    }
+    static QAction* action(const char* name) { return GuiTest::action(bill(), name); }
+    template <class T> static T* child(const char* name) { return GuiTest::in<T>(bill(), name); }
     static QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
     // Types into a box as a user would (the binder takes what the user edits).
-    static void type(const char* name, const QString& text) {
-        QLineEdit* e = box(name);
-        e->setText(text);
-        emit e->textEdited(text);
-    }
+    static void type(const char* name, const QString& text) { GuiTest::type(bill(), name, text); }
     static bool browsing() { return header()->state() == DataState::Browse; }
 
     // `settings`: more of config.ini, added to what selects the engine.
     void start(const QByteArray& settings = {}) {
         QFETCH_GLOBAL(bool, server);
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        if (!settings.isEmpty()) {
-            QFile ini(QDir(m_fx.workDir).filePath("config.ini"));
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            m_fx.writeIni(ini.readAll() + "\n" + settings);
-        }
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        m_fx.moreIni = settings;
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
         // The code carries the business date, the document's dates the clock (2026-12-12 09:30).
         CurrentSession().businessDate = QDateTime(QDate(2026, 11, 30), QTime(8, 0));
     }
@@ -105,12 +76,7 @@ class TestBill : public QObject {
             m_other->exec("INSERT INTO T_BillDetail (BillCode, GoodsName) VALUES (?, ?)",
                           {code, QStringLiteral("货物%1").arg(i)});
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->captionedMessages(); }
     // The database refuses to store '坏' in the column of the table from now on.
     void refuseUpdates(const QString& table, const QString& column) {
         QFETCH_GLOBAL(bool, server);
@@ -136,7 +102,7 @@ class TestBill : public QObject {
                 steps();
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         QVERIFY(BillLinks::openEditor(type, caption));
         m_fx.seams->onModal = nullptr;
@@ -147,23 +113,16 @@ class TestBill : public QObject {
         QVERIFY(header()->locate({"BillCode"}, {code}));
     }
     static QStringList enabled() {
-        QStringList out;
-        for (const char* n :
-             {"btnNew", "btnEdit", "btnCopy", "btnDel", "btnSave", "btnCancel", "btnAddLine", "btnDelLine",
-              "btnFirst", "btnPrior", "btnNext", "btnLast", "btnAudit", "btnPrint", "btnQuit"})
-            if (action(n)->isEnabled())
-                out << n;
-        return out;
+        return GuiTest::enabled(bill(), {"btnNew", "btnEdit", "btnCopy", "btnDel", "btnSave", "btnCancel",
+                                         "btnAddLine", "btnDelLine", "btnFirst", "btnPrior", "btnNext",
+                                         "btnLast", "btnAudit", "btnPrint", "btnQuit"});
     }
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void cleanup() {
-        m_nested = nullptr;
         BillLinks::setGoodsPicker({});
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     // "新增&A": the code of the business date, the dates of the clock, the own party from the company

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -23,12 +24,8 @@
 // the pressed line and add further lines, the exclusion of picked goods, and its closing. Each case
 // runs in a logged-in program on the file and on the server; a second connection reads what was
 // stored.
-class TestChoiceGoods : public QObject {
+class TestChoiceGoods : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     static const QDateTime made() { return QDateTime(QDate(2026, 12, 12), QTime(9, 30)); }
     static const QDateTime validTo() { return QDateTime(QDate(2027, 1, 31), QTime(0, 0)); }
@@ -61,12 +58,7 @@ class TestChoiceGoods : public QObject {
         line->post();
     }
     static TfrmChoiceGoods* picker() { return frmChoiceGoods(); }
-    template <class T> static T* in(const char* name) {
-        T* child = picker()->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
+    template <class T> static T* in(const char* name) { return GuiTest::in<T>(picker(), name); }
     static TableObject* shown() { return in<DataGrid>("grdGoods")->dataSource()->dataSet(); }
     static QStringList shownCodes() {
         TableObject* t = shown();
@@ -119,11 +111,6 @@ private slots:
         QFETCH_GLOBAL(bool, server);
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
         QVERIFY(picker());
-    }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
     }
 
     void searchBoxes_data() {

@@ -31,6 +31,19 @@ struct MemoryCap {
     bool set = false;
 };
 
+// Reads the first sheet with the address space capped; answers the refusal, or what went otherwise.
+static QString readUnderCap(const QString& file, rlim_t bytes) {
+    const MemoryCap cap(bytes);
+    if (!cap.set)
+        return QStringLiteral("the memory cap could not be set");
+    try {
+        ReadSheet(file, "Sheet1");
+        return QStringLiteral("read the whole sheet");
+    } catch (const WorkbookError& e) {
+        return e.message();
+    }
+}
+
 class TestWorkbook : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -190,14 +203,8 @@ private slots:
                     "\"><v>1</v></c></row>";
         const QString file = m_dir.filePath("wide.xlsx");
         WriteTestXlsxXml(file, rows);
-        const MemoryCap cap(4ull << 30);
-        QVERIFY(cap.set);
-        try {
-            ReadSheet(file, "Sheet1");
-            QFAIL("read the whole sheet");
-        } catch (const WorkbookError& e) {
-            QVERIFY(e.message().contains("太大"));
-        }
+        const QString refusal = readUnderCap(file, 4ull << 30);
+        QVERIFY2(refusal.contains("太大"), qPrintable(refusal));
     }
 
     // A small file whose sheet inflates to gigabytes is read as it inflates and refused once it
@@ -208,14 +215,8 @@ private slots:
         WriteTestXlsxXml(file, QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(29959), {}, {},
                          "worksheets/sheet1.xml", 2560);
         QVERIFY(QFileInfo(file).size() < 20 << 20);
-        const MemoryCap cap(2ull << 30);
-        QVERIFY(cap.set);
-        try {
-            ReadSheet(file, "Sheet1");
-            QFAIL("read the whole sheet");
-        } catch (const WorkbookError& e) {
-            QVERIFY(e.message().contains("太大"));
-        }
+        const QString refusal = readUnderCap(file, 2ull << 30);
+        QVERIFY2(refusal.contains("太大"), qPrintable(refusal));
     }
 
     void cellTexts_data() {

@@ -1,3 +1,5 @@
+#include "AuthorityText.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "masterdata/GoodsFrm.h"
 #include "masterdata/ListLinks.h"
@@ -14,13 +16,13 @@
 
 #include <optional>
 
+Q_DECLARE_METATYPE(Right)
+
 // The goods screen as the list browser opens it: adding, editing, deleting, the automatic code, the
 // category and lookup pick buttons, its refusals and its closing.
-class TestGoods : public QObject {
+class TestGoods : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     std::optional<QString> m_category; // what the list browser's tree has selected
     QStringList m_counts;              // the count refreshes the list browser was asked for
     // Run while the category tree / the lookup list is shown in select mode.
@@ -48,12 +50,7 @@ class TestGoods : public QObject {
     int stored(const QString& code) {
         return m_fx.queryOnFile("SELECT COUNT(*) FROM T_Goods WHERE Code = ?", {code}).toInt();
     }
-    QStringList messages() const {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList messages() const { return m_fx.seams->captionedMessages(); }
     // Opens the screen with a mode caption, as the list browser does, and runs `steps` while it is
     // shown; the steps close it themselves where closing matters.
     void open(const QString& caption, const std::function<void(TfrmGoods*)>& steps) {
@@ -83,7 +80,7 @@ private slots:
     }
     void cleanup() {
         ListLinks::setBrowser({}, {});
-        m_program.reset();
+        ProgramTest::cleanup();
     }
 
     void addingSavesAndBrowsesTheNewRow() {
@@ -92,12 +89,8 @@ private slots:
         bool editableAdding = false, readOnlyAfter = false;
         QString captionAdding, captionAfter, currentAfter;
         auto enabled = [](QWidget* d) {
-            QStringList out;
-            for (const char* n :
-                 {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext", "btnQuit"})
-                if (action(d, n)->isEnabled())
-                    out << n;
-            return out;
+            return GuiTest::enabled(
+                d, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext", "btnQuit"});
         };
         open("新增货物资料", [&](TfrmGoods* d) {
             captionAdding = d->windowTitle();
@@ -419,26 +412,24 @@ private slots:
     }
 
     void refusedFlags_data() {
-        QTest::addColumn<int>("flag"); // position in the goods group
+        QTest::addColumn<Right>("right");
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("refusals"); // an opening in a mode runs its command too
-        QTest::newRow("新增") << 2 << "新增货物资料"
+        QTest::newRow("新增") << Rights::AddGoods << "新增货物资料"
                               << "btnNew" << 2;
-        QTest::newRow("编辑") << 3 << "编辑货物资料"
+        QTest::newRow("编辑") << Rights::EditGoods << "编辑货物资料"
                               << "btnEdit" << 2;
-        QTest::newRow("删除") << 4 << "浏览货物资料"
+        QTest::newRow("删除") << Rights::DeleteGoods << "浏览货物资料"
                               << "btnDel" << 1;
     }
     void refusedFlags() {
-        QFETCH(int, flag);
+        QFETCH(Right, right);
         QFETCH(QString, opening);
         QFETCH(QString, command);
         QFETCH(int, refusals);
         goodsRow("01", "0100001", "甲");
-        QString authority(56, u'1');
-        authority[(5 - 1) * 8 + flag - 1] = u'0';
-        frmDM()->UserAuthority = authority;
+        frmDM()->UserAuthority = AuthorityText::allBut({right});
         QStringList captions;
         open(opening, [&](TfrmGoods* d) {
             captions << d->windowTitle();

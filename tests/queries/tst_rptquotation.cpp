@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/AppPaths.h"
 #include "core/TableObject.h"
@@ -30,6 +31,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+using GuiTest::click;
+using GuiTest::in;
 
 namespace {
 
@@ -78,25 +82,26 @@ private:
     // Documents around November 2026, each with the lines named.
     void periodFixture() {
         DbConnection& c = *m_conn;
-        addBill(c, "KX-1", "甲公司", at("2026-11-01 00:00:00"));
-        addLine(c, "KX-1", "100% 棉布");
-        addLine(c, "KX-1", "1000 棉布");
-        addBill(c, "KX-2", "O'Brien 贸易", at("2026-11-30 23:59:00"));
-        addLine(c, "KX-2", "a_b 螺丝");
-        addBill(c, "KX-3", "乙_公司", at("2026-12-01 00:00:00"));
-        addLine(c, "KX-3", "axb 螺丝");
-        addBill(c, "KX-4", "100% 商行", at("2026-10-31 23:59:59"));
-        addLine(c, "KX-4", "O'Brien 阀门");
-        addBill(c, "KX-5", "1000 商行", at("2026-11-02 08:00:00"));
-        addLine(c, "KX-5", "铁钉");
-        addBill(c, "BJ-1", "甲公司", at("2026-11-15 12:00:00"));
-        addLine(c, "BJ-1", "O'Brien 阀门");
-        addLine(c, "BJ-1", "axb 螺丝");
-        addBill(c, "XG-1", "丙公司", at("2026-11-10 10:00:00"));
-        addLine(c, "XG-1", "棉纱");
-        addBill(c, "GB-1", "丁公司", at("2026-11-20 10:00:00"));
-        addLine(c, "GB-1", "钢管");
-        addLine(c, "GB-1", QVariant());
+        const struct {
+            const char* code;
+            const char* cout;
+            const char* validity;
+            QVariantList goods;
+        } documents[] = {
+            {"KX-1", "甲公司", "2026-11-01 00:00:00", {"100% 棉布", "1000 棉布"}},
+            {"KX-2", "O'Brien 贸易", "2026-11-30 23:59:00", {"a_b 螺丝"}},
+            {"KX-3", "乙_公司", "2026-12-01 00:00:00", {"axb 螺丝"}},
+            {"KX-4", "100% 商行", "2026-10-31 23:59:59", {"O'Brien 阀门"}},
+            {"KX-5", "1000 商行", "2026-11-02 08:00:00", {"铁钉"}},
+            {"BJ-1", "甲公司", "2026-11-15 12:00:00", {"O'Brien 阀门", "axb 螺丝"}},
+            {"XG-1", "丙公司", "2026-11-10 10:00:00", {"棉纱"}},
+            {"GB-1", "丁公司", "2026-11-20 10:00:00", {"钢管", QVariant()}}, // a line without goods
+        };
+        for (const auto& d : documents) {
+            addBill(c, QString::fromLatin1(d.code), QString::fromUtf8(d.cout), at(d.validity));
+            for (const QVariant& goods : d.goods)
+                addLine(c, QString::fromLatin1(d.code), goods);
+        }
     }
     QStringList run(const DetailQueryRequest& r) {
         TableObject t(m_conn, "T_BillDetail");
@@ -336,12 +341,8 @@ private slots:
 };
 
 // The screen in a logged-in program on the embedded file, with the clock at 2026-12-12 09:30.
-class TestRptQuotationScreen : public QObject {
+class TestRptQuotationScreen : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     void start() {
         m_fx.prepare();
@@ -360,23 +361,13 @@ class TestRptQuotationScreen : public QObject {
     static QAction* mainAction(const char* name) {
         return frmMain()->findChild<QAction*>(QString::fromLatin1(name));
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
     TfrmRptQuotation* open(const char* entry = "tbQuery") {
         mainAction(entry)->trigger();
         return frmMain()->findChild<TfrmRptQuotation*>();
     }
-    static void click(QWidget* w, const char* button) { in<QPushButton>(w, button)->click(); }
 
 private slots:
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-    }
+    void cleanup() { ProgramTest::cleanup(); }
 
     // Both entries bring up one maximised window on the goods tab, the period on the current month up
     // to today, every box with its caption, and the editor's line columns after the counterparty.
@@ -392,10 +383,8 @@ private slots:
         QCOMPARE(tabs->tabText(1), QString("按往来名称汇总"));
         QCOMPARE(tabs->currentIndex(), 0);
         QComboBox* type = in<QComboBox>(w, "cbbDJ");
-        QStringList items;
-        for (int i = 0; i < type->count(); ++i)
-            items << type->itemText(i);
-        QCOMPARE(items, (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
+        QCOMPARE(GuiTest::items(type),
+                 (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
         QCOMPARE(type->currentText(), QString("客户询价单"));
         QCOMPARE(in<QDateEdit>(w, "edtBegin")->date(), QDate(2026, 12, 1));
         QCOMPARE(in<QDateEdit>(w, "edtEnd")->date(), QDate(2026, 12, 12));

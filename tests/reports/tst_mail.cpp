@@ -24,16 +24,13 @@
 // "发送邮件…" at the end of the print menus of documents, sample demands and shipments: the chosen
 // template as a PDF in a private folder, handed to a stand-in xdg-email that records its arguments;
 // without xdg-email or when it fails, the offer to save the PDF elsewhere.
-class TestMail : public QObject {
+class TestMail : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     QTemporaryDir m_bin;     // the stand-in xdg-email
     QTemporaryDir m_nothing; // a PATH without it
     QByteArray m_path;
-    std::function<int(QDialog*)> m_nested; // the dialogs the screen opens
-    QStringList m_choices;                 // the entries the last choice offered
+    QStringList m_choices; // the entries the last choice offered
 
     QString argsFile() const { return m_bin.filePath("args"); }
     // The stand-in's arguments of the last run, one per element, once it has run (it is started and
@@ -45,12 +42,7 @@ class TestMail : public QObject {
         text.chop(1);
         return text.split(u'\n');
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->captionedMessages(); }
     static QString pdfText(const QString& file) {
         QProcess p;
         p.start("pdftotext", {"-layout", file, "-"});
@@ -114,7 +106,7 @@ class TestMail : public QObject {
                 d->close();
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         TfrmDM* dm = frmDM();
         if (screen == "bill") {
@@ -145,9 +137,8 @@ private slots:
     }
     void cleanup() {
         qputenv("PATH", m_path);
-        m_nested = nullptr;
         m_choices.clear();
-        m_program.reset();
+        ProgramTest::cleanup();
     }
 
     // The chosen template over the shown document, as "<code>.pdf" in a folder of this user's only,

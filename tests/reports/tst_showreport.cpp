@@ -21,12 +21,10 @@
 
 // Printing from the program: the template under the program folder, the data module's sources and
 // the modal preview.
-class TestShowReport : public QObject {
+class TestShowReport : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
     QString m_code; // the sample quotation
-    std::unique_ptr<RunningProgram> m_program;
 
 private slots:
     void init() {
@@ -38,7 +36,6 @@ private slots:
         m_program = m_fx.startLoggedIn();
         frmDM()->tblT_BillDetail->open();
     }
-    void cleanup() { m_program.reset(); }
 
     void quotationPreview() {
         TfrmPreview* shown = nullptr;

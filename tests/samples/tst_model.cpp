@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -27,62 +28,29 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using GuiTest::action;
+using GuiTest::click;
+using GuiTest::in;
+using GuiTest::text;
+using GuiTest::type;
+
 // The sample demand screen as the samples navigator opens it: the dated code, the required fields, the
 // client and category pickers, the plus buttons and combos, the states, rights and printing, in a
 // logged-in program on the file and on the server, with a second connection as another station.
-class TestModel : public QObject {
+class TestModel : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
-    // Run while another modal dialog shows over the demand screen (list browser, tree, lookups,
-    // preview); answers its result.
-    std::function<int(QDialog*)> m_nested;
 
     void start(bool server) {
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
         QVERIFY(frmModel());
     }
 
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
-    static void click(QWidget* w, const char* name) { in<QAbstractButton>(w, name)->click(); }
-    static QString text(QWidget* w, const char* name) { return in<QLineEdit>(w, name)->text(); }
-    // Types into a box as a user would (the binder takes what the user edits).
-    static void type(QWidget* w, const char* name, const QString& value) {
-        QLineEdit* e = in<QLineEdit>(w, name);
-        e->setText(value);
-        emit e->textEdited(value);
-    }
-    // Entering a combo, as a click or Tab does; answers its list.
-    static QStringList enter(QComboBox* box) {
-        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &focus);
-        QStringList items;
-        for (int i = 0; i < box->count(); ++i)
-            items << box->itemText(i);
-        return items;
-    }
+    // The record toolbar's commands that are enabled.
     static QStringList enabled(QWidget* w) {
-        QStringList out;
-        for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext",
-                              "btnPrint", "btnQuit"})
-            if (action(w, n)->isEnabled())
-                out << n;
-        return out;
+        return GuiTest::enabled(w, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior",
+                                    "btnNext", "btnPrint", "btnQuit"});
     }
-    QStringList shown() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList shown() const { return m_fx.seams->captionedMessages(); }
     QVariant query(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q = m_other->exec(sql, values);
         return q.next() ? q.value(0) : QVariant();
@@ -116,7 +84,7 @@ class TestModel : public QObject {
                 steps(frmModel());
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         QVERIFY(SampleLinks::openModelEditor(caption));
         m_fx.seams->onModal = nullptr;
@@ -147,12 +115,6 @@ class TestModel : public QObject {
     static void refuse(int flag) { frmDM()->UserAuthority[8 * (flag / 10 - 1) + flag % 10 - 1] = u'0'; }
 
 private slots:
-    void cleanup() {
-        m_nested = nullptr;
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     // The code is "YP-" with the computer's date and the day's sequence after the latest of that day;
     // the login's business date plays no part. A new demand starts "制作中", dated today.
@@ -387,9 +349,9 @@ private slots:
         QStringList before, after;
         auto run = [&](TfrmModel* d) {
             auto* box = in<QComboBox>(d, combo.toLatin1().constData());
-            before = enter(box);
+            before = GuiTest::enter(box);
             in<QToolButton>(d, button.toLatin1().constData())->click();
-            after = enter(box);
+            after = GuiTest::enter(box);
         };
         for (const QString& caption :
              {TfrmModel::browseCaption(), TfrmModel::addCaption(), TfrmModel::editCaption()})
@@ -433,10 +395,10 @@ private slots:
         QStringList first, second;
         open(TfrmModel::addCaption(), [&](TfrmModel* d) {
             auto* box = in<QComboBox>(d, combo.toLatin1().constData());
-            first = enter(box);
+            first = GuiTest::enter(box);
             m_other->exec("INSERT INTO Other (Type, Name) VALUES (?, '刚加的值')", {lookup});
             m_other->exec("INSERT INTO Other (Type, Name) VALUES ('别的列表', '不该出现')");
-            second = enter(box);
+            second = GuiTest::enter(box);
             d->close();
         });
         QVERIFY(!first.contains("刚加的值"));

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -21,15 +22,15 @@
 #include <QTest>
 #include <QToolBar>
 
+using GuiTest::action;
+using GuiTest::in;
+
 // The samples navigator: opened from the main toolbar as a kept, maximised child window, its two
 // tabs and moving toolbar, the grids from the stored layouts, and its commands on either tab; the
 // demand screen is stood in for by a fake registered through SampleLinks.
-class TestModelNav : public QObject {
+class TestModelNav : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
     QStringList m_modelOpened; // caption and current demand of each opening of the fake demand screen
 
     void start() {
@@ -40,13 +41,6 @@ class TestModelNav : public QObject {
         m_program = m_fx.startLoggedIn();
         QVERIFY(m_program);
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
     // Opens the navigator with the main toolbar's button, as the user does.
     static TfrmModelNav* fromToolbar() {
         frmMain()->findChild<QAction*>("tbModelNav")->trigger();
@@ -70,12 +64,7 @@ class TestModelNav : public QObject {
     void shipment(const QString& code) {
         m_other->exec("INSERT INTO T_Send (Code, Goods) VALUES (?, '货')", {code});
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->messageTexts(); }
     // Refuses flag (group, position), written group * 10 + position.
     static void refuse(int flag) {
         QString& rights = frmDM()->UserAuthority;
@@ -94,9 +83,7 @@ private slots:
     }
     void cleanup() {
         SampleLinks::setModelEditor({});
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     void opensMaximisedAndIsKept() {

@@ -1,4 +1,5 @@
 #include "FakeSeams.h"
+#include "GuiTest.h"
 #include "TestDb.h"
 #include "core/UnitRWini.h"
 #include "shell/ConnSetFrm.h"
@@ -19,12 +20,7 @@ class TestConnSet : public QObject {
     QString m_ini;
     FakeSeams* m_seams = nullptr;
 
-    template <typename T> static T* child(QWidget& w, const char* name) {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
+    template <typename T> static T* child(QWidget& w, const char* name) { return GuiTest::in<T>(&w, name); }
     void writeIni(const QByteArray& text) { TestDb::writeBytes(m_ini, text); }
     QByteArray iniText() { return TestDb::readBytes(m_ini); }
 

@@ -1,3 +1,5 @@
+#include "AuthorityText.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/PasswordHash.h"
 #include "core/Session.h"
@@ -18,18 +20,10 @@
 #include <QTest>
 
 // The login window driven through its widgets, on the delivered database.
-class TestLogin : public QObject {
+class TestLogin : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-
-    template <class T> static T* widget(const char* name) {
-        T* w = frmLogin()->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <class T> static T* widget(const char* name) { return GuiTest::in<T>(frmLogin(), name); }
     static QComboBox* nameBox() { return widget<QComboBox>("cbbName"); }
     static QLineEdit* passwordBox() { return widget<QLineEdit>("edtPassWord"); }
     static QPushButton* okButton() { return widget<QPushButton>("btnOK"); }
@@ -38,15 +32,18 @@ class TestLogin : public QObject {
         nameBox()->setEditText(name);
         passwordBox()->setText(password);
     }
-    static void pressEnter() { QTest::keyClick(passwordBox(), Qt::Key_Return); }
-    QStringList messageTexts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
+    // The name box shows "boss", so OK is enabled and logs him in with his password.
+    static void logInAsBossWithOk() {
+        QCOMPARE(nameBox()->currentText(), QString("boss"));
+        QVERIFY(okButton()->isEnabled());
+        passwordBox()->setText("boss");
+        okButton()->click();
+        QVERIFY(frmMain()->isVisible());
     }
+    static void pressEnter() { QTest::keyClick(passwordBox(), Qt::Key_Return); }
+    QStringList messageTexts() const { return m_fx.seams->messageTexts(); }
     void addOperator(const QString& name, const QString& storedPassword, const QString& type,
-                     const QString& authority = QString(56, u'1')) {
+                     const QString& authority = AuthorityText::all()) {
         m_fx.execOnFile("INSERT INTO Operator (Name, PassWord, Authority, Type) VALUES (?, ?, ?, ?)",
                         {name, storedPassword, authority, type});
     }
@@ -71,14 +68,13 @@ private slots:
         // More operators of each kind; passwords kept as hashes, one older row in plain text.
         // The delivered admin / admin must first replace its password; "boss" logs in at once.
         addOperator("boss", m_bossHash, "操作员");
-        addOperator("zhang", m_blanksHash, "操作员", QString(56, u'0'));
+        addOperator("zhang", m_blanksHash, "操作员", AuthorityText::none());
         addOperator("nopw", m_emptyHash, "操作员");
         addOperator("li", m_liHash, "报价员");
         addOperator("old", "plain", "操作员");
         m_program = m_fx.start();
         QVERIFY(m_program);
     }
-    void cleanup() { m_program.reset(); }
 
     void shownFirstWithItsParts() {
         QVERIFY(frmLogin()->isVisible());
@@ -204,11 +200,7 @@ private slots:
         nameBox()->showPopup();
         nameBox()->setCurrentIndex(nameBox()->findText("boss"));
         nameBox()->hidePopup();
-        QCOMPARE(nameBox()->currentText(), QString("boss"));
-        QVERIFY(okButton()->isEnabled());
-        passwordBox()->setText("boss");
-        okButton()->click();
-        QVERIFY(frmMain()->isVisible());
+        logInAsBossWithOk();
     }
 
     void enterLogsInWhileOkIsDisabled() {
@@ -240,10 +232,7 @@ private slots:
     void dropDownOffersOnlyOperators() {
         nameBox()->setEditText("typed");
         nameBox()->showPopup();
-        QStringList items;
-        for (int i = 0; i < nameBox()->count(); ++i)
-            items << nameBox()->itemText(i);
-        QCOMPARE(items, (QStringList{"admin", "boss", "zhang", "nopw", "old"}));
+        QCOMPARE(GuiTest::items(nameBox()), (QStringList{"admin", "boss", "zhang", "nopw", "old"}));
         QCOMPARE(nameBox()->currentText(), QString("typed"));
         nameBox()->hidePopup();
         // A second drop-down starts from a fresh list.
@@ -283,7 +272,7 @@ private slots:
         okButton()->click();
         QVERIFY(frmMain()->isVisible());
         QCOMPARE(CurrentSession().operatorName, QString("zhang"));
-        QCOMPARE(frmDM()->UserAuthority, QString(56, u'0'));
+        QCOMPARE(frmDM()->UserAuthority, AuthorityText::none());
         QCOMPARE(UnitRWini::ReadLastOperator(), QString("zhang"));
         QCOMPARE(frmMain()->findChild<QLabel*>("pnlOperator")->text(), QString("当前操作员：zhang"));
     }
@@ -292,11 +281,7 @@ private slots:
         m_program.reset();
         UnitRWini::WriteLastOperator("boss");
         m_program = m_fx.start();
-        QCOMPARE(nameBox()->currentText(), QString("boss"));
-        QVERIFY(okButton()->isEnabled());
-        passwordBox()->setText("boss");
-        okButton()->click();
-        QVERIFY(frmMain()->isVisible());
+        logInAsBossWithOk();
     }
 
     // Remembering the name is best effort: a settings file that cannot be written only warns.

@@ -1,5 +1,6 @@
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
+#include "TestCsv.h"
 #include "TestDb.h"
 #include "core/ExportWriters.h"
 #include "core/NumberText.h"
@@ -20,42 +21,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-// A minimal RFC 4180 reader: enough to prove the quoting reads back.
-QList<QStringList> parseCsv(const QString& text, QChar separator = u',') {
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == separator) {
-            row << field;
-            field.clear();
-        } else if (c == u'\r') {
-            continue;
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
 
 ExportTable sample() {
     return ExportTable::fromRows({"编号", "名称", "售价"},
@@ -188,7 +153,7 @@ private slots:
     void csvReadsBack() {
         const QByteArray bytes = ExportCsv(sample());
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        const QList<QStringList> rows = TestCsv::texts(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0], (QStringList{"编号", "名称", "售价"}));
         QCOMPARE(rows[1], (QStringList{"A01", "电源, \"大\" 号", "12.50"}));
@@ -239,7 +204,7 @@ private slots:
         for (const QChar separator : {u',', u'\t'}) {
             const QString file = separator == u',' ? QString::fromUtf8(ExportCsv(table).mid(3))
                                                    : QString::fromUtf8(ExportText(table));
-            const QList<QStringList> rows = parseCsv(file, separator);
+            const QList<QStringList> rows = TestCsv::texts(file, separator);
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows[0], (QStringList{shown, "名称"}));
             QCOMPARE(rows[1], (QStringList{shown, "-5.00", ""}));
@@ -275,7 +240,7 @@ private slots:
             QVERIFY2(text.contains('"' + q.replace("\"", "\"\"") + '"'), qPrintable(t));
         }
         QVERIFY(text.contains(QString(csv ? "," : "\t") + "12.30" + (csv ? ",," : "\t\t") + "2024-01-02"));
-        const QList<QStringList> rows = parseCsv(text, csv ? u',' : u'\t');
+        const QList<QStringList> rows = TestCsv::texts(text, csv ? u',' : u'\t');
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1], (texts + QStringList{"12.30", "", "2024-01-02"}));
     }
@@ -369,7 +334,7 @@ private slots:
     void textIsTabSeparated() {
         const QString text = QString::fromUtf8(ExportText(sample()));
         QVERIFY(text.startsWith("\"编号\"\t\"名称\"\t\"售价\"\n"));
-        const QList<QStringList> rows = parseCsv(text, u'\t');
+        const QList<QStringList> rows = TestCsv::texts(text, u'\t');
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[2], (QStringList{"B{2}", "line1\nline2\\x", "7"}));
     }
@@ -526,7 +491,7 @@ private slots:
         seams->nextFileName = path("goods");
         seams->nextFilter = "Comma separated values (*.csv)";
         ExportGrid(&grid, "货物列表");
-        QCOMPARE(parseCsv(QString::fromUtf8(TestDb::readBytes(path("goods.csv")).mid(3))).value(0),
+        QCOMPARE(TestCsv::texts(QString::fromUtf8(TestDb::readBytes(path("goods.csv")).mid(3))).value(0),
                  (QStringList{"售价", "代码", "名称"}));
 
         seams->nextFileName = path("missing/goods.csv");

@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 #include "FakeSeams.h"
+#include "GuiTest.h"
 #include "core/TableObject.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
@@ -285,10 +286,7 @@ private slots:
         QComboBox fields;
         fields.setEditable(true);
         LoadSearchFields(&fields, *m_conn, "TestGoods", "编号");
-        QStringList items;
-        for (int i = 0; i < fields.count(); ++i)
-            items << fields.itemText(i);
-        QCOMPARE(items, (QStringList{"编号", "售价", "进价", "备用", "名称"}));
+        QCOMPARE(GuiTest::items(&fields), (QStringList{"编号", "售价", "进价", "备用", "名称"}));
         QCOMPARE(fields.currentText(), QString("编号"));
     }
 
