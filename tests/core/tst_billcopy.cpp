@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -112,18 +113,10 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("firstCode");
-        QTest::newRow("KX to XG") << "KX-2026-12-01-0001"
-                                  << "XG"
-                                  << "XG-2026-12-10-0001";
-        QTest::newRow("KX to GB") << "KX-2026-12-01-0001"
-                                  << "GB"
-                                  << "GB-2026-12-10-0001";
-        QTest::newRow("same type") << "KX-2026-12-01-0001"
-                                   << "KX"
-                                   << "KX-2026-12-10-0001";
-        QTest::newRow("quote in the code") << "KX-O'Brien'; --"
-                                           << "BJ"
-                                           << "BJ-2026-12-10-0001";
+        dataRow("KX to XG", "KX-2026-12-01-0001", "XG", "XG-2026-12-10-0001");
+        dataRow("KX to GB", "KX-2026-12-01-0001", "GB", "GB-2026-12-10-0001");
+        dataRow("same type", "KX-2026-12-01-0001", "KX", "KX-2026-12-10-0001");
+        dataRow("quote in the code", "KX-O'Brien'; --", "BJ", "BJ-2026-12-10-0001");
     }
     void copiesHeaderAndMarkedLines() {
         QFETCH(QString, source);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -73,12 +74,12 @@ private slots:
     void refusedRowStoresNothing_data() {
         QTest::addColumn<QStringList>("batch");
         QTest::addColumn<int>("failingRow");
-        QTest::newRow("clash with a stored row") << QStringList{"N1", "OLD", "N2"} << 2;
-        QTest::newRow("clash inside the batch") << QStringList{"N1", "N2", "N1"} << 3;
+        dataRow("clash with a stored row", QStringList{"N1", "OLD", "N2"}, 2);
+        dataRow("clash inside the batch", QStringList{"N1", "N2", "N1"}, 3);
         QStringList many;
         for (int i = 0; i < 500; ++i)
             many << QStringLiteral("M%1").arg(i, 3, 10, QChar(u'0'));
-        QTest::newRow("last of many") << (many << "M000") << 501;
+        dataRow("last of many", (many << "M000"), 501);
     }
     void refusedRowStoresNothing() {
         QFETCH(QStringList, batch);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -221,15 +222,15 @@ private slots:
         QTest::addColumn<double>("inPrice");
         QTest::addColumn<double>("markup");
         QTest::addColumn<double>("price");
-        QTest::newRow("1.005 at 0") << 1.005 << 0.0 << 1.01;
-        QTest::newRow("10.00 at 12.5") << 10.0 << 12.5 << 11.25;
-        QTest::newRow("0.333 at 10") << 0.333 << 10.0 << 0.37;
-        QTest::newRow("99.995 at 0") << 99.995 << 0.0 << 100.0;
-        QTest::newRow("1.115 at 10: 1.2265") << 1.115 << 10.0 << 1.23;
-        QTest::newRow("2.5 at 0.01: 2.50025") << 2.5 << 0.01 << 2.5;
-        QTest::newRow("price 0") << 0.0 << 30.0 << 0.0;
-        QTest::newRow("at -100") << 8.88 << -100.0 << 0.0;
-        QTest::newRow("negative half away") << -1.005 << 0.0 << -1.01;
+        dataRow("1.005 at 0", 1.005, 0.0, 1.01);
+        dataRow("10.00 at 12.5", 10.0, 12.5, 11.25);
+        dataRow("0.333 at 10", 0.333, 10.0, 0.37);
+        dataRow("99.995 at 0", 99.995, 0.0, 100.0);
+        dataRow("1.115 at 10: 1.2265", 1.115, 10.0, 1.23);
+        dataRow("2.5 at 0.01: 2.50025", 2.5, 0.01, 2.5);
+        dataRow("price 0", 0.0, 30.0, 0.0);
+        dataRow("at -100", 8.88, -100.0, 0.0);
+        dataRow("negative half away", -1.005, 0.0, -1.01);
     }
     void marksUpExactly() {
         QFETCH(double, inPrice);
@@ -250,9 +251,9 @@ private slots:
     void refusesAndStoresNothing_data() {
         QTest::addColumn<double>("markup");
         QTest::addColumn<bool>("nothingPicked");
-        QTest::newRow("markup below -100") << -100.5 << false;
-        QTest::newRow("markup not a number") << qQNaN() << false;
-        QTest::newRow("nothing picked") << 5.0 << true;
+        dataRow("markup below -100", -100.5, false);
+        dataRow("markup not a number", qQNaN(), false);
+        dataRow("nothing picked", 5.0, true);
     }
     void refusesAndStoresNothing() {
         QFETCH(double, markup);
@@ -289,13 +290,10 @@ private slots:
     void deletedMeanwhileStoresNothing_data() {
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("named");
-        QTest::newRow("the inquiry") << "KX-1"
-                                     << "询价单“KX-1”";
-        QTest::newRow("a picked quotation") << "GB-C"
-                                            << "供应商报价单“GB-C”";
+        dataRow("the inquiry", "KX-1", "询价单“KX-1”");
+        dataRow("a picked quotation", "GB-C", "供应商报价单“GB-C”");
         // Revised: its offer is superseded.
-        QTest::newRow("a picked quotation revised") << "GB-C"
-                                                    << "供应商报价单“GB-C”已被修订为“GB-2026-12-10-0001”";
+        dataRow("a picked quotation revised", "GB-C", "供应商报价单“GB-C”已被修订为“GB-2026-12-10-0001”");
     }
     void deletedMeanwhileStoresNothing() {
         QFETCH(QString, deleted);
@@ -415,19 +413,16 @@ private slots:
     void changedMeanwhileStoresNothing_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("named");
-        QTest::newRow("the offered prices")
-            << "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
-            << "已被其他工作站修改";
-        QTest::newRow("the inquiry's quantities")
-            << "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'"
-            << "已被其他工作站修改";
-        QTest::newRow("the offered lines removed")
-            << "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
-            << "已被其他工作站修改";
-        QTest::newRow("a picked quotation revised") << "revise picked"
-                                                    << "已被修订";
-        QTest::newRow("the inquiry revised") << "revise inquiry"
-                                             << "询价单“KX-1”已被修订";
+        dataRow("the offered prices",
+                "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')",
+                "已被其他工作站修改");
+        dataRow("the inquiry's quantities",
+                "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'",
+                "已被其他工作站修改");
+        dataRow("the offered lines removed",
+                "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')", "已被其他工作站修改");
+        dataRow("a picked quotation revised", "revise picked", "已被修订");
+        dataRow("the inquiry revised", "revise inquiry", "询价单“KX-1”已被修订");
     }
     void changedMeanwhileStoresNothing() {
         QFETCH(QString, sql);

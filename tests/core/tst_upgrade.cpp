@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/ClearActions.h"
 #include "core/DatabaseBuilder.h"
@@ -172,10 +173,10 @@ private slots:
     void clearingActionsAreAddedOnlyWhereThereAreNone_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<bool>("ownRow");
-        QTest::newRow("version 1, empty") << 1 << false;
-        QTest::newRow("version 1, own action") << 1 << true;
-        QTest::newRow("version 2, empty") << 2 << false;
-        QTest::newRow("version 2, own action") << 2 << true;
+        dataRow("version 1, empty", 1, false);
+        dataRow("version 1, own action", 1, true);
+        dataRow("version 2, empty", 2, false);
+        dataRow("version 2, own action", 2, true);
     }
     void clearingActionsAreAddedOnlyWhereThereAreNone() {
         QFETCH(int, from);
@@ -212,8 +213,8 @@ private slots:
     // row stays, and a firm's own state of that name is not doubled.
     void version3GainsTheRevisionLink_data() {
         QTest::addColumn<bool>("ownRevisedState");
-        QTest::newRow("shipped states") << false;
-        QTest::newRow("own 已修订") << true;
+        dataRow("shipped states", false);
+        dataRow("own 已修订", true);
     }
     void version3GainsTheRevisionLink() {
         QFETCH(bool, ownRevisedState);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -728,14 +729,13 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("position");
-        QTest::newRow("new") << "btnNew" << Rights::AddBill.group << Rights::AddBill.position;
-        QTest::newRow("edit") << "btnEdit" << Rights::EditBill.group << Rights::EditBill.position;
-        QTest::newRow("delete") << "btnDel" << Rights::DeleteBill.group << Rights::DeleteBill.position;
-        QTest::newRow("revise") << "btnRevise" << Rights::AddBill.group << Rights::AddBill.position;
-        QTest::newRow("audit") << "btnAudit" << Rights::AuditBill.group << Rights::AuditBill.position;
-        QTest::newRow("print") << "mniPrint01" << Rights::PrintBill.group << Rights::PrintBill.position;
-        QTest::newRow("export lines")
-            << "mniExportLines" << Rights::ExportBills.group << Rights::ExportBills.position;
+        dataRow("new", "btnNew", Rights::AddBill.group, Rights::AddBill.position);
+        dataRow("edit", "btnEdit", Rights::EditBill.group, Rights::EditBill.position);
+        dataRow("delete", "btnDel", Rights::DeleteBill.group, Rights::DeleteBill.position);
+        dataRow("revise", "btnRevise", Rights::AddBill.group, Rights::AddBill.position);
+        dataRow("audit", "btnAudit", Rights::AuditBill.group, Rights::AuditBill.position);
+        dataRow("print", "mniPrint01", Rights::PrintBill.group, Rights::PrintBill.position);
+        dataRow("export lines", "mniExportLines", Rights::ExportBills.group, Rights::ExportBills.position);
     }
     void refusedPermissions() {
         QFETCH(QString, button);
@@ -836,9 +836,9 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<int>("documents");
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("save") << int(QMessageBox::Save) << true << 1 << "甲";
-        QTest::newRow("discard") << int(QMessageBox::Discard) << true << 0 << "";
-        QTest::newRow("go back") << int(QMessageBox::Cancel) << false << 1 << "";
+        dataRow("save", int(QMessageBox::Save), true, 1, "甲");
+        dataRow("discard", int(QMessageBox::Discard), true, 0, "");
+        dataRow("go back", int(QMessageBox::Cancel), false, 1, "");
     }
     void closingWhileEditing() {
         QFETCH(int, answer);
@@ -1000,8 +1000,8 @@ private slots:
     // no line under the deleted code, so the next document that gets the code starts with its own.
     void documentDeletedByAnotherStation_data() {
         QTest::addColumn<bool>("addLine");
-        QTest::newRow("save the started line") << false;
-        QTest::newRow("add a line") << true;
+        dataRow("save the started line", false);
+        dataRow("add a line", true);
     }
     void documentDeletedByAnotherStation() {
         QFETCH(bool, addLine);

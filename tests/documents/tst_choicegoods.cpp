@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -116,16 +117,15 @@ private slots:
     void searchBoxes_data() {
         QTest::addColumn<QStringList>("typed"); // code, name, spec, model
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("code and model: the model filters")
-            << QStringList{"ab", "", "", "cd"} << QStringList{"AB002", "XY003"};
-        QTest::newRow("name and 规格 boxes: 规格 filters")
-            << QStringList{"", "普通", "a_b", ""} << QStringList{"XY003"};
-        QTest::newRow("code alone") << QStringList{"ab", "", "", ""} << QStringList{"AB001", "AB002"};
-        QTest::newRow("quote is a character") << QStringList{"", "it's", "", ""} << QStringList{"AB001"};
-        QTest::newRow("percent is a character") << QStringList{"", "", "50%", ""} << QStringList{"AB001"};
-        QTest::newRow("underscore is a character") << QStringList{"", "", "a_b", ""} << QStringList{"XY003"};
-        QTest::newRow("all empty") << QStringList{"", "", "", ""}
-                                   << QStringList{"AB001", "AB002", "XY003", "XY004"};
+        dataRow("code and model: the model filters", QStringList{"ab", "", "", "cd"},
+                QStringList{"AB002", "XY003"});
+        dataRow("name and 规格 boxes: 规格 filters", QStringList{"", "普通", "a_b", ""},
+                QStringList{"XY003"});
+        dataRow("code alone", QStringList{"ab", "", "", ""}, QStringList{"AB001", "AB002"});
+        dataRow("quote is a character", QStringList{"", "it's", "", ""}, QStringList{"AB001"});
+        dataRow("percent is a character", QStringList{"", "", "50%", ""}, QStringList{"AB001"});
+        dataRow("underscore is a character", QStringList{"", "", "a_b", ""}, QStringList{"XY003"});
+        dataRow("all empty", QStringList{"", "", "", ""}, QStringList{"AB001", "AB002", "XY003", "XY004"});
     }
     void searchBoxes() {
         QFETCH(QStringList, typed);
@@ -150,10 +150,9 @@ private slots:
     void categoryTree_data() {
         QTest::addColumn<QString>("node");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("category with sub-categories")
-            << "01-" << QStringList{"0100001", "0101001", "0102001"};
-        QTest::newRow("sub-category") << "0102-" << QStringList{"0102001"};
-        QTest::newRow("root") << "货物类别(全部)" << QStringList{"0100001", "0101001", "0102001", "0200001"};
+        dataRow("category with sub-categories", "01-", QStringList{"0100001", "0101001", "0102001"});
+        dataRow("sub-category", "0102-", QStringList{"0102001"});
+        dataRow("root", "货物类别(全部)", QStringList{"0100001", "0101001", "0102001", "0200001"});
     }
     void categoryTree() {
         QFETCH(QString, node);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -297,10 +298,10 @@ private slots:
     void pricesShowTheirPlaces_data() {
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("two places") << 9.5 << "9.50";
-        QTest::newRow("three places") << 9.994 << "9.994";
-        QTest::newRow("many places") << 0.123456789 << "0.123457";
-        QTest::newRow("large") << 12345678.9 << "12345678.90";
+        dataRow("two places", 9.5, "9.50");
+        dataRow("three places", 9.994, "9.994");
+        dataRow("many places", 0.123456789, "0.123457");
+        dataRow("large", 12345678.9, "12345678.90");
     }
     void pricesShowTheirPlaces() {
         QFETCH(double, price);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/BulkInsert.h"
@@ -111,9 +112,9 @@ private slots:
     void copyShowsTheNewDocument_data() {
         QTest::addColumn<bool>("server");
         QTest::addColumn<bool>("navigator");
-        QTest::newRow("embedded, navigator") << false << true;
-        QTest::newRow("embedded, no navigator") << false << false;
-        QTest::newRow("server, navigator") << true << true;
+        dataRow("embedded, navigator", false, true);
+        dataRow("embedded, no navigator", false, false);
+        dataRow("server, navigator", true, true);
     }
     void copyShowsTheNewDocument() {
         QFETCH(bool, server);

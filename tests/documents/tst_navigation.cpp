@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -135,10 +136,10 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("客户询价") << 0 << "KX" << QStringList{"KX-1", "KX-2"};
-        QTest::newRow("问询供应") << 1 << "XG" << QStringList{"XG-1"};
-        QTest::newRow("供应报价") << 2 << "GB" << QStringList{"GB-1"};
-        QTest::newRow("报价客户") << 3 << "BJ" << QStringList{"BJ-1", "BJ-2"};
+        dataRow("客户询价", 0, "KX", QStringList{"KX-1", "KX-2"});
+        dataRow("问询供应", 1, "XG", QStringList{"XG-1"});
+        dataRow("供应报价", 2, "GB", QStringList{"GB-1"});
+        dataRow("报价客户", 3, "BJ", QStringList{"BJ-1", "BJ-2"});
     }
     void eachTabListsAndOpensItsType() {
         QFETCH(int, tab);
@@ -191,15 +192,15 @@ private slots:
     void exportFollowsTheExportRight_data() {
         QTest::addColumn<QList<Right>>("refused");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("only export refused") << QList<Right>{Rights::ExportBills} << false;
-        QTest::newRow("every document flag refused")
-            << QList<Right>{Rights::AddBill,   Rights::EditBill,    Rights::DeleteBill,
-                            Rights::PrintBill, Rights::ExportBills, Rights::AuditBill}
-            << false;
-        QTest::newRow("export alone granted")
-            << QList<Right>{Rights::AddBill, Rights::EditBill, Rights::DeleteBill, Rights::PrintBill,
-                            Rights::AuditBill}
-            << true;
+        dataRow("only export refused", QList<Right>{Rights::ExportBills}, false);
+        dataRow("every document flag refused",
+                QList<Right>{Rights::AddBill, Rights::EditBill, Rights::DeleteBill, Rights::PrintBill,
+                             Rights::ExportBills, Rights::AuditBill},
+                false);
+        dataRow("export alone granted",
+                QList<Right>{Rights::AddBill, Rights::EditBill, Rights::DeleteBill, Rights::PrintBill,
+                             Rights::AuditBill},
+                true);
     }
     void exportFollowsTheExportRight() {
         QFETCH(QList<Right>, refused);

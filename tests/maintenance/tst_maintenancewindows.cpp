@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
@@ -96,11 +97,11 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("controls");
         QTest::addColumn<QStringList>("captioned");
-        QTest::newRow("backup") << "mnuBackup" << QStringList{"cbbDrive", "btnClose",  "tvFolders",
-                                                              "lstFiles", "btnBackup", "btnRestore"}
-                                << QStringList{"cbbDrive", "tvFolders", "lstFiles"};
-        QTest::newRow("clearing") << "mnuClearData" << QStringList{"lstClearData", "btnClear", "btnQuit"}
-                                  << QStringList{"lstClearData"};
+        dataRow("backup", "mnuBackup",
+                QStringList{"cbbDrive", "btnClose", "tvFolders", "lstFiles", "btnBackup", "btnRestore"},
+                QStringList{"cbbDrive", "tvFolders", "lstFiles"});
+        dataRow("clearing", "mnuClearData", QStringList{"lstClearData", "btnClear", "btnQuit"},
+                QStringList{"lstClearData"});
     }
     void keyboardReachesEveryControl() {
         QFETCH(QString, menu);

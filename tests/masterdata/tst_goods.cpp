@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "masterdata/GoodsFrm.h"
@@ -130,13 +131,12 @@ private slots:
         QTest::addColumn<std::optional<QString>>("selected");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("category node") << std::optional<QString>("0102") << "0102" << QStringList{};
-        QTest::newRow("root: empty, no message")
-            << std::optional<QString>("") << "" << QStringList{"提示:必需填写货物类别及名称。"};
-        QTest::newRow("nothing selected")
-            << std::optional<QString>() << ""
-            << QStringList{"提示:在货物列表中选择目标类别，新建时即会自动填写！",
-                           "提示:必需填写货物类别及名称。"};
+        dataRow("category node", std::optional<QString>("0102"), "0102", QStringList{});
+        dataRow("root: empty, no message", std::optional<QString>(""), "",
+                QStringList{"提示:必需填写货物类别及名称。"});
+        dataRow("nothing selected", std::optional<QString>(), "",
+                QStringList{"提示:在货物列表中选择目标类别，新建时即会自动填写！",
+                            "提示:必需填写货物类别及名称。"});
     }
     void categoryPrefill() {
         QFETCH(std::optional<QString>, selected);
@@ -324,13 +324,12 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("changed") << "UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1"
-                                 << "错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
-                                    "请核对后重新修改。"
-                                 << "乙站";
-        QTest::newRow("deleted") << "DELETE FROM T_Goods"
-                                 << "错误:另一个工作站已删除了这条记录，您的修改没有保存。"
-                                 << "";
+        dataRow("changed", "UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1",
+                "错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
+                "请核对后重新修改。",
+                "乙站");
+        dataRow("deleted", "DELETE FROM T_Goods", "错误:另一个工作站已删除了这条记录，您的修改没有保存。",
+                "");
     }
     void anotherStationTouchesTheEditedRow() {
         QFETCH(QString, statement);
@@ -374,10 +373,10 @@ private slots:
     // last prefix that did read, or nothing): the save is refused while the box holds it.
     void priceThatIsNoNumber_data() {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("grouping") << "1,2,3";
-        QTest::newRow("overflow") << "1e400";
-        QTest::newRow("nan") << "NaN";
-        QTest::newRow("letters") << "12kg";
+        dataRow("grouping", "1,2,3");
+        dataRow("overflow", "1e400");
+        dataRow("nan", "NaN");
+        dataRow("letters", "12kg");
     }
     void priceThatIsNoNumber() {
         QFETCH(QString, typed);
@@ -416,12 +415,9 @@ private slots:
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("refusals"); // an opening in a mode runs its command too
-        QTest::newRow("新增") << Rights::AddGoods << "新增货物资料"
-                              << "btnNew" << 2;
-        QTest::newRow("编辑") << Rights::EditGoods << "编辑货物资料"
-                              << "btnEdit" << 2;
-        QTest::newRow("删除") << Rights::DeleteGoods << "浏览货物资料"
-                              << "btnDel" << 1;
+        dataRow("新增", Rights::AddGoods, "新增货物资料", "btnNew", 2);
+        dataRow("编辑", Rights::EditGoods, "编辑货物资料", "btnEdit", 2);
+        dataRow("删除", Rights::DeleteGoods, "浏览货物资料", "btnDel", 1);
     }
     void refusedFlags() {
         QFETCH(Right, right);

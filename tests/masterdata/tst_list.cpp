@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -248,38 +249,18 @@ private slots:
         QTest::addColumn<QString>("table"); // the opener's record, if any
         QTest::addColumn<QString>("copied");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("counterparty") << "Cout"
-                                      << "报价单据"
-                                      << "T_Bill"
-                                      << "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2"
-                                      << "DeliverMode";
-        QTest::newRow("our side") << "Cout"
-                                  << "报价单据(我方)"
-                                  << "T_Bill"
-                                  << "OurName=甲公司 OurPrincipal=张三 OurTel=010-1 OurFax=010-2"
-                                  << "DeliverMode";
-        QTest::newRow("sample demand") << "Cout"
-                                       << "需求记录"
-                                       << "T_Model"
-                                       << "Client=甲公司 ClientCode=WL00001"
-                                       << "DemandSort";
-        QTest::newRow("shipment")
-            << "Cout"
-            << "货物寄送"
-            << "T_Send"
-            << "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2 "
-               "CoutZip=100000 CoutAddress=北京路1号 Ccountry=中国 Cprovince=北京 Ccity=北京市"
-            << "Goods";
-        QTest::newRow("goods summary") << "Goods"
-                                       << "货物汇总"
-                                       << ""
-                                       << "Object=无缝钢管乙"
-                                       << "";
-        QTest::newRow("customer summary") << "Cout"
-                                          << "客户汇总"
-                                          << ""
-                                          << "Object=甲公司"
-                                          << "";
+        dataRow("counterparty", "Cout", "报价单据", "T_Bill",
+                "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2", "DeliverMode");
+        dataRow("our side", "Cout", "报价单据(我方)", "T_Bill",
+                "OurName=甲公司 OurPrincipal=张三 OurTel=010-1 OurFax=010-2", "DeliverMode");
+        dataRow("sample demand", "Cout", "需求记录", "T_Model", "Client=甲公司 ClientCode=WL00001",
+                "DemandSort");
+        dataRow("shipment", "Cout", "货物寄送", "T_Send",
+                "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2 "
+                "CoutZip=100000 CoutAddress=北京路1号 Ccountry=中国 Cprovince=北京 Ccity=北京市",
+                "Goods");
+        dataRow("goods summary", "Goods", "货物汇总", "", "Object=无缝钢管乙", "");
+        dataRow("customer summary", "Cout", "客户汇总", "", "Object=甲公司", "");
     }
     void selectionModes() {
         QFETCH(QString, mark);
@@ -357,12 +338,8 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<Right>("addRight");
         QTest::addColumn<Right>("editRight");
-        QTest::newRow("goods") << "tbGoods"
-                               << "Goods"
-                               << "货物" << Rights::AddGoods << Rights::EditGoods;
-        QTest::newRow("contacts") << "tbCout"
-                                  << "Cout"
-                                  << "往来" << Rights::AddContact << Rights::EditContact;
+        dataRow("goods", "tbGoods", "Goods", "货物", Rights::AddGoods, Rights::EditGoods);
+        dataRow("contacts", "tbCout", "Cout", "往来", Rights::AddContact, Rights::EditContact);
     }
     void recordScreens() {
         QFETCH(QString, button);
@@ -428,11 +405,9 @@ private slots:
         QTest::addColumn<Right>("deleteRight");
         QTest::addColumn<Right>("printRight");
         QTest::addColumn<Right>("exportRight");
-        QTest::newRow("goods") << "tbGoods"
-                               << "货物" << Rights::DeleteGoods << Rights::PrintGoods << Rights::ExportGoods;
-        QTest::newRow("contacts") << "tbCout"
-                                  << "往来" << Rights::DeleteContact << Rights::PrintContacts
-                                  << Rights::ExportContacts;
+        dataRow("goods", "tbGoods", "货物", Rights::DeleteGoods, Rights::PrintGoods, Rights::ExportGoods);
+        dataRow("contacts", "tbCout", "往来", Rights::DeleteContact, Rights::PrintContacts,
+                Rights::ExportContacts);
     }
     void exportPrintAndRights() {
         QFETCH(QString, button);

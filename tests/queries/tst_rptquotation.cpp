@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
@@ -120,28 +121,24 @@ private slots:
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QStringList>("lines");
         const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
-        QTest::newRow("客户询价单") << "客户询价单" << nov1 << nov30
-                                    << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝",
-                                                   "KX-5/铁钉"};
-        QTest::newRow("客户报价单") << "客户报价单" << nov1 << nov30
-                                    << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝"};
-        QTest::newRow("问询供应单") << "问询供应单" << nov1 << nov30 << QStringList{"XG-1/棉纱"};
-        QTest::newRow("供应报价单") << "供应报价单" << nov1 << nov30 << QStringList{"GB-1/", "GB-1/钢管"};
-        QTest::newRow("所有单据") << "所有单据" << nov1 << nov30
-                                  << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",
-                                                 "GB-1/钢管",         "KX-1/1000 棉布", "KX-1/100% 棉布",
-                                                 "KX-2/a_b 螺丝",     "KX-5/铁钉",      "XG-1/棉纱"};
-        QTest::newRow("start day at midnight")
-            << "客户询价单" << QDate(2026, 12, 1) << QDate(2026, 12, 5) << QStringList{"KX-3/axb 螺丝"};
-        QTest::newRow("end day's last second")
-            << "客户询价单" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"KX-4/O'Brien 阀门"};
-        QTest::newRow("one day") << "客户询价单" << nov30 << nov30 << QStringList{"KX-2/a_b 螺丝"};
+        dataRow("客户询价单", "客户询价单", nov1, nov30,
+                QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-5/铁钉"});
+        dataRow("客户报价单", "客户报价单", nov1, nov30, QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝"});
+        dataRow("问询供应单", "问询供应单", nov1, nov30, QStringList{"XG-1/棉纱"});
+        dataRow("供应报价单", "供应报价单", nov1, nov30, QStringList{"GB-1/", "GB-1/钢管"});
+        dataRow("所有单据", "所有单据", nov1, nov30,
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "GB-1/", "GB-1/钢管", "KX-1/1000 棉布",
+                            "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-5/铁钉", "XG-1/棉纱"});
+        dataRow("start day at midnight", "客户询价单", QDate(2026, 12, 1), QDate(2026, 12, 5),
+                QStringList{"KX-3/axb 螺丝"});
+        dataRow("end day's last second", "客户询价单", QDate(2026, 10, 1), QDate(2026, 10, 31),
+                QStringList{"KX-4/O'Brien 阀门"});
+        dataRow("one day", "客户询价单", nov30, nov30, QStringList{"KX-2/a_b 螺丝"});
         // The date boxes go no further than 9999-12-31; a period ending there still lists its lines.
-        QTest::newRow("end at the boxes' last day")
-            << "客户询价单" << nov1 << QDate(9999, 12, 31)
-            << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"};
-        QTest::newRow("nothing in the period")
-            << "所有单据" << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
+        dataRow(
+            "end at the boxes' last day", "客户询价单", nov1, QDate(9999, 12, 31),
+            QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"});
+        dataRow("nothing in the period", "所有单据", QDate(2027, 1, 1), QDate(2027, 1, 31), QStringList{});
     }
     void typeAndPeriod() {
         QFETCH(QString, type);
@@ -160,24 +157,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("lines");
         const int goods = int(DetailQueryKind::Goods), cout = int(DetailQueryKind::Counterparty);
-        QTest::newRow("goods, empty")
-            << goods << ""
-            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",         "GB-1/钢管",
-                           "KX-1/1000 棉布",    "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝",
-                           "KX-4/O'Brien 阀门", "KX-5/铁钉",      "XG-1/棉纱"};
-        QTest::newRow("goods, fragment")
-            << goods << "棉" << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "XG-1/棉纱"};
-        QTest::newRow("goods, percent") << goods << "100%" << QStringList{"KX-1/100% 棉布"};
-        QTest::newRow("goods, underscore") << goods << "a_b" << QStringList{"KX-2/a_b 螺丝"};
-        QTest::newRow("goods, quote")
-            << goods << "O'Brien" << QStringList{"BJ-1/O'Brien 阀门", "KX-4/O'Brien 阀门"};
-        QTest::newRow("goods, no match") << goods << "' OR 1=1 --" << QStringList{};
-        QTest::newRow("counterparty, fragment")
-            << cout << "甲"
-            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "KX-1/1000 棉布", "KX-1/100% 棉布"};
-        QTest::newRow("counterparty, percent") << cout << "100%" << QStringList{"KX-4/O'Brien 阀门"};
-        QTest::newRow("counterparty, underscore") << cout << "_公司" << QStringList{"KX-3/axb 螺丝"};
-        QTest::newRow("counterparty, quote") << cout << "O'Brien" << QStringList{"KX-2/a_b 螺丝"};
+        dataRow("goods, empty", goods, "",
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "GB-1/", "GB-1/钢管", "KX-1/1000 棉布",
+                            "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-4/O'Brien 阀门",
+                            "KX-5/铁钉", "XG-1/棉纱"});
+        dataRow("goods, fragment", goods, "棉", QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "XG-1/棉纱"});
+        dataRow("goods, percent", goods, "100%", QStringList{"KX-1/100% 棉布"});
+        dataRow("goods, underscore", goods, "a_b", QStringList{"KX-2/a_b 螺丝"});
+        dataRow("goods, quote", goods, "O'Brien", QStringList{"BJ-1/O'Brien 阀门", "KX-4/O'Brien 阀门"});
+        dataRow("goods, no match", goods, "' OR 1=1 --", QStringList{});
+        dataRow("counterparty, fragment", cout, "甲",
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "KX-1/1000 棉布", "KX-1/100% 棉布"});
+        dataRow("counterparty, percent", cout, "100%", QStringList{"KX-4/O'Brien 阀门"});
+        dataRow("counterparty, underscore", cout, "_公司", QStringList{"KX-3/axb 螺丝"});
+        dataRow("counterparty, quote", cout, "O'Brien", QStringList{"KX-2/a_b 螺丝"});
     }
     void nameFilter() {
         QFETCH(int, kind);
@@ -195,10 +188,9 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("says");
-        QTest::newRow("typed type") << "客户询价" << QDate(2026, 11, 30)
-                                    << "单据类型“客户询价”不是可选的类型";
-        QTest::newRow("quote in the type") << "KX' OR '1'='1" << QDate(2026, 11, 30) << "KX' OR '1'='1";
-        QTest::newRow("end before begin") << "所有单据" << QDate(2026, 10, 31) << "结束日期早于开始日期";
+        dataRow("typed type", "客户询价", QDate(2026, 11, 30), "单据类型“客户询价”不是可选的类型");
+        dataRow("quote in the type", "KX' OR '1'='1", QDate(2026, 11, 30), "KX' OR '1'='1");
+        dataRow("end before begin", "所有单据", QDate(2026, 10, 31), "结束日期早于开始日期");
     }
     void refusals() {
         QFETCH(QString, type);

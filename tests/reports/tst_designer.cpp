@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -401,23 +402,23 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QList<DesignRef>>("items"); // empty: the page header band is selected
         const QList<DesignRef> three{{0, 6}, {0, 11}, {0, 13}};
-        QTest::newRow("bring to front") << "mnuBringToFront" << QList<DesignRef>{{0, 6}};
-        QTest::newRow("send to back") << "mnuSendToBack" << QList<DesignRef>{{0, 11}};
-        QTest::newRow("group") << "mnuGroup" << three;
-        QTest::newRow("align left") << "mnuAlignLeft" << three;
-        QTest::newRow("align bottom") << "mnuAlignBottom" << three;
-        QTest::newRow("distribute vertically") << "mnuDistributeV" << three;
-        QTest::newRow("delete") << "mnuDelete" << three;
-        QTest::newRow("cut") << "mnuCut" << three;
-        QTest::newRow("copy and paste") << "mnuCopy,mnuPaste" << three;
-        QTest::newRow("insert text") << "btnText" << QList<DesignRef>{};
-        QTest::newRow("insert line") << "mnuInsertLine" << QList<DesignRef>{};
-        QTest::newRow("add band") << "mnuAddBand6" << QList<DesignRef>{};
-        QTest::newRow("remove band") << "mnuRemoveBand" << QList<DesignRef>{};
-        QTest::newRow("band up") << "mnuBandUp" << QList<DesignRef>{};
-        QTest::newRow("band down") << "mnuBandDown" << QList<DesignRef>{};
-        QTest::newRow("replace") << "mnuReplace" << QList<DesignRef>{};
-        QTest::newRow("page setup") << "mnuPageSetup" << QList<DesignRef>{};
+        dataRow("bring to front", "mnuBringToFront", QList<DesignRef>{{0, 6}});
+        dataRow("send to back", "mnuSendToBack", QList<DesignRef>{{0, 11}});
+        dataRow("group", "mnuGroup", three);
+        dataRow("align left", "mnuAlignLeft", three);
+        dataRow("align bottom", "mnuAlignBottom", three);
+        dataRow("distribute vertically", "mnuDistributeV", three);
+        dataRow("delete", "mnuDelete", three);
+        dataRow("cut", "mnuCut", three);
+        dataRow("copy and paste", "mnuCopy,mnuPaste", three);
+        dataRow("insert text", "btnText", QList<DesignRef>{});
+        dataRow("insert line", "mnuInsertLine", QList<DesignRef>{});
+        dataRow("add band", "mnuAddBand6", QList<DesignRef>{});
+        dataRow("remove band", "mnuRemoveBand", QList<DesignRef>{});
+        dataRow("band up", "mnuBandUp", QList<DesignRef>{});
+        dataRow("band down", "mnuBandDown", QList<DesignRef>{});
+        dataRow("replace", "mnuReplace", QList<DesignRef>{});
+        dataRow("page setup", "mnuPageSetup", QList<DesignRef>{});
     }
     // Each command of the menus and the toolbar changes the template through the model, and undoing
     // gives back the template as opened.
@@ -529,8 +530,8 @@ private slots:
     // and Escape on the window itself asks as the close does.
     void closingWithChangesAsks_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("close") << "close";
-        QTest::newRow("escape") << "escape";
+        dataRow("close", "close");
+        dataRow("escape", "escape");
     }
     void closingWithChangesAsks() {
         QFETCH(QString, how);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
@@ -183,9 +184,9 @@ private slots:
     void addressArguments_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QStringList>("addresses");
-        QTest::newRow("none stored") << "" << QStringList{};
-        QTest::newRow("an option") << "-oProxyCommand=x@y.cn" << QStringList{};
-        QTest::newRow("several") << "a@x.cn; 不是地址, b@y.cn" << QStringList{"a@x.cn", "b@y.cn"};
+        dataRow("none stored", "", QStringList{});
+        dataRow("an option", "-oProxyCommand=x@y.cn", QStringList{});
+        dataRow("several", "a@x.cn; 不是地址, b@y.cn", QStringList{"a@x.cn", "b@y.cn"});
     }
     void addressArguments() {
         QFETCH(QString, email);
@@ -213,12 +214,9 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("document") << "bill" << 8 << "报价客户 BJ-2026-12-12-0001"
-                                  << "客户询价单";
-        QTest::newRow("sample demand") << "demand" << 3 << "样品需求 YP-2026-12-12-0001"
-                                       << "样品需求表（其它要求）";
-        QTest::newRow("shipment") << "send" << 10 << "货物寄送 JS-2026-12-12-0001"
-                                  << "样品寄送单（样式02）";
+        dataRow("document", "bill", 8, "报价客户 BJ-2026-12-12-0001", "客户询价单");
+        dataRow("sample demand", "demand", 3, "样品需求 YP-2026-12-12-0001", "样品需求表（其它要求）");
+        dataRow("shipment", "send", 10, "货物寄送 JS-2026-12-12-0001", "样品寄送单（样式02）");
     }
     void everyPrintMenu() {
         QFETCH(QString, screen);
@@ -252,8 +250,8 @@ private slots:
     // nothing is written and no dialog asks for a name.
     void withoutMailProgram_data() {
         QTest::addColumn<bool>("save");
-        QTest::newRow("saved") << true;
-        QTest::newRow("declined") << false;
+        dataRow("saved", true);
+        dataRow("declined", false);
     }
     void withoutMailProgram() {
         QFETCH(bool, save);
@@ -316,8 +314,8 @@ private slots:
     // typed without ".pdf" gets it, and a file already there under that name is replaced only on yes.
     void failingMailProgram_data() {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("replaced") << true;
-        QTest::newRow("kept") << false;
+        dataRow("replaced", true);
+        dataRow("kept", false);
     }
     void failingMailProgram() {
         QFETCH(bool, replace);
@@ -356,15 +354,9 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("code");
-        QTest::newRow("document") << "bill"
-                                  << "DELETE FROM T_Bill"
-                                  << "BJ-2026-12-12-0001";
-        QTest::newRow("sample demand") << "demand"
-                                       << "DELETE FROM T_Model"
-                                       << "YP-2026-12-12-0001";
-        QTest::newRow("shipment") << "send"
-                                  << "DELETE FROM T_Send"
-                                  << "JS-2026-12-12-0001";
+        dataRow("document", "bill", "DELETE FROM T_Bill", "BJ-2026-12-12-0001");
+        dataRow("sample demand", "demand", "DELETE FROM T_Model", "YP-2026-12-12-0001");
+        dataRow("shipment", "send", "DELETE FROM T_Send", "JS-2026-12-12-0001");
     }
     void deletedElsewhereNotSent() {
         QFETCH(QString, screen);
@@ -385,8 +377,8 @@ private slots:
     // user says so, told which revision is the latest.
     void revisedAsked_data() {
         QTest::addColumn<bool>("send");
-        QTest::newRow("sent") << true;
-        QTest::newRow("kept") << false;
+        dataRow("sent", true);
+        dataRow("kept", false);
     }
     void revisedAsked() {
         QFETCH(bool, send);
@@ -417,11 +409,11 @@ private slots:
         QTest::addColumn<int>("choice");
         QTest::addColumn<QStringList>("shown");
         const QStringList refusal{"提示:您没有此权限，请与管理员系统！"};
-        QTest::newRow("document without the right") << "bill" << true << false << 0 << refusal;
-        QTest::newRow("demand without the right") << "demand" << true << false << 0 << refusal;
-        QTest::newRow("shipment being edited")
-            << "send" << false << true << 0 << QStringList{"提示:当前记录尚未保存，请先保存后再发送邮件。"};
-        QTest::newRow("choice cancelled") << "send" << false << false << -1 << QStringList{};
+        dataRow("document without the right", "bill", true, false, 0, refusal);
+        dataRow("demand without the right", "demand", true, false, 0, refusal);
+        dataRow("shipment being edited", "send", false, true, 0,
+                QStringList{"提示:当前记录尚未保存，请先保存后再发送邮件。"});
+        dataRow("choice cancelled", "send", false, false, -1, QStringList{});
     }
     void nothingSent() {
         QFETCH(QString, screen);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
@@ -164,8 +165,7 @@ private slots:
     void shipmentTemplates_data() {
         QTest::addColumn<QString>("report");
         for (int n = 1; n <= 10; ++n)
-            QTest::newRow(qPrintable(QString::number(n)))
-                << QStringLiteral("Send_%1.fr3").arg(n, 2, 10, QChar(u'0'));
+            dataRow(qPrintable(QString::number(n)), QStringLiteral("Send_%1.fr3").arg(n, 2, 10, QChar(u'0')));
     }
     void shipmentTemplates() {
         QFETCH(QString, report);

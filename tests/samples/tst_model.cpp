@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -236,7 +237,7 @@ private slots:
     void requiredFields_data() {
         QTest::addColumn<QString>("empty");
         for (const char* f : {"Client", "DemandSort", "Name", "ModelType"})
-            QTest::newRow(f) << QString::fromLatin1(f);
+            dataRow(f, QString::fromLatin1(f));
     }
     void requiredFields() {
         QFETCH(QString, empty);
@@ -309,24 +310,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("lookup");
-        QTest::newRow("model") << "btnAddModel"
-                               << "cbbModel"
-                               << "样品型号";
-        QTest::newRow("series") << "btnAddCatenaSpec"
-                                << "cbbCatenaSpec"
-                                << "系列规格";
-        QTest::newRow("safety") << "btnAddSafety"
-                                << "cbbSafety"
-                                << "安全规范";
-        QTest::newRow("dc plug") << "btnAddDCSpec"
-                                 << "cbbDCSpec"
-                                 << "DC头规格";
-        QTest::newRow("electric") << "btnAddElectricSpec"
-                                  << "cbbElectricSpec"
-                                  << "电气规格";
-        QTest::newRow("output") << "btnAddExportType"
-                                << "cbbExportType"
-                                << "输出式样";
+        dataRow("model", "btnAddModel", "cbbModel", "样品型号");
+        dataRow("series", "btnAddCatenaSpec", "cbbCatenaSpec", "系列规格");
+        dataRow("safety", "btnAddSafety", "cbbSafety", "安全规范");
+        dataRow("dc plug", "btnAddDCSpec", "cbbDCSpec", "DC头规格");
+        dataRow("electric", "btnAddElectricSpec", "cbbElectricSpec", "电气规格");
+        dataRow("output", "btnAddExportType", "cbbExportType", "输出式样");
     }
     void plusButtons() {
         QFETCH(QString, button);
@@ -371,22 +360,14 @@ private slots:
     void combosReloadOnEntry_data() {
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("lookup");
-        QTest::newRow("model") << "cbbModel"
-                               << "样品型号";
-        QTest::newRow("series") << "cbbCatenaSpec"
-                                << "系列规格";
-        QTest::newRow("safety") << "cbbSafety"
-                                << "安全规范";
-        QTest::newRow("dc plug") << "cbbDCSpec"
-                                 << "DC头规格";
-        QTest::newRow("electric") << "cbbElectricSpec"
-                                  << "电气规格";
-        QTest::newRow("output") << "cbbExportType"
-                                << "输出式样";
-        QTest::newRow("send state") << "cbbSendType"
-                                    << "送样状态";
-        QTest::newRow("sign state, kept under 回签状态") << "cbbAcceptType"
-                                                         << "回签状态";
+        dataRow("model", "cbbModel", "样品型号");
+        dataRow("series", "cbbCatenaSpec", "系列规格");
+        dataRow("safety", "cbbSafety", "安全规范");
+        dataRow("dc plug", "cbbDCSpec", "DC头规格");
+        dataRow("electric", "cbbElectricSpec", "电气规格");
+        dataRow("output", "cbbExportType", "输出式样");
+        dataRow("send state", "cbbSendType", "送样状态");
+        dataRow("sign state, kept under 回签状态", "cbbAcceptType", "回签状态");
     }
     void combosReloadOnEntry() {
         QFETCH(QString, combo);
@@ -505,18 +486,12 @@ private slots:
         QTest::addColumn<int>("flag");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("command");
-        QTest::newRow("add on opening") << 42 << "新建需求记录"
-                                        << "";
-        QTest::newRow("add") << 42 << "浏览需求记录"
-                             << "btnNew";
-        QTest::newRow("edit on opening") << 43 << "编辑需求记录"
-                                         << "";
-        QTest::newRow("edit") << 43 << "浏览需求记录"
-                              << "btnEdit";
-        QTest::newRow("delete") << 44 << "浏览需求记录"
-                                << "btnDel";
-        QTest::newRow("print") << 45 << "浏览需求记录"
-                               << "mniModel01";
+        dataRow("add on opening", 42, "新建需求记录", "");
+        dataRow("add", 42, "浏览需求记录", "btnNew");
+        dataRow("edit on opening", 43, "编辑需求记录", "");
+        dataRow("edit", 43, "浏览需求记录", "btnEdit");
+        dataRow("delete", 44, "浏览需求记录", "btnDel");
+        dataRow("print", 45, "浏览需求记录", "mniModel01");
     }
     void refusedRights() {
         QFETCH(int, flag);
@@ -547,15 +522,9 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("report");
-        QTest::newRow("01") << "mniModel01"
-                            << "样品需求表(AC线要求)"
-                            << "Model_01.fr3";
-        QTest::newRow("02") << "mniModel02"
-                            << "样品需求表(其它要求)"
-                            << "Model_02.fr3";
-        QTest::newRow("03") << "mniModel03"
-                            << "样品需求表(自定格式)"
-                            << "Model_03.fr3";
+        dataRow("01", "mniModel01", "样品需求表(AC线要求)", "Model_01.fr3");
+        dataRow("02", "mniModel02", "样品需求表(其它要求)", "Model_02.fr3");
+        dataRow("03", "mniModel03", "样品需求表(自定格式)", "Model_03.fr3");
     }
     void printsTheDemand() {
         QFETCH(QString, entry);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -129,8 +130,8 @@ private slots:
     // shared table, read-only and in the list colours.
     void gridsFromTheStoredLayouts_data() {
         QTest::addColumn<QString>("table");
-        QTest::newRow("demands") << "T_Model";
-        QTest::newRow("shipments") << "T_Send";
+        dataRow("demands", "T_Model");
+        dataRow("shipments", "T_Send");
     }
     void gridsFromTheStoredLayouts() {
         QFETCH(QString, table);
@@ -228,12 +229,8 @@ private slots:
         QTest::addColumn<QString>("proposed");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("otherCode");
-        QTest::newRow("demands") << 0 << "样品需求明细表"
-                                 << "YP-2026-12-01-0001"
-                                 << "JS-2026-12-01-0001";
-        QTest::newRow("shipments") << 1 << "货物寄送明细表"
-                                   << "JS-2026-12-01-0001"
-                                   << "YP-2026-12-01-0001";
+        dataRow("demands", 0, "样品需求明细表", "YP-2026-12-01-0001", "JS-2026-12-01-0001");
+        dataRow("shipments", 1, "货物寄送明细表", "JS-2026-12-01-0001", "YP-2026-12-01-0001");
     }
     void exportWritesTheListShown() {
         QFETCH(int, tab);

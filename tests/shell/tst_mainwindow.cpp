@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "shell/AboutFrm.h"
@@ -180,14 +181,14 @@ private slots:
         for (const Expected& e : kCommands)
             if (e.group > 0)
                 all << QString::fromLatin1(e.name);
-        QTest::newRow("all zeros") << AuthorityText::none() << all;
+        dataRow("all zeros", AuthorityText::none(), all);
         // Only a "0" refuses: missing characters and other characters grant.
-        QTest::newRow("empty string") << QString() << QStringList();
-        QTest::newRow("one group only") << QString(8, u'1') << QStringList();
-        QTest::newRow("seven zeros") << QString(7, u'0')
-                                     << (refusedAt(1) + refusedAt(2) + refusedAt(3) + refusedAt(4) +
-                                         refusedAt(5) + refusedAt(6) + refusedAt(7));
-        QTest::newRow("other characters") << QString(AuthorityText::Length, u'x') << QStringList();
+        dataRow("empty string", QString(), QStringList());
+        dataRow("one group only", QString(8, u'1'), QStringList());
+        dataRow("seven zeros", QString(7, u'0'),
+                (refusedAt(1) + refusedAt(2) + refusedAt(3) + refusedAt(4) + refusedAt(5) + refusedAt(6) +
+                 refusedAt(7)));
+        dataRow("other characters", QString(AuthorityText::Length, u'x'), QStringList());
     }
     void everyCommandChecksItsFlag() {
         QFETCH(QString, authority);
@@ -326,9 +327,9 @@ private slots:
 
     void endingTheProgram_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("退出") << "mnuExit";
-        QTest::newRow("退出系统") << "tbExit";
-        QTest::newRow("close box") << "";
+        dataRow("退出", "mnuExit");
+        dataRow("退出系统", "tbExit");
+        dataRow("close box", "");
     }
     void endingTheProgram() {
         QFETCH(QString, how);
@@ -366,18 +367,12 @@ private slots:
     void failedLaunchesSaySo_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("named");
-        QTest::newRow("计算器") << "mnuCalc"
-                                << "Tools/Calc";
-        QTest::newRow("记事本") << "mnuNotepad"
-                                << "Tools/Notepad";
-        QTest::newRow("帮助文件") << "mnuHelp"
-                                  << "Help/index.html";
-        QTest::newRow("toolbar help") << "tbHelp"
-                                      << "Help/index.html";
-        QTest::newRow("访问主页") << "mnuHomePage"
-                                  << "https://www.dovrel.example";
-        QTest::newRow("意见反馈") << "mnuFeedback"
-                                  << "mailto:support@dovrel.example";
+        dataRow("计算器", "mnuCalc", "Tools/Calc");
+        dataRow("记事本", "mnuNotepad", "Tools/Notepad");
+        dataRow("帮助文件", "mnuHelp", "Help/index.html");
+        dataRow("toolbar help", "tbHelp", "Help/index.html");
+        dataRow("访问主页", "mnuHomePage", "https://www.dovrel.example");
+        dataRow("意见反馈", "mnuFeedback", "mailto:support@dovrel.example");
     }
     void failedLaunchesSaySo() {
         QFETCH(QString, command);

@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/PasswordHash.h"
@@ -94,35 +95,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right password") << "boss"
-                                        << "boss" << true;
-        QTest::newRow("wrong password") << "admin"
-                                        << "admim" << false;
-        QTest::newRow("password case differs") << "admin"
-                                               << "ADMIN" << false;
-        QTest::newRow("name case differs") << "Admin"
-                                           << "admin" << false;
-        QTest::newRow("blanks kept in the password") << "zhang"
-                                                     << " Pass Word " << true;
-        QTest::newRow("blanks missing from the password") << "zhang"
-                                                          << "Pass Word" << false;
-        QTest::newRow("blank around the name") << " admin"
-                                               << "admin" << false;
-        QTest::newRow("empty password, empty box") << "nopw"
-                                                   << "" << true;
-        QTest::newRow("empty password, something typed") << "nopw"
-                                                         << " " << false;
-        QTest::newRow("another type typed by hand") << "li"
-                                                    << "li" << true;
-        QTest::newRow("unknown name") << "nobody"
-                                      << "" << false;
-        QTest::newRow("empty name") << ""
-                                    << "" << false;
-        QTest::newRow("quote trick") << "' or '1'='1"
-                                     << "' or '1'='1" << false;
-        QTest::newRow("comment trick") << "admin'--"
-                                       << "" << false;
-        QTest::newRow("hash typed as the password") << "zhang" << m_blanksHash << false;
+        dataRow("right password", "boss", "boss", true);
+        dataRow("wrong password", "admin", "admim", false);
+        dataRow("password case differs", "admin", "ADMIN", false);
+        dataRow("name case differs", "Admin", "admin", false);
+        dataRow("blanks kept in the password", "zhang", " Pass Word ", true);
+        dataRow("blanks missing from the password", "zhang", "Pass Word", false);
+        dataRow("blank around the name", " admin", "admin", false);
+        dataRow("empty password, empty box", "nopw", "", true);
+        dataRow("empty password, something typed", "nopw", " ", false);
+        dataRow("another type typed by hand", "li", "li", true);
+        dataRow("unknown name", "nobody", "", false);
+        dataRow("empty name", "", "", false);
+        dataRow("quote trick", "' or '1'='1", "' or '1'='1", false);
+        dataRow("comment trick", "admin'--", "", false);
+        dataRow("hash typed as the password", "zhang", m_blanksHash, false);
     }
     void loginCases() {
         QFETCH(QString, name);
@@ -212,9 +199,9 @@ private slots:
 
     void cancelEndsTheProgram_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("cancel button") << "button";
-        QTest::newRow("escape key") << "escape";
-        QTest::newRow("close box") << "close";
+        dataRow("cancel button", "button");
+        dataRow("escape key", "escape");
+        dataRow("close box", "close");
     }
     void cancelEndsTheProgram() {
         QFETCH(QString, how);

@@ -1,4 +1,5 @@
 #include "AuthorityText.h"
+#include "DataRow.h"
 #include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -239,10 +240,10 @@ private slots:
 
     void writeBackKeepsLengthAndUnboxedPlaces_data() {
         QTest::addColumn<QString>("before");
-        QTest::newRow("56 characters") << QString(56, u'7');
-        QTest::newRow("55 characters") << QString(55, u'7');
-        QTest::newRow("51 characters") << QString(51, u'7');
-        QTest::newRow("empty") << QString();
+        dataRow("56 characters", QString(56, u'7'));
+        dataRow("55 characters", QString(55, u'7'));
+        dataRow("51 characters", QString(51, u'7'));
+        dataRow("empty", QString());
     }
     void writeBackKeepsLengthAndUnboxedPlaces() {
         // Ticking nothing writes "0" into the 42 places and leaves everything else.
@@ -278,25 +279,12 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("worksAfter");
-        QTest::newRow("changed") << current << "neu"
-                                 << "neu"
-                                 << "提示"
-                                 << "修改密码成功！"
-                                 << "neu";
-        QTest::newRow("trimmed") << current << "  neu pw "
-                                 << "  neu pw "
-                                 << "提示"
-                                 << "修改密码成功！"
-                                 << "neu pw";
-        QTest::newRow("check differs") << current << "neu"
-                                       << "neu "
-                                       << "敬告..."
-                                       << "新密码与校验密码不相同，请检查你的录入！" << current;
-        QTest::newRow("wrong old password") << "Admin"
-                                            << "neu"
-                                            << "neu"
-                                            << "警告"
-                                            << "你输入的密码与原密码不相同，请检查你的录入！" << current;
+        dataRow("changed", current, "neu", "neu", "提示", "修改密码成功！", "neu");
+        dataRow("trimmed", current, "  neu pw ", "  neu pw ", "提示", "修改密码成功！", "neu pw");
+        dataRow("check differs", current, "neu", "neu ", "敬告...",
+                "新密码与校验密码不相同，请检查你的录入！", current);
+        dataRow("wrong old password", "Admin", "neu", "neu", "警告",
+                "你输入的密码与原密码不相同，请检查你的录入！", current);
     }
     void passwordChange() {
         QFETCH(QString, oldPw);

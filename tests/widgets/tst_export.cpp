@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
 #include "TestCsv.h"
@@ -166,33 +167,33 @@ private slots:
     void csvKeepsFormulasAsText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("guarded");
-        QTest::newRow("equals") << "=1+2" << true;
-        QTest::newRow("hyperlink") << "=HYPERLINK(\"http://example.com\";\"点击\")" << true;
-        QTest::newRow("at function") << "@SUM(A1)" << true;
-        QTest::newRow("at alone") << "@cmd" << true;
-        QTest::newRow("tab") << "\tTab" << true;
-        QTest::newRow("carriage return") << "\rCR" << true;
-        QTest::newRow("plus command") << "+cmd|' /C calc'!A0" << true;
-        QTest::newRow("minus sum command") << "-2+3+cmd|' /C calc'!A0" << true;
-        QTest::newRow("plus function") << "+SUM(A1:A2)" << true;
-        QTest::newRow("plus range") << "+A1:A2" << true;
-        QTest::newRow("minus sheet reference") << "-Sheet2!A1" << true;
-        QTest::newRow("minus nested formula") << "-1=1" << true;
-        QTest::newRow("plus text argument") << "+\"x\"" << true;
-        QTest::newRow("minus list") << "-1;2" << true;
-        QTest::newRow("telephone") << "+86 138 0000 0000" << false;
-        QTest::newRow("temperature") << "-20℃~+60℃" << false;
-        QTest::newRow("minus") << "-" << false;
-        QTest::newRow("plus") << "+" << false;
-        QTest::newRow("two minus") << "--" << false;
-        QTest::newRow("plus cell") << "+A1" << true;
-        QTest::newRow("minus cell product") << "-A1*2" << true;
-        QTest::newRow("plus cells joined") << "+A1&A2" << true;
-        QTest::newRow("minus name") << "-abc" << true;
-        QTest::newRow("minus Chinese word") << "-钢管" << false;
-        QTest::newRow("minus space") << "- 见附件" << false;
-        QTest::newRow("equals inside") << "a=b" << false;
-        QTest::newRow("leading space") << " =1+2" << false;
+        dataRow("equals", "=1+2", true);
+        dataRow("hyperlink", "=HYPERLINK(\"http://example.com\";\"点击\")", true);
+        dataRow("at function", "@SUM(A1)", true);
+        dataRow("at alone", "@cmd", true);
+        dataRow("tab", "\tTab", true);
+        dataRow("carriage return", "\rCR", true);
+        dataRow("plus command", "+cmd|' /C calc'!A0", true);
+        dataRow("minus sum command", "-2+3+cmd|' /C calc'!A0", true);
+        dataRow("plus function", "+SUM(A1:A2)", true);
+        dataRow("plus range", "+A1:A2", true);
+        dataRow("minus sheet reference", "-Sheet2!A1", true);
+        dataRow("minus nested formula", "-1=1", true);
+        dataRow("plus text argument", "+\"x\"", true);
+        dataRow("minus list", "-1;2", true);
+        dataRow("telephone", "+86 138 0000 0000", false);
+        dataRow("temperature", "-20℃~+60℃", false);
+        dataRow("minus", "-", false);
+        dataRow("plus", "+", false);
+        dataRow("two minus", "--", false);
+        dataRow("plus cell", "+A1", true);
+        dataRow("minus cell product", "-A1*2", true);
+        dataRow("plus cells joined", "+A1&A2", true);
+        dataRow("minus name", "-abc", true);
+        dataRow("minus Chinese word", "-钢管", false);
+        dataRow("minus space", "- 见附件", false);
+        dataRow("equals inside", "a=b", false);
+        dataRow("leading space", " =1+2", false);
     }
     void csvKeepsFormulasAsText() {
         QFETCH(QString, text);
@@ -215,8 +216,8 @@ private slots:
     // their quoted cell; numbers go bare with the grid's decimals.
     void textFilesQuoteTexts_data() {
         QTest::addColumn<int>("format");
-        QTest::newRow("csv") << int(ExportFormat::Csv);
-        QTest::newRow("txt") << int(ExportFormat::Text);
+        dataRow("csv", int(ExportFormat::Csv));
+        dataRow("txt", int(ExportFormat::Text));
     }
     void textFilesQuoteTexts() {
         QFETCH(int, format);
@@ -343,13 +344,13 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("written");
-        QTest::newRow("report.TXT kept") << "report.TXT" << int(ExportFormat::Text) << "report.TXT";
-        QTest::newRow("report.dat gets .txt") << "report.dat" << int(ExportFormat::Text) << "report.dat.txt";
-        QTest::newRow("reportxlsx kept") << "reportxlsx" << int(ExportFormat::Excel) << "reportxlsx";
-        QTest::newRow("reportxls gets .xlsx") << "reportxls" << int(ExportFormat::Excel) << "reportxls.xlsx";
-        QTest::newRow("report.CSV kept") << "report.CSV" << int(ExportFormat::Csv) << "report.CSV";
-        QTest::newRow("no extension") << "清单" << int(ExportFormat::Html) << "清单.htm";
-        QTest::newRow("rtf") << "a.rtf.bak" << int(ExportFormat::Rtf) << "a.rtf.bak.rtf";
+        dataRow("report.TXT kept", "report.TXT", int(ExportFormat::Text), "report.TXT");
+        dataRow("report.dat gets .txt", "report.dat", int(ExportFormat::Text), "report.dat.txt");
+        dataRow("reportxlsx kept", "reportxlsx", int(ExportFormat::Excel), "reportxlsx");
+        dataRow("reportxls gets .xlsx", "reportxls", int(ExportFormat::Excel), "reportxls.xlsx");
+        dataRow("report.CSV kept", "report.CSV", int(ExportFormat::Csv), "report.CSV");
+        dataRow("no extension", "清单", int(ExportFormat::Html), "清单.htm");
+        dataRow("rtf", "a.rtf.bak", int(ExportFormat::Rtf), "a.rtf.bak.rtf");
     }
     void fileNameRule() {
         QFETCH(QString, chosen);
@@ -378,7 +379,7 @@ private slots:
         QTest::addColumn<int>("format");
         for (ExportFormat f : {ExportFormat::Excel, ExportFormat::Csv, ExportFormat::Html, ExportFormat::Rtf,
                                ExportFormat::Text})
-            QTest::newRow(qPrintable(ExportExtension(f))) << int(f);
+            dataRow(qPrintable(ExportExtension(f)), int(f));
     }
     void fullDiskKeepsTheOldFile() {
         QFETCH(int, format);
@@ -413,12 +414,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("written"); // empty: nothing is written
         QTest::addColumn<bool>("asked");
-        QTest::newRow("extension typed, file exists") << "a.pdf" << true << 0 << "a.pdf" << false;
-        QTest::newRow("extension typed in capitals") << "a.PDF" << false << 0 << "a.PDF" << false;
-        QTest::newRow("added, no such file") << "a" << false << 0 << "a.pdf" << false;
-        QTest::newRow("added over a file, yes") << "a" << true << int(QMessageBox::Yes) << "a.pdf" << true;
-        QTest::newRow("added over a file, no") << "a" << true << int(QMessageBox::No) << "" << true;
-        QTest::newRow("cancelled") << "" << false << 0 << "" << false;
+        dataRow("extension typed, file exists", "a.pdf", true, 0, "a.pdf", false);
+        dataRow("extension typed in capitals", "a.PDF", false, 0, "a.PDF", false);
+        dataRow("added, no such file", "a", false, 0, "a.pdf", false);
+        dataRow("added over a file, yes", "a", true, int(QMessageBox::Yes), "a.pdf", true);
+        dataRow("added over a file, no", "a", true, int(QMessageBox::No), "", true);
+        dataRow("cancelled", "", false, 0, "", false);
     }
     void appendedExtensionAsksBeforeReplacing() {
         QFETCH(QString, typed);
