@@ -33,3 +33,17 @@ int FakeSeams::execModal(QDialog* dialog) {
     dialog->hide();
     return result;
 }
+
+QStringList FakeSeams::messageTexts() const {
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.text;
+    return out;
+}
+
+QStringList FakeSeams::captionedMessages() const {
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.caption + u':' + m.text;
+    return out;
+}

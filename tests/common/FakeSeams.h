@@ -20,6 +20,8 @@ public:
     static FakeSeams* install();
 
     QList<Message> messages;
+    QStringList messageTexts() const;              // the texts of `messages`, in order
+    QStringList captionedMessages() const;         // "caption:text" of each of `messages`, in order
     QList<QMessageBox::StandardButton> answers;    // taken in order; when empty the default button
     std::function<int(QDialog*)> onModal;          // when unset, a modal dialog is cancelled
     std::function<void(const Message&)> onMessage; // called as each box is shown

@@ -1,11 +1,18 @@
 #include "GuiTest.h"
 
+#include "FakeSeams.h"
 #include "core/TableObject.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTest>
 
@@ -17,6 +24,57 @@ QObject* requireChild(const QObject* parent, const QMetaObject& type, const char
         if (type.cast(child))
             return child;
     qFatal("no %s named %s", type.className(), name);
+}
+
+QAction* action(const QObject* parent, const char* name) {
+    return in<QAction>(parent, name);
+}
+void click(const QObject* parent, const char* name) {
+    in<QAbstractButton>(parent, name)->click();
+}
+QString text(const QObject* parent, const char* name) {
+    return in<QLineEdit>(parent, name)->text();
+}
+
+void type(const QObject* parent, const char* name, const QString& value) {
+    QLineEdit* box = in<QLineEdit>(parent, name);
+    box->setText(value);
+    emit box->textEdited(value);
+}
+
+QStringList enabled(const QObject* parent, std::initializer_list<const char*> actions) {
+    QStringList out;
+    for (const char* name : actions)
+        if (action(parent, name)->isEnabled())
+            out << QString::fromLatin1(name);
+    return out;
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList enter(QComboBox* box) {
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &focus);
+    return items(box);
+}
+
+void answerModals(FakeSeams* seams, const QHash<QString, std::function<int(QDialog*)>>& handlers) {
+    seams->onModal = [handlers](QDialog* d) {
+        const auto handler = handlers.constFind(d->objectName());
+        return handler == handlers.cend() ? 0 : (*handler)(d);
+    };
 }
 
 int column(const DataGrid* grid, const QString& field) {

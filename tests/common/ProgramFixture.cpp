@@ -26,7 +26,8 @@ std::unique_ptr<DbConnection> ProgramFixture::useEngine(bool server, QString* er
                      .arg(settings.host)
                      .arg(settings.port)
                      .arg(settings.database, settings.user, settings.password)
-                     .toUtf8());
+                     .toUtf8() +
+                 moreIni);
     }
     auto other = std::make_unique<DbConnection>();
     if (!other->open(settings, error))
@@ -37,6 +38,14 @@ std::unique_ptr<DbConnection> ProgramFixture::useEngine(bool server, QString* er
 void ProgramFixture::dropServerDatabase() {
     if (!m_serverDb.isEmpty())
         TestDb::dropServerDatabase(std::exchange(m_serverDb, QString()));
+}
+
+ProgramTest::~ProgramTest() = default;
+
+void ProgramFixture::close(std::unique_ptr<RunningProgram>& program, std::unique_ptr<DbConnection>& other) {
+    program.reset();
+    other.reset();
+    dropServerDatabase();
 }
 
 void ProgramFixture::prepare(bool withIni) {
@@ -55,7 +64,7 @@ void ProgramFixture::prepare(bool withIni) {
     QDir::setCurrent(workDir);
     seams = FakeSeams::install();
     if (withIni)
-        writeIni("[ConnectMode]\nConnectMode=Access\n");
+        writeIni("[ConnectMode]\nConnectMode=Access\n" + moreIni);
 }
 
 std::unique_ptr<RunningProgram> ProgramFixture::startLoggedIn(const QString& name, const QString& password) {

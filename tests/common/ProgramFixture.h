@@ -4,11 +4,14 @@
 #include "TestDb.h"
 #include "shell/Startup.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class DbConnection;
+class QDialog;
 
 // A program folder (the delivered database) apart from the current directory (config.ini and the
 // pictures), with FakeSeams in force: what every start-up and screen test begins from.
@@ -37,6 +40,8 @@ public:
     std::unique_ptr<DbConnection> useEngine(bool server, QString* error);
     // Drops the server database of useEngine, once the program and the second station are closed.
     void dropServerDatabase();
+    // A test's cleanup: closes the program, then the second station, then drops the server database.
+    void close(std::unique_ptr<RunningProgram>& program, std::unique_ptr<DbConnection>& other);
     // Runs statements with bound values on the program's database file, outside the program.
     void execOnFile(const QString& sql, const QVariantList& values = {});
     QVariant queryOnFile(const QString& sql, const QVariantList& values = {});
@@ -47,6 +52,9 @@ public:
     // module in place (so each line's amount is 2.50 × n). Returns the code.
     QString storeSampleQuotation(int lines);
 
+    // More of config.ini, after what selects the engine, in the files prepare() and useEngine() write.
+    QByteArray moreIni;
+
     QString programDir;
     QString workDir;
     QString dbFile;
@@ -56,6 +64,30 @@ private:
     QTemporaryDir m_tmp;
     QString m_serverDb;
     int m_count = 0;
+};
+
+// A screen test: the fixture, the program it runs and a second station on the program's database,
+// all closed after each test function.
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+public:
+    ~ProgramTest() override;
+
+protected:
+    ProgramFixture m_fx;
+    std::unique_ptr<RunningProgram> m_program;
+    std::unique_ptr<DbConnection> m_other;
+    // Answers the dialogs the screen under test opens while it shows; without it they are cancelled.
+    std::function<int(QDialog*)> m_nested;
+    int nested(QDialog* dialog) const { return m_nested ? m_nested(dialog) : 0; }
+
+protected slots:
+    // A test that has its own cleanup() calls this one from it.
+    void cleanup() {
+        m_nested = nullptr;
+        m_fx.close(m_program, m_other);
+    }
 };
 
 // Starts the program logged in on the chosen engine, with `other` as a second station on the same

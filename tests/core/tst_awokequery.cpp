@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -91,28 +92,23 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         const int H = int(AwokeMode::Headers), L = int(AwokeMode::Lines);
         const QDate first(2026, 12, 1), last(2026, 12, 12);
-        QTest::newRow("inquiries") << H << "客户询价单" << first << last << QStringList{"KX-1", "KX-2"};
-        QTest::newRow("supplier inquiries") << H << "问询供应单" << first << last << QStringList{"XG-1"};
-        QTest::newRow("supplier quotations") << H << "供应报价单" << first << last << QStringList{};
-        QTest::newRow("quotations") << H << "客户报价单" << first << last << QStringList{"BJ-1"};
-        QTest::newRow("every type") << H << "所有单据" << first << last
-                                    << QStringList{"BJ-1", "KX-1", "KX-2", "XG-1"};
-        QTest::newRow("today only") << H << "所有单据" << last << last << QStringList{"KX-1"};
-        QTest::newRow("the day after")
-            << H << "所有单据" << last.addDays(1) << last.addDays(1) << QStringList{"KX-4"};
-        QTest::newRow("the day before")
-            << H << "客户询价单" << first.addDays(-1) << first.addDays(-1) << QStringList{"KX-3"};
-        QTest::newRow("to the boxes' last day")
-            << H << "客户询价单" << first << QDate(9999, 12, 31) << QStringList{"KX-1", "KX-2", "KX-4"};
-        QTest::newRow("reversed") << H << "所有单据" << last << first << QStringList{};
-        QTest::newRow("lines of inquiries") << L << "客户询价单" << first << last << QStringList{"丙", "甲"};
-        QTest::newRow("lines of supplier inquiries")
-            << L << "问询供应单" << first << last << QStringList{"戊"};
-        QTest::newRow("lines of quotations") << L << "客户报价单" << first << last << QStringList{"己"};
-        QTest::newRow("lines of supplier quotations") << L << "供应报价单" << first << last << QStringList{};
-        QTest::newRow("lines of every type")
-            << L << "所有单据" << first << last << QStringList{"丙", "己", "戊", "甲"};
-        QTest::newRow("lines of the last day") << L << "所有单据" << last << last << QStringList{"甲"};
+        dataRow("inquiries", H, "客户询价单", first, last, QStringList{"KX-1", "KX-2"});
+        dataRow("supplier inquiries", H, "问询供应单", first, last, QStringList{"XG-1"});
+        dataRow("supplier quotations", H, "供应报价单", first, last, QStringList{});
+        dataRow("quotations", H, "客户报价单", first, last, QStringList{"BJ-1"});
+        dataRow("every type", H, "所有单据", first, last, QStringList{"BJ-1", "KX-1", "KX-2", "XG-1"});
+        dataRow("today only", H, "所有单据", last, last, QStringList{"KX-1"});
+        dataRow("the day after", H, "所有单据", last.addDays(1), last.addDays(1), QStringList{"KX-4"});
+        dataRow("the day before", H, "客户询价单", first.addDays(-1), first.addDays(-1), QStringList{"KX-3"});
+        dataRow("to the boxes' last day", H, "客户询价单", first, QDate(9999, 12, 31),
+                QStringList{"KX-1", "KX-2", "KX-4"});
+        dataRow("reversed", H, "所有单据", last, first, QStringList{});
+        dataRow("lines of inquiries", L, "客户询价单", first, last, QStringList{"丙", "甲"});
+        dataRow("lines of supplier inquiries", L, "问询供应单", first, last, QStringList{"戊"});
+        dataRow("lines of quotations", L, "客户报价单", first, last, QStringList{"己"});
+        dataRow("lines of supplier quotations", L, "供应报价单", first, last, QStringList{});
+        dataRow("lines of every type", L, "所有单据", first, last, QStringList{"丙", "己", "戊", "甲"});
+        dataRow("lines of the last day", L, "所有单据", last, last, QStringList{"甲"});
     }
     void inPeriod() {
         QFETCH(int, mode);
@@ -132,17 +128,16 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         const int H = int(AwokeMode::Headers), L = int(AwokeMode::Lines);
         const QStringList everyHeader{"BJ-1", "GB-1", "KX-1", "KX-2", "KX-3", "KX-4", "XG-1"};
-        QTest::newRow("inquiries") << H << "客户询价单" << QStringList{"KX-1", "KX-2", "KX-3", "KX-4"};
-        QTest::newRow("supplier quotations") << H << "供应报价单" << QStringList{"GB-1"};
-        QTest::newRow("every type") << H << "所有单据" << everyHeader;
-        QTest::newRow("unknown text") << H << "报价单" << everyHeader;
-        QTest::newRow("code typed") << H << "KX" << everyHeader;
-        QTest::newRow("quote typed") << H << "客户询价单' OR '1'='1" << everyHeader;
-        QTest::newRow("lines of inquiries") << L << "客户询价单" << QStringList{"丙", "甲"};
-        QTest::newRow("lines of supplier inquiries") << L << "问询供应单" << QStringList{"丁", "戊"};
-        QTest::newRow("lines of supplier quotations") << L << "供应报价单" << QStringList{"庚"};
-        QTest::newRow("lines of every type")
-            << L << "所有单据" << QStringList{"丁", "丙", "己", "庚", "戊", "甲"};
+        dataRow("inquiries", H, "客户询价单", QStringList{"KX-1", "KX-2", "KX-3", "KX-4"});
+        dataRow("supplier quotations", H, "供应报价单", QStringList{"GB-1"});
+        dataRow("every type", H, "所有单据", everyHeader);
+        dataRow("unknown text", H, "报价单", everyHeader);
+        dataRow("code typed", H, "KX", everyHeader);
+        dataRow("quote typed", H, "客户询价单' OR '1'='1", everyHeader);
+        dataRow("lines of inquiries", L, "客户询价单", QStringList{"丙", "甲"});
+        dataRow("lines of supplier inquiries", L, "问询供应单", QStringList{"丁", "戊"});
+        dataRow("lines of supplier quotations", L, "供应报价单", QStringList{"庚"});
+        dataRow("lines of every type", L, "所有单据", QStringList{"丁", "丙", "己", "庚", "戊", "甲"});
     }
     void all() {
         QFETCH(int, mode);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -7,8 +8,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <mutex>
-#include <thread>
 
 // Copying a stored document into a new one of another (or the same) type on both engines: what the
 // new header and lines take over and what they leave empty, the marks, a copy refused part way, and
@@ -20,9 +19,6 @@ public:
     TestBillCopy() : EngineTest(true) {}
 
 private:
-    const QDate m_business{2026, 12, 10};
-    const QDateTime m_now{QDate(2026, 12, 12), QTime(9, 30, 15)};
-
     // Header columns the copy takes over, with the values the source gets.
     static QVariantMap sourceHeader() {
         QVariantMap v;
@@ -91,46 +87,16 @@ private:
         return v;
     }
 
-    void insert(const QString& table, const QVariantMap& values) {
-        BulkInsert bulk(*m_conn, table, values.keys());
-        bulk.append(values.values());
-        bulk.commit();
-    }
     void sourceBill(const QString& code, const QString& type) {
         QVariantMap v = sourceHeader();
         v.insert(sourceHeaderNotCopied());
         v["BillCode"] = code;
         v["Identifier"] = type;
-        insert("T_Bill", v);
+        insertRow("T_Bill", v);
     }
     void line(const QString& billCode, QVariantMap values) {
         values["BillCode"] = billCode;
-        insert("T_BillDetail", values);
-    }
-    // The stored rows of a table with the code in `column`, every schema column by name, in ID order.
-    QList<QVariantMap> rows(const QString& table, const QString& column, const QString& code) {
-        const TableDef* def = Schema::table(table);
-        const Dialect& d = m_conn->dialect();
-        QStringList names, quoted;
-        for (const ColumnDef& c : def->columns) {
-            names << c.name;
-            quoted << d.quote(c.name);
-        }
-        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY ID")
-                                       .arg(quoted.join(u','), table, d.quote(column)),
-                                   {code});
-        QList<QVariantMap> out;
-        while (q.next()) {
-            QVariantMap row;
-            for (int i = 0; i < names.size(); ++i)
-                row[names[i]] = Dialect::fromEngine(def->columns[i].kind, q.value(i));
-            out << row;
-        }
-        return out;
-    }
-    int count(const QString& table) {
-        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-        return q.next() ? q.value(0).toInt() : -1;
+        insertRow("T_BillDetail", values);
     }
     // Three lines, the first and the last marked; the last has no numbers at all.
     void threeLines(const QString& code) {
@@ -147,18 +113,10 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("firstCode");
-        QTest::newRow("KX to XG") << "KX-2026-12-01-0001"
-                                  << "XG"
-                                  << "XG-2026-12-10-0001";
-        QTest::newRow("KX to GB") << "KX-2026-12-01-0001"
-                                  << "GB"
-                                  << "GB-2026-12-10-0001";
-        QTest::newRow("same type") << "KX-2026-12-01-0001"
-                                   << "KX"
-                                   << "KX-2026-12-10-0001";
-        QTest::newRow("quote in the code") << "KX-O'Brien'; --"
-                                           << "BJ"
-                                           << "BJ-2026-12-10-0001";
+        dataRow("KX to XG", "KX-2026-12-01-0001", "XG", "XG-2026-12-10-0001");
+        dataRow("KX to GB", "KX-2026-12-01-0001", "GB", "GB-2026-12-10-0001");
+        dataRow("same type", "KX-2026-12-01-0001", "KX", "KX-2026-12-10-0001");
+        dataRow("quote in the code", "KX-O'Brien'; --", "BJ", "BJ-2026-12-10-0001");
     }
     void copiesHeaderAndMarkedLines() {
         QFETCH(QString, source);
@@ -166,13 +124,13 @@ private slots:
         QFETCH(QString, firstCode);
         sourceBill(source, "KX");
         threeLines(source);
-        const QList<QVariantMap> sourceLines = rows("T_BillDetail", "BillCode", source);
+        const QList<QVariantMap> sourceLines = storedRows("T_BillDetail", "BillCode", source);
 
         const QString code = CopyBill(*m_conn, source, target, m_business, m_now);
         QCOMPARE(code, firstCode);
         QCOMPARE(m_conn->transactionDepth(), 0);
 
-        const QList<QVariantMap> headers = rows("T_Bill", "BillCode", code);
+        const QList<QVariantMap> headers = storedRows("T_Bill", "BillCode", code);
         QCOMPARE(headers.size(), 1);
         const QVariantMap h = headers[0];
         QCOMPARE(h["Identifier"].toString(), target);
@@ -185,7 +143,7 @@ private slots:
         for (const char* c : {"SourceBill", "Maker", "AuditOrNot", "AuditDate", "AuditName"})
             QVERIFY2(h[c].isNull(), c);
 
-        const QList<QVariantMap> lines = rows("T_BillDetail", "BillCode", code);
+        const QList<QVariantMap> lines = storedRows("T_BillDetail", "BillCode", code);
         QCOMPARE(lines.size(), 2);
         for (int i = 0; i < 2; ++i) {
             const QVariantMap& l = lines[i];
@@ -212,10 +170,10 @@ private slots:
         QCOMPARE(lines[1]["Price"].toDouble(), 0.0);
 
         // The source is untouched and still marked: copying again copies the same lines again.
-        QCOMPARE(rows("T_BillDetail", "BillCode", source), sourceLines);
+        QCOMPARE(storedRows("T_BillDetail", "BillCode", source), sourceLines);
         const QString again = CopyBill(*m_conn, source, target, m_business, m_now);
         QCOMPARE(again, firstCode.left(firstCode.size() - 1) + u'2');
-        QCOMPARE(rows("T_BillDetail", "BillCode", again).size(), 2);
+        QCOMPARE(storedRows("T_BillDetail", "BillCode", again).size(), 2);
     }
 
     void noMarkedLineGivesHeaderOnly() {
@@ -227,8 +185,8 @@ private slots:
         line("BJ-9", fullLine("其他单据", true)); // another document's marked line
         const QString code = CopyBill(*m_conn, "KX-1", "GB", m_business, m_now);
         QCOMPARE(code, QString("GB-2026-12-10-0001"));
-        QCOMPARE(rows("T_Bill", "BillCode", code).size(), 1);
-        QCOMPARE(rows("T_BillDetail", "BillCode", code).size(), 0);
+        QCOMPARE(storedRows("T_Bill", "BillCode", code).size(), 1);
+        QCOMPARE(storedRows("T_BillDetail", "BillCode", code).size(), 0);
     }
 
     void refusedLineStoresNothing() {
@@ -240,27 +198,22 @@ private slots:
         }
         // The third copied line clashes with the first one: the copy's last statement is refused.
         m_conn->exec("CREATE UNIQUE INDEX test_copy_clash ON T_BillDetail (CorrelativeCode, GoodsName)");
-        const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            CopyBill(*m_conn, "KX-1", "XG", m_business, m_now);
-            QFAIL("the clashing line must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("复制没有完成，没有生成新单据。")),
-                     qPrintable(e.message()));
-        }
+        const int bills = rowCount("T_Bill"), lines = rowCount("T_BillDetail");
+        const QString refusal = refusalOf([&] { CopyBill(*m_conn, "KX-1", "XG", m_business, m_now); });
+        QVERIFY2(refusal.startsWith(QStringLiteral("复制没有完成，没有生成新单据。")), qPrintable(refusal));
         QCOMPARE(m_conn->transactionDepth(), 0);
-        QCOMPARE(count("T_Bill"), bills);
-        QCOMPARE(count("T_BillDetail"), lines);
-        QVERIFY(rows("T_Bill", "Identifier", "XG").isEmpty());
+        QCOMPARE(rowCount("T_Bill"), bills);
+        QCOMPARE(rowCount("T_BillDetail"), lines);
+        QVERIFY(storedRows("T_Bill", "Identifier", "XG").isEmpty());
         // The connection stays usable, and the series still starts at 0001.
         m_conn->exec("DROP INDEX test_copy_clash");
         QCOMPARE(CopyBill(*m_conn, "KX-1", "XG", m_business, m_now), QString("XG-2026-12-10-0001"));
-        QCOMPARE(count("T_BillDetail"), lines + 3);
+        QCOMPARE(rowCount("T_BillDetail"), lines + 3);
     }
 
     void missingSourceStoresNothing() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, CopyBill(*m_conn, "KX-none", "XG", m_business, m_now));
-        QCOMPARE(count("T_Bill"), 0);
+        QCOMPARE(rowCount("T_Bill"), 0);
         QCOMPARE(m_conn->transactionDepth(), 0);
     }
 
@@ -270,32 +223,18 @@ private slots:
             sourceBill(QString::fromLatin1(source), "KX");
             threeLines(QString::fromLatin1(source));
         }
-        const ConnectionSettings settings = m_conn->settings();
         constexpr int kCopies = 25;
-        QStringList errors;
-        std::mutex lock;
-        auto station = [&](const QString& source) {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw std::runtime_error(error.toStdString());
-                for (int i = 0; i < kCopies; ++i)
-                    CopyBill(conn, source, "BJ", m_business, m_now);
-            } catch (const std::exception& e) {
-                const std::lock_guard<std::mutex> guard(lock);
-                errors << QString::fromUtf8(e.what());
-            }
-        };
-        std::thread a(station, QStringLiteral("KX-1")), b(station, QStringLiteral("KX-2"));
-        a.join();
-        b.join();
+        const QStringList errors = atOnce([&](DbConnection& conn, int station) {
+            const QString source = station == 0 ? QStringLiteral("KX-1") : QStringLiteral("KX-2");
+            for (int i = 0; i < kCopies; ++i)
+                CopyBill(conn, source, "BJ", m_business, m_now);
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
-        const QList<QVariantMap> copies = rows("T_Bill", "Identifier", "BJ");
+        const QList<QVariantMap> copies = storedRows("T_Bill", "Identifier", "BJ");
         QSet<QString> codes;
         for (const QVariantMap& h : copies) {
             codes << h["BillCode"].toString();
-            QCOMPARE(rows("T_BillDetail", "BillCode", h["BillCode"].toString()).size(), 2);
+            QCOMPARE(storedRows("T_BillDetail", "BillCode", h["BillCode"].toString()).size(), 2);
         }
         QCOMPARE(copies.size(), 2 * kCopies);
         QCOMPARE(codes.size(), 2 * kCopies);

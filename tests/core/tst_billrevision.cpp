@@ -8,7 +8,6 @@
 
 #include <QSqlQuery>
 #include <mutex>
-#include <thread>
 
 // Revising a stored document on both engines: a chain of three with its states, links, copied header
 // and lines, and its history; a revised document refused a second revision, also when two stations
@@ -20,15 +19,8 @@ public:
     TestBillRevision() : EngineTest(true) {}
 
 private:
-    const QDate m_business{2026, 12, 10};
-    const QDateTime m_now{QDate(2026, 12, 12), QTime(9, 30, 15)};
     const QDateTime m_validity{QDate(2027, 1, 31), QTime(18, 0)};
 
-    void insert(const QString& table, const QVariantMap& values) {
-        BulkInsert bulk(*m_conn, table, values.keys());
-        bulk.append(values.values());
-        bulk.commit();
-    }
     // A quotation with every header column set.
     void quotation(const QString& code, const QDateTime& validity) {
         QVariantMap v;
@@ -47,7 +39,7 @@ private:
         v["ValidityDate"] = validity;
         v["Cass"] = 6.5;
         v.remove("RevisionOf");
-        insert("T_Bill", v);
+        insertRow("T_Bill", v);
     }
     // Lines with every column set, marked and not, each linked to a supplier quotation.
     void lines(const QString& code, int count) {
@@ -80,35 +72,12 @@ private:
             v["BillCode"] = code;
             v["Estate"] = "已完成";
             v["CorrelativeCode"] = QStringLiteral("GB-2026-10-0%1-0001").arg(n);
-            insert("T_BillDetail", v);
+            insertRow("T_BillDetail", v);
         }
-    }
-    // Every column of the rows with the code in `column`, in ID order.
-    QList<QVariantMap> rows(const QString& table, const QString& column, const QString& code) {
-        const TableDef* def = Schema::table(table);
-        const Dialect& d = m_conn->dialect();
-        QStringList quoted;
-        for (const ColumnDef& c : def->columns)
-            quoted << d.quote(c.name);
-        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY ID")
-                                       .arg(quoted.join(u','), table, d.quote(column)),
-                                   {code});
-        QList<QVariantMap> out;
-        while (q.next()) {
-            QVariantMap row;
-            for (int i = 0; i < int(def->columns.size()); ++i)
-                row[def->columns[i].name] = Dialect::fromEngine(def->columns[i].kind, q.value(i));
-            out << row;
-        }
-        return out;
     }
     QVariantMap header(const QString& code) {
-        const QList<QVariantMap> found = rows("T_Bill", "BillCode", code);
+        const QList<QVariantMap> found = storedRows("T_Bill", "BillCode", code);
         return found.size() == 1 ? found.first() : QVariantMap{{"missing", code}};
-    }
-    int count(const QString& table) {
-        QSqlQuery q = m_conn->exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-        return q.next() ? q.value(0).toInt() : -1;
     }
     static QStringList codes(const QVector<RevisionEntry>& chain) {
         QStringList out;
@@ -127,7 +96,7 @@ private slots:
         quotation("BJ-A", m_validity);
         lines("BJ-A", 3);
         const QVariantMap a = header("BJ-A");
-        const QList<QVariantMap> aLines = rows("T_BillDetail", "BillCode", "BJ-A");
+        const QList<QVariantMap> aLines = storedRows("T_BillDetail", "BillCode", "BJ-A");
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         const QString c = ReviseBill(*m_conn, b, m_business, m_now.addSecs(60), "赵六");
         QCOMPARE(b, QString("BJ-2026-12-10-0001"));
@@ -162,7 +131,7 @@ private slots:
         // Every line, marked or not, in its order, with its values, dates and links; only the document
         // and the state are new.
         for (const QString& code : {b, c}) {
-            const QList<QVariantMap> copied = rows("T_BillDetail", "BillCode", code);
+            const QList<QVariantMap> copied = storedRows("T_BillDetail", "BillCode", code);
             QCOMPARE(copied.size(), aLines.size());
             for (int i = 0; i < copied.size(); ++i) {
                 QCOMPARE(without(copied[i], {"ID", "BillCode", "Estate"}),
@@ -170,7 +139,7 @@ private slots:
                 QCOMPARE(copied[i]["Estate"].toString(), QString("处理中"));
             }
         }
-        QCOMPARE(rows("T_BillDetail", "BillCode", "BJ-A"), aLines);
+        QCOMPARE(storedRows("T_BillDetail", "BillCode", "BJ-A"), aLines);
 
         // The history is the same from each of the three, the asked one marked.
         QCOMPARE(codes(RevisionChain(*m_conn, "BJ-A")), (QStringList{"BJ-A*", b, c}));
@@ -184,15 +153,11 @@ private slots:
 
         // A revised document is not revised again: the message names the latest revision.
         for (const QString& revised : {QString("BJ-A"), b}) {
-            try {
-                ReviseBill(*m_conn, revised, m_business, m_now, "王五");
-                QFAIL("a revised document must be refused");
-            } catch (const DatabaseError& e) {
-                QCOMPARE(e.message(),
-                         QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(revised, c));
-            }
+            const QString refusal =
+                refusalOf([&] { ReviseBill(*m_conn, revised, m_business, m_now, "王五"); });
+            QCOMPARE(refusal, QStringLiteral("单据“%1”已被修订为“%2”，请修订最新的版本。").arg(revised, c));
         }
-        QCOMPARE(count("T_Bill"), 3);
+        QCOMPARE(rowCount("T_Bill"), 3);
 
         // A copy of a revision is no revision.
         const QString copy = CopyBill(*m_conn, c, "BJ", m_business, m_now);
@@ -210,7 +175,7 @@ private slots:
         m_conn->exec("DELETE FROM T_Bill WHERE BillCode = ?", {b});
         const QString again = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         QCOMPARE(header(again)["RevisionOf"].toString(), QString("BJ-A"));
-        QCOMPARE(rows("T_BillDetail", "BillCode", again).size(), 2);
+        QCOMPARE(storedRows("T_BillDetail", "BillCode", again).size(), 2);
         QCOMPARE(header("BJ-A")["Estate"].toString(), kEstateRevised);
 
         quotation("BJ-H", m_validity);
@@ -234,7 +199,7 @@ private slots:
         quotation("BJ-A", m_now.addDays(-1));
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         QCOMPARE(header(b)["ValidityDate"].toDateTime(), m_now);
-        QVERIFY(rows("T_BillDetail", "BillCode", b).isEmpty());
+        QVERIFY(storedRows("T_BillDetail", "BillCode", b).isEmpty());
         // A document without a validity date gains none: that would put its revision among the
         // warnings of the day.
         quotation("BJ-N", QDateTime());
@@ -263,27 +228,22 @@ private slots:
         // The copied lines clash with their originals: the revision is refused after its header.
         m_conn->exec("CREATE UNIQUE INDEX test_revision_clash ON T_BillDetail (CorrelativeCode)");
         const QVariantMap before = header("BJ-A");
-        const int bills = count("T_Bill"), lineCount = count("T_BillDetail");
-        try {
-            ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
-            QFAIL("the clashing line must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("修订没有完成，没有生成新单据。")),
-                     qPrintable(e.message()));
-        }
+        const int bills = rowCount("T_Bill"), lineCount = rowCount("T_BillDetail");
+        const QString refusal = refusalOf([&] { ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五"); });
+        QVERIFY2(refusal.startsWith(QStringLiteral("修订没有完成，没有生成新单据。")), qPrintable(refusal));
         QCOMPARE(m_conn->transactionDepth(), 0);
         QCOMPARE(header("BJ-A"), before);
-        QCOMPARE(count("T_Bill"), bills);
-        QCOMPARE(count("T_BillDetail"), lineCount);
+        QCOMPARE(rowCount("T_Bill"), bills);
+        QCOMPARE(rowCount("T_BillDetail"), lineCount);
         // Nothing is left half done: the revision goes through once the clash is gone.
         m_conn->exec("DROP INDEX test_revision_clash");
         QCOMPARE(ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五"), QString("BJ-2026-12-10-0001"));
-        QCOMPARE(count("T_BillDetail"), lineCount + 2);
+        QCOMPARE(rowCount("T_BillDetail"), lineCount + 2);
     }
 
     void missingDocumentStoresNothing() {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, ReviseBill(*m_conn, "BJ-none", m_business, m_now, "王五"));
-        QCOMPARE(count("T_Bill"), 0);
+        QCOMPARE(rowCount("T_Bill"), 0);
         QCOMPARE(m_conn->transactionDepth(), 0);
     }
 
@@ -295,41 +255,29 @@ private slots:
             quotation(QStringLiteral("BJ-%1").arg(i), m_validity);
             lines(QStringLiteral("BJ-%1").arg(i), 2);
         }
-        const ConnectionSettings settings = m_conn->settings();
-        QStringList errors, refusals;
+        QStringList refusals;
         std::mutex lock;
-        auto station = [&](const QString& name) {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw std::runtime_error(error.toStdString());
-                for (int i = 0; i < kDocuments; ++i) {
-                    try {
-                        ReviseBill(conn, QStringLiteral("BJ-%1").arg(i), m_business, m_now, name);
-                    } catch (const DatabaseError& e) {
-                        const std::lock_guard<std::mutex> guard(lock);
-                        refusals << e.message();
-                    }
+        const QStringList errors = atOnce([&](DbConnection& conn, int station) {
+            const QString name = station == 0 ? QStringLiteral("一") : QStringLiteral("二");
+            for (int i = 0; i < kDocuments; ++i) {
+                try {
+                    ReviseBill(conn, QStringLiteral("BJ-%1").arg(i), m_business, m_now, name);
+                } catch (const DatabaseError& e) {
+                    const std::lock_guard<std::mutex> guard(lock);
+                    refusals << e.message();
                 }
-            } catch (const std::exception& e) {
-                const std::lock_guard<std::mutex> guard(lock);
-                errors << QString::fromUtf8(e.what());
             }
-        };
-        std::thread one(station, QStringLiteral("一")), two(station, QStringLiteral("二"));
-        one.join();
-        two.join();
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QCOMPARE(refusals.size(), kDocuments);
         for (const QString& r : std::as_const(refusals))
             QVERIFY2(r.contains("已被修订为“BJ-2026-12-10-"), qPrintable(r));
-        QCOMPARE(count("T_Bill"), 2 * kDocuments);
-        QCOMPARE(count("T_BillDetail"), 2 * 2 * kDocuments);
+        QCOMPARE(rowCount("T_Bill"), 2 * kDocuments);
+        QCOMPARE(rowCount("T_BillDetail"), 2 * 2 * kDocuments);
         for (int i = 0; i < kDocuments; ++i) {
             const QString code = QStringLiteral("BJ-%1").arg(i);
             QCOMPARE(header(code)["Estate"].toString(), kEstateRevised);
-            QCOMPARE(rows("T_Bill", "RevisionOf", code).size(), 1);
+            QCOMPARE(storedRows("T_Bill", "RevisionOf", code).size(), 1);
         }
     }
 };

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -15,13 +16,7 @@ public:
     TestBulkInsert() : EngineTest(false) {}
 
 private:
-    QStringList codes() {
-        QStringList out;
-        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Goods ORDER BY Code");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList codes() const { return storedTexts("T_Goods", "Code"); }
     void appendGoods(const QStringList& codes) {
         BulkInsert bulk(*m_conn, "T_Goods", {"Code", "Name"});
         for (const QString& code : codes)
@@ -79,12 +74,12 @@ private slots:
     void refusedRowStoresNothing_data() {
         QTest::addColumn<QStringList>("batch");
         QTest::addColumn<int>("failingRow");
-        QTest::newRow("clash with a stored row") << QStringList{"N1", "OLD", "N2"} << 2;
-        QTest::newRow("clash inside the batch") << QStringList{"N1", "N2", "N1"} << 3;
+        dataRow("clash with a stored row", QStringList{"N1", "OLD", "N2"}, 2);
+        dataRow("clash inside the batch", QStringList{"N1", "N2", "N1"}, 3);
         QStringList many;
         for (int i = 0; i < 500; ++i)
             many << QStringLiteral("M%1").arg(i, 3, 10, QChar(u'0'));
-        QTest::newRow("last of many") << (many << "M000") << 501;
+        dataRow("last of many", (many << "M000"), 501);
     }
     void refusedRowStoresNothing() {
         QFETCH(QStringList, batch);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/DbConnection.h"
 #include "core/TableObject.h"
@@ -30,18 +31,12 @@ private slots:
     void storedTextReadsBack_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // ISO text, empty for no date
-        QTest::newRow("stored form") << "2026-12-12 09:30:05"
-                                     << "2026-12-12T09:30:05";
-        QTest::newRow("ISO with T") << "2026-12-12T09:30:05"
-                                    << "2026-12-12T09:30:05";
-        QTest::newRow("date only") << "2026-12-12"
-                                   << "2026-12-12T00:00:00";
-        QTest::newRow("no such day") << "2026-02-30 00:00:00"
-                                     << "";
-        QTest::newRow("letters") << "2026-1a-12 09:30:05"
-                                 << "";
-        QTest::newRow("first and last year") << "0001-01-01 00:00:00"
-                                             << "0001-01-01T00:00:00";
+        dataRow("stored form", "2026-12-12 09:30:05", "2026-12-12T09:30:05");
+        dataRow("ISO with T", "2026-12-12T09:30:05", "2026-12-12T09:30:05");
+        dataRow("date only", "2026-12-12", "2026-12-12T00:00:00");
+        dataRow("no such day", "2026-02-30 00:00:00", "");
+        dataRow("letters", "2026-1a-12 09:30:05", "");
+        dataRow("first and last year", "0001-01-01 00:00:00", "0001-01-01T00:00:00");
     }
     void storedTextReadsBack() {
         QFETCH_GLOBAL(bool, server);
@@ -56,9 +51,9 @@ private slots:
     void comeBackAsWritten_data() {
         QTest::addColumn<QByteArray>("station");
         QTest::addColumn<QByteArray>("session");
-        QTest::newRow("east of the server") << QByteArray("Asia/Shanghai") << QByteArray("America/New_York");
-        QTest::newRow("west of the server") << QByteArray("America/Los_Angeles") << QByteArray("Asia/Tokyo");
-        QTest::newRow("same zone") << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin");
+        dataRow("east of the server", QByteArray("Asia/Shanghai"), QByteArray("America/New_York"));
+        dataRow("west of the server", QByteArray("America/Los_Angeles"), QByteArray("Asia/Tokyo"));
+        dataRow("same zone", QByteArray("Europe/Berlin"), QByteArray("Europe/Berlin"));
     }
     void comeBackAsWritten() {
         QFETCH(QByteArray, station);

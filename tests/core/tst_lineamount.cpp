@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "core/AppPaths.h"
 #include "core/DatabaseError.h"
 #include "core/TableObject.h"
@@ -54,14 +55,14 @@ private slots:
         QTest::addColumn<QVariant>("price");
         QTest::addColumn<QVariant>("number");
         QTest::addColumn<double>("expected");
-        QTest::newRow("2.5 x 3") << QVariant(2.5) << QVariant(3.0) << 7.5;
-        QTest::newRow("0.33333 x 3") << QVariant(0.33333) << QVariant(3.0) << 1.0;
-        QTest::newRow("half to even down") << QVariant(0.03125) << QVariant(1.0) << 0.0312;
-        QTest::newRow("half to even up") << QVariant(0.09375) << QVariant(1.0) << 0.0938;
-        QTest::newRow("negative half") << QVariant(-0.03125) << QVariant(1.0) << -0.0312;
-        QTest::newRow("empty price") << QVariant() << QVariant(3.0) << 0.0;
-        QTest::newRow("empty quantity") << QVariant(2.5) << QVariant() << 0.0;
-        QTest::newRow("large") << QVariant(999999999.99) << QVariant(1000.0) << 999999999990.0;
+        dataRow("2.5 x 3", QVariant(2.5), QVariant(3.0), 7.5);
+        dataRow("0.33333 x 3", QVariant(0.33333), QVariant(3.0), 1.0);
+        dataRow("half to even down", QVariant(0.03125), QVariant(1.0), 0.0312);
+        dataRow("half to even up", QVariant(0.09375), QVariant(1.0), 0.0938);
+        dataRow("negative half", QVariant(-0.03125), QVariant(1.0), -0.0312);
+        dataRow("empty price", QVariant(), QVariant(3.0), 0.0);
+        dataRow("empty quantity", QVariant(2.5), QVariant(), 0.0);
+        dataRow("large", QVariant(999999999.99), QVariant(1000.0), 999999999990.0);
     }
     void rounding() {
         QFETCH(QVariant, price);

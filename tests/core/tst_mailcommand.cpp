@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
 #include "core/MailCommand.h"
@@ -64,32 +65,32 @@ private slots:
     void addresses_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("addresses");
-        QTest::newRow("one") << "sales@example.com" << QStringList{"sales@example.com"};
-        QTest::newRow("spaces around") << "  sales@example.com\t" << QStringList{"sales@example.com"};
-        QTest::newRow("several") << "a@x.cn; b@y.cn,c@z.cn ;" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn"};
-        QTest::newRow("chinese") << "王经理@例子.中国" << QStringList{"王经理@例子.中国"};
-        QTest::newRow("full-width separators")
-            << "a@x.cn；b@y.cn，c@z.cn、d@w.cn" << QStringList{"a@x.cn", "b@y.cn", "c@z.cn", "d@w.cn"};
-        QTest::newRow("empty") << "" << QStringList{};
-        QTest::newRow("an option") << "-oProxyCommand=x@y.cn" << QStringList{};
-        QTest::newRow("an option among them") << "a@x.cn;--help@y.cn" << QStringList{"a@x.cn"};
-        QTest::newRow("no at") << "sales" << QStringList{};
-        QTest::newRow("two at") << "a@b@c.cn" << QStringList{};
-        QTest::newRow("nothing before") << "@x.cn" << QStringList{};
-        QTest::newRow("nothing after") << "a@" << QStringList{};
-        QTest::newRow("inner space") << "a b@x.cn" << QStringList{};
-        QTest::newRow("control") << QString("a\u0001b@x.cn") << QStringList{};
-        QTest::newRow("line break") << "a@x.cn\nb@y.cn" << QStringList{};
-        QTest::newRow("good and bad") << "a@x.cn; 不是地址, b@y.cn" << QStringList{"a@x.cn", "b@y.cn"};
+        dataRow("one", "sales@example.com", QStringList{"sales@example.com"});
+        dataRow("spaces around", "  sales@example.com\t", QStringList{"sales@example.com"});
+        dataRow("several", "a@x.cn; b@y.cn,c@z.cn ;", QStringList{"a@x.cn", "b@y.cn", "c@z.cn"});
+        dataRow("chinese", "王经理@例子.中国", QStringList{"王经理@例子.中国"});
+        dataRow("full-width separators", "a@x.cn；b@y.cn，c@z.cn、d@w.cn",
+                QStringList{"a@x.cn", "b@y.cn", "c@z.cn", "d@w.cn"});
+        dataRow("empty", "", QStringList{});
+        dataRow("an option", "-oProxyCommand=x@y.cn", QStringList{});
+        dataRow("an option among them", "a@x.cn;--help@y.cn", QStringList{"a@x.cn"});
+        dataRow("no at", "sales", QStringList{});
+        dataRow("two at", "a@b@c.cn", QStringList{});
+        dataRow("nothing before", "@x.cn", QStringList{});
+        dataRow("nothing after", "a@", QStringList{});
+        dataRow("inner space", "a b@x.cn", QStringList{});
+        dataRow("control", QString("a\u0001b@x.cn"), QStringList{});
+        dataRow("line break", "a@x.cn\nb@y.cn", QStringList{});
+        dataRow("good and bad", "a@x.cn; 不是地址, b@y.cn", QStringList{"a@x.cn", "b@y.cn"});
         // xdg-email's way to Thunderbird decodes escapes and quotes the list in single quotes: these
         // would reach the mail program as other characters or as parameters of its own.
-        QTest::newRow("escapes") << "x\\x2cattachment\\x3d@y.cn" << QStringList{};
-        QTest::newRow("single quote") << "o'neil@x.cn" << QStringList{};
-        QTest::newRow("percent") << "a%2C@x.cn" << QStringList{};
-        QTest::newRow("quoted") << "\"quoted\"@x.cn" << QStringList{};
-        QTest::newRow("angle brackets") << "<a@x.cn>" << QStringList{};
-        QTest::newRow("usual specials")
-            << "first.last+tag_1@sub-domain.x.cn" << QStringList{"first.last+tag_1@sub-domain.x.cn"};
+        dataRow("escapes", "x\\x2cattachment\\x3d@y.cn", QStringList{});
+        dataRow("single quote", "o'neil@x.cn", QStringList{});
+        dataRow("percent", "a%2C@x.cn", QStringList{});
+        dataRow("quoted", "\"quoted\"@x.cn", QStringList{});
+        dataRow("angle brackets", "<a@x.cn>", QStringList{});
+        dataRow("usual specials", "first.last+tag_1@sub-domain.x.cn",
+                QStringList{"first.last+tag_1@sub-domain.x.cn"});
     }
     void addresses() {
         QFETCH(QString, field);
@@ -100,34 +101,23 @@ private slots:
     void fileStem_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("stem");
-        QTest::newRow("code") << "BJ-2026-12-13-0001"
-                              << "BJ-2026-12-13-0001";
-        QTest::newRow("chinese and space") << "报价 单1"
-                                           << "报价 单1";
-        QTest::newRow("separators") << "a/b\\c"
-                                    << "a_b_c";
-        QTest::newRow("climbing") << "../../etc/passwd"
-                                  << "_._etc_passwd";
-        QTest::newRow("dots only") << ".."
-                                   << "document";
-        QTest::newRow("hidden") << ".profile"
-                                << "profile";
-        QTest::newRow("inner dots") << "a..b"
-                                    << "a.b";
-        QTest::newRow("control") << "a\tb\nc\x07"
-                                 << "a_b_c_";
-        QTest::newRow("refused elsewhere") << "a:b*c?d\"e<f>g|h"
-                                           << "a_b_c_d_e_f_g_h";
-        QTest::newRow("empty") << ""
-                               << "document";
-        QTest::newRow("blank") << "   "
-                               << "document";
-        QTest::newRow("long") << QString(200, u'报') << QString(80, u'报');
-        QTest::newRow("emoji") << QString::fromUtf8("报价\xF0\x9F\x98\x80")
-                               << QString::fromUtf8("报价\xF0\x9F\x98\x80");
+        dataRow("code", "BJ-2026-12-13-0001", "BJ-2026-12-13-0001");
+        dataRow("chinese and space", "报价 单1", "报价 单1");
+        dataRow("separators", "a/b\\c", "a_b_c");
+        dataRow("climbing", "../../etc/passwd", "_._etc_passwd");
+        dataRow("dots only", "..", "document");
+        dataRow("hidden", ".profile", "profile");
+        dataRow("inner dots", "a..b", "a.b");
+        dataRow("control", "a\tb\nc\x07", "a_b_c_");
+        dataRow("refused elsewhere", "a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h");
+        dataRow("empty", "", "document");
+        dataRow("blank", "   ", "document");
+        dataRow("long", QString(200, u'报'), QString(80, u'报'));
+        dataRow("emoji", QString::fromUtf8("报价\xF0\x9F\x98\x80"),
+                QString::fromUtf8("报价\xF0\x9F\x98\x80"));
         // Cut between the halves of a character, the name would end in a replacement character.
-        QTest::newRow("emoji at the cut")
-            << QString(79, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") << QString(79, u'a');
+        dataRow("emoji at the cut", QString(79, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80"),
+                QString(79, u'a'));
     }
     void fileStem() {
         QFETCH(QString, code);
@@ -159,9 +149,8 @@ private slots:
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("exit 3") << QByteArray("echo 'no method available' >&2\nexit 3\n") << 3
-                                << "no method available";
-        QTest::newRow("killed") << QByteArray("kill -9 $$\n") << -1 << "";
+        dataRow("exit 3", QByteArray("echo 'no method available' >&2\nexit 3\n"), 3, "no method available");
+        dataRow("killed", QByteArray("kill -9 $$\n"), -1, "");
     }
     void failures() {
         QFETCH(QByteArray, tail);
@@ -266,11 +255,7 @@ private slots:
 
     // Each kind of record as a mail: the subject, and the addresses of the contact it names, looked
     // up with the name bound as a value.
-    void recordsAsMail_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void recordsAsMail_data() { TestDb::addEngineRows(); }
     void recordsAsMail() {
         QFETCH(bool, server);
         if (server)

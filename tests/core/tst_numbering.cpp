@@ -5,8 +5,6 @@
 #include "core/TableObject.h"
 
 #include <QSet>
-#include <mutex>
-#include <thread>
 
 // The code generators on both engines, and two stations creating documents at once on the server.
 class TestNumbering : public EngineTest {
@@ -124,40 +122,19 @@ private slots:
         QFETCH_GLOBAL(bool, server);
         if (!server)
             QSKIP("the embedded file serves one station");
-        const ConnectionSettings settings = m_conn->settings();
-        std::atomic<int> failures{0};
-        QStringList errors;
-        std::mutex errorLock;
-        auto station = [&](const QString& name) {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error)) {
-                    ++failures;
-                    const std::lock_guard<std::mutex> lock(errorLock);
-                    errors << error;
-                    return;
-                }
-                TableObject bills(&conn, "T_Bill");
-                bills.open();
-                for (int i = 0; i < 200; ++i) {
-                    bills.append();
-                    bills.setValue("Identifier", "BJ");
-                    bills.setValue("CoutName", name);
-                    PostWithFreshCode(bills, "BillCode", [&] {
-                        return GetNewBillCode(conn, "T_Bill", "BJ", QDate(2026, 12, 12), "BillCode", "BJ");
-                    });
-                }
-            } catch (const std::exception& e) {
-                ++failures;
-                const std::lock_guard<std::mutex> lock(errorLock);
-                errors << QString::fromUtf8(e.what());
+        const QStringList errors = atOnce([](DbConnection& conn, int station) {
+            TableObject bills(&conn, "T_Bill");
+            bills.open();
+            for (int i = 0; i < 200; ++i) {
+                bills.append();
+                bills.setValue("Identifier", "BJ");
+                bills.setValue("CoutName", station == 0 ? "A" : "B");
+                PostWithFreshCode(bills, "BillCode", [&] {
+                    return GetNewBillCode(conn, "T_Bill", "BJ", QDate(2026, 12, 12), "BillCode", "BJ");
+                });
             }
-        };
-        std::thread a(station, QStringLiteral("A")), b(station, QStringLiteral("B"));
-        a.join();
-        b.join();
-        QVERIFY2(failures.load() == 0, qPrintable(errors.join("; ")));
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QSqlQuery q = m_conn->exec("SELECT BillCode FROM T_Bill");
         QSet<QString> codes;
         int rows = 0;

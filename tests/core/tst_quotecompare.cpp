@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
@@ -8,8 +9,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <mutex>
-#include <thread>
 
 // The supplier quotations of a customer inquiry side by side on both engines (which documents count,
 // how their lines meet the inquiry's, the lowest prices and the preselection) and the quotation made
@@ -21,9 +20,6 @@ public:
     TestQuoteCompare() : EngineTest(true) {}
 
 private:
-    const QDate m_business{2026, 12, 10};
-    const QDateTime m_now{QDate(2026, 12, 12), QTime(9, 30, 15)};
-
     void header(const QString& code, const QString& type, const QString& cout, int day,
                 const QString& deliver = QString()) {
         BulkInsert b(*m_conn, "T_Bill",
@@ -226,15 +222,15 @@ private slots:
         QTest::addColumn<double>("inPrice");
         QTest::addColumn<double>("markup");
         QTest::addColumn<double>("price");
-        QTest::newRow("1.005 at 0") << 1.005 << 0.0 << 1.01;
-        QTest::newRow("10.00 at 12.5") << 10.0 << 12.5 << 11.25;
-        QTest::newRow("0.333 at 10") << 0.333 << 10.0 << 0.37;
-        QTest::newRow("99.995 at 0") << 99.995 << 0.0 << 100.0;
-        QTest::newRow("1.115 at 10: 1.2265") << 1.115 << 10.0 << 1.23;
-        QTest::newRow("2.5 at 0.01: 2.50025") << 2.5 << 0.01 << 2.5;
-        QTest::newRow("price 0") << 0.0 << 30.0 << 0.0;
-        QTest::newRow("at -100") << 8.88 << -100.0 << 0.0;
-        QTest::newRow("negative half away") << -1.005 << 0.0 << -1.01;
+        dataRow("1.005 at 0", 1.005, 0.0, 1.01);
+        dataRow("10.00 at 12.5", 10.0, 12.5, 11.25);
+        dataRow("0.333 at 10", 0.333, 10.0, 0.37);
+        dataRow("99.995 at 0", 99.995, 0.0, 100.0);
+        dataRow("1.115 at 10: 1.2265", 1.115, 10.0, 1.23);
+        dataRow("2.5 at 0.01: 2.50025", 2.5, 0.01, 2.5);
+        dataRow("price 0", 0.0, 30.0, 0.0);
+        dataRow("at -100", 8.88, -100.0, 0.0);
+        dataRow("negative half away", -1.005, 0.0, -1.01);
     }
     void marksUpExactly() {
         QFETCH(double, inPrice);
@@ -255,9 +251,9 @@ private slots:
     void refusesAndStoresNothing_data() {
         QTest::addColumn<double>("markup");
         QTest::addColumn<bool>("nothingPicked");
-        QTest::newRow("markup below -100") << -100.5 << false;
-        QTest::newRow("markup not a number") << qQNaN() << false;
-        QTest::newRow("nothing picked") << 5.0 << true;
+        dataRow("markup below -100", -100.5, false);
+        dataRow("markup not a number", qQNaN(), false);
+        dataRow("nothing picked", 5.0, true);
     }
     void refusesAndStoresNothing() {
         QFETCH(double, markup);
@@ -278,12 +274,9 @@ private slots:
         // Only the new lines carry an Estate: the second one, in the same units as the first, is refused.
         m_conn->exec("CREATE UNIQUE INDEX test_compare_clash ON T_BillDetail (Estate, Units)");
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
-            QFAIL("the second line must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("生成报价没有完成")), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf(
+            [&] { GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now); });
+        QVERIFY2(refusal.startsWith(QStringLiteral("生成报价没有完成")), qPrintable(refusal));
         QCOMPARE(m_conn->transactionDepth(), 0);
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
@@ -297,13 +290,10 @@ private slots:
     void deletedMeanwhileStoresNothing_data() {
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("named");
-        QTest::newRow("the inquiry") << "KX-1"
-                                     << "询价单“KX-1”";
-        QTest::newRow("a picked quotation") << "GB-C"
-                                            << "供应商报价单“GB-C”";
+        dataRow("the inquiry", "KX-1", "询价单“KX-1”");
+        dataRow("a picked quotation", "GB-C", "供应商报价单“GB-C”");
         // Revised: its offer is superseded.
-        QTest::newRow("a picked quotation revised") << "GB-C"
-                                                    << "供应商报价单“GB-C”已被修订为“GB-2026-12-10-0001”";
+        dataRow("a picked quotation revised", "GB-C", "供应商报价单“GB-C”已被修订为“GB-2026-12-10-0001”");
     }
     void deletedMeanwhileStoresNothing() {
         QFETCH(QString, deleted);
@@ -320,12 +310,9 @@ private slots:
             }
         }
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
-            QFAIL("the generation must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf(
+            [&] { GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now); });
+        QVERIFY2(refusal.contains(named), qPrintable(refusal));
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
         QCOMPARE(m_conn->transactionDepth(), 0);
@@ -370,38 +357,19 @@ private slots:
         const QString code =
             GenerateQuotationFromComparison(*m_conn, c, preselection(c), 0, m_business, m_now);
         QCOMPARE(stored(code, {"Price"}), (QList<QVariantList>{{10.0}, {3.0}, {9.0}, {2.0}}));
-        try {
-            LoadQuoteComparison(*m_conn, "KX-1");
-            QFAIL("a revised inquiry must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(revision), qPrintable(e.message()));
-        }
+        const QString refusal = refusalOf([&] { LoadQuoteComparison(*m_conn, "KX-1"); });
+        QVERIFY2(refusal.contains(revision), qPrintable(refusal));
     }
 
     // Two stations generating from the same comparison at once: each quotation whole, under its own code.
     void twoStationsGenerateAtOnce() {
         fixture();
         const QuoteComparison c = LoadQuoteComparison(*m_conn, "KX-1");
-        const ConnectionSettings settings = m_conn->settings();
         constexpr int kEach = 10;
-        QStringList errors;
-        std::mutex lock;
-        auto station = [&] {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw std::runtime_error(error.toStdString());
-                for (int i = 0; i < kEach; ++i)
-                    GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
-            } catch (const std::exception& e) {
-                const std::lock_guard<std::mutex> guard(lock);
-                errors << QString::fromUtf8(e.what());
-            }
-        };
-        std::thread a(station), b(station);
-        a.join();
-        b.join();
+        const QStringList errors = atOnce([&](DbConnection& conn, int) {
+            for (int i = 0; i < kEach; ++i)
+                GenerateQuotationFromComparison(conn, c, preselection(c), 5, m_business, m_now);
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QSqlQuery q =
             m_conn->exec("SELECT BillCode FROM T_Bill WHERE Identifier = 'BJ' AND BillCode <> 'BJ-0'");
@@ -445,19 +413,16 @@ private slots:
     void changedMeanwhileStoresNothing_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("named");
-        QTest::newRow("the offered prices")
-            << "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
-            << "已被其他工作站修改";
-        QTest::newRow("the inquiry's quantities")
-            << "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'"
-            << "已被其他工作站修改";
-        QTest::newRow("the offered lines removed")
-            << "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')"
-            << "已被其他工作站修改";
-        QTest::newRow("a picked quotation revised") << "revise picked"
-                                                    << "已被修订";
-        QTest::newRow("the inquiry revised") << "revise inquiry"
-                                             << "询价单“KX-1”已被修订";
+        dataRow("the offered prices",
+                "UPDATE T_BillDetail SET Price = Price + 1 WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')",
+                "已被其他工作站修改");
+        dataRow("the inquiry's quantities",
+                "UPDATE T_BillDetail SET TNumber = TNumber + 1 WHERE BillCode = 'KX-1'",
+                "已被其他工作站修改");
+        dataRow("the offered lines removed",
+                "DELETE FROM T_BillDetail WHERE BillCode IN ('GB-A', 'GB-B', 'GB-C')", "已被其他工作站修改");
+        dataRow("a picked quotation revised", "revise picked", "已被修订");
+        dataRow("the inquiry revised", "revise inquiry", "询价单“KX-1”已被修订");
     }
     void changedMeanwhileStoresNothing() {
         QFETCH(QString, sql);
@@ -481,13 +446,10 @@ private slots:
             }
         }
         const int bills = count("T_Bill"), lines = count("T_BillDetail");
-        try {
-            GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now);
-            QFAIL("the generation must be refused");
-        } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
-            QVERIFY2(e.message().contains("重新比较"), qPrintable(e.message()));
-        }
+        const QString refusal =
+            refusalOf([&] { GenerateQuotationFromComparison(*m_conn, c, picks, 0, m_business, m_now); });
+        QVERIFY2(refusal.contains(named), qPrintable(refusal));
+        QVERIFY2(refusal.contains("重新比较"), qPrintable(refusal));
         QCOMPARE(count("T_Bill"), bills);
         QCOMPARE(count("T_BillDetail"), lines);
         QCOMPARE(m_conn->transactionDepth(), 0);

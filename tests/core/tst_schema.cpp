@@ -1,3 +1,5 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/ClearActions.h"
 #include "core/DatabaseError.h"
@@ -39,21 +41,20 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("bill code") << "INSERT INTO T_Bill (BillCode) VALUES ('BJ-1')"
-                                   << "INSERT INTO T_Bill (BillCode) VALUES ('BJ-1')" << true;
-        QTest::newRow("goods code") << "INSERT INTO T_Goods (Code) VALUES ('G1')"
-                                    << "INSERT INTO T_Goods (Code) VALUES ('G1')" << true;
-        QTest::newRow("contact code") << "INSERT INTO T_Cout (Code) VALUES ('WL-1')"
-                                      << "INSERT INTO T_Cout (Code) VALUES ('WL-1')" << true;
-        QTest::newRow("sample code") << "INSERT INTO T_Model (Code) VALUES ('YP-1')"
-                                     << "INSERT INTO T_Model (Code) VALUES ('YP-1')" << true;
-        QTest::newRow("shipment code") << "INSERT INTO T_Send (Code) VALUES ('JS-1')"
-                                       << "INSERT INTO T_Send (Code) VALUES ('JS-1')" << true;
-        QTest::newRow("same category twice") << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')"
-                                             << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')" << true;
-        QTest::newRow("same code in another tree")
-            << "INSERT INTO Sort (Type, Code) VALUES ('X', '01')"
-            << "INSERT INTO Sort (Type, Code) VALUES ('Y', '01')" << false;
+        dataRow("bill code", "INSERT INTO T_Bill (BillCode) VALUES ('BJ-1')",
+                "INSERT INTO T_Bill (BillCode) VALUES ('BJ-1')", true);
+        dataRow("goods code", "INSERT INTO T_Goods (Code) VALUES ('G1')",
+                "INSERT INTO T_Goods (Code) VALUES ('G1')", true);
+        dataRow("contact code", "INSERT INTO T_Cout (Code) VALUES ('WL-1')",
+                "INSERT INTO T_Cout (Code) VALUES ('WL-1')", true);
+        dataRow("sample code", "INSERT INTO T_Model (Code) VALUES ('YP-1')",
+                "INSERT INTO T_Model (Code) VALUES ('YP-1')", true);
+        dataRow("shipment code", "INSERT INTO T_Send (Code) VALUES ('JS-1')",
+                "INSERT INTO T_Send (Code) VALUES ('JS-1')", true);
+        dataRow("same category twice", "INSERT INTO Sort (Type, Code) VALUES ('X', '01')",
+                "INSERT INTO Sort (Type, Code) VALUES ('X', '01')", true);
+        dataRow("same code in another tree", "INSERT INTO Sort (Type, Code) VALUES ('X', '01')",
+                "INSERT INTO Sort (Type, Code) VALUES ('Y', '01')", false);
     }
     void uniqueIndexesRefuseDuplicates() {
         QFETCH(QString, first);
@@ -111,7 +112,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(q.value(1).toString()));
         QVERIFY(PasswordHash::verify(q.value(1).toString(), "admin"));
         QVERIFY(!PasswordHash::verify(q.value(1).toString(), "Admin"));
-        QCOMPARE(q.value(2).toString(), QString(56, u'1'));
+        QCOMPARE(q.value(2).toString(), AuthorityText::all());
         QCOMPARE(q.value(3).toString(), QString("操作员"));
         m_conn->exec("INSERT INTO Operator (Name) VALUES ('another')");
         QCOMPARE(count("SELECT count(*) FROM Operator WHERE Type = ?", {QString("操作员")}), 2);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/DbConnection.h"
 #include "core/Numbering.h"
@@ -132,9 +133,9 @@ private slots:
     // A pending line is saved when its header moves or is saved, or the header stays where it is.
     void pendingLineIsSavedWithItsHeader_data() {
         QTest::addColumn<QString>("action");
-        QTest::newRow("header moves") << "next";
-        QTest::newRow("header saved") << "post";
-        QTest::newRow("new header") << "append";
+        dataRow("header moves", "next");
+        dataRow("header saved", "post");
+        dataRow("new header", "append");
     }
     void pendingLineIsSavedWithItsHeader() {
         QFETCH(QString, action);
@@ -167,9 +168,9 @@ private slots:
     // deleted elsewhere or given a fresh code never leaves the line stored apart from it.
     void lineFollowsItsHeader_data() {
         QTest::addColumn<QString>("what");
-        QTest::newRow("header refused by its check") << "refused";
-        QTest::newRow("header deleted elsewhere") << "deleted";
-        QTest::newRow("code taken elsewhere") << "taken";
+        dataRow("header refused by its check", "refused");
+        dataRow("header deleted elsewhere", "deleted");
+        dataRow("code taken elsewhere", "taken");
     }
     void lineFollowsItsHeader() {
         QFETCH(QString, what);

@@ -21,13 +21,7 @@ private:
     void goods(DbConnection& conn, const QString& code) {
         conn.exec("INSERT INTO T_Goods (Code, Name) VALUES (?, ?)", {code, "n"});
     }
-    QStringList codes() {
-        QStringList out;
-        QSqlQuery q = m_conn->exec("SELECT Code FROM T_Goods ORDER BY Code");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList codes() const { return storedTexts("T_Goods", "Code"); }
 
 private slots:
     void innerRollbackKeepsOuterWork() {

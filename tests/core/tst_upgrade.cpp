@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/ClearActions.h"
 #include "core/DatabaseBuilder.h"
@@ -9,9 +10,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 // Numbered schema upgrades on both engines: a database of the build before stored versions reaches
 // the same schema as a new one without losing a row; a failed step changes nothing; a newer
@@ -175,10 +173,10 @@ private slots:
     void clearingActionsAreAddedOnlyWhereThereAreNone_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<bool>("ownRow");
-        QTest::newRow("version 1, empty") << 1 << false;
-        QTest::newRow("version 1, own action") << 1 << true;
-        QTest::newRow("version 2, empty") << 2 << false;
-        QTest::newRow("version 2, own action") << 2 << true;
+        dataRow("version 1, empty", 1, false);
+        dataRow("version 1, own action", 1, true);
+        dataRow("version 2, empty", 2, false);
+        dataRow("version 2, own action", 2, true);
     }
     void clearingActionsAreAddedOnlyWhereThereAreNone() {
         QFETCH(int, from);
@@ -215,8 +213,8 @@ private slots:
     // row stays, and a firm's own state of that name is not doubled.
     void version3GainsTheRevisionLink_data() {
         QTest::addColumn<bool>("ownRevisedState");
-        QTest::newRow("shipped states") << false;
-        QTest::newRow("own 已修订") << true;
+        dataRow("shipped states", false);
+        dataRow("own 已修订", true);
     }
     void version3GainsTheRevisionLink() {
         QFETCH(bool, ownRevisedState);
@@ -300,27 +298,8 @@ private slots:
     void twoStationsStartingAtOnce() {
         TestDb::createPreviousBuildSchema(*m_conn);
         addRowsOfTheOldBuild();
-        const ConnectionSettings settings = m_conn->settings();
-        std::atomic<int> failures{0};
-        QStringList errors;
-        std::mutex errorLock;
-        auto station = [&] {
-            try {
-                DbConnection conn;
-                QString error;
-                if (!conn.open(settings, &error))
-                    throw DatabaseError(error);
-                SchemaUpgrade::upgrade(conn);
-            } catch (const std::exception& e) {
-                ++failures;
-                const std::lock_guard<std::mutex> lock(errorLock);
-                errors << QString::fromUtf8(e.what());
-            }
-        };
-        std::thread a(station), b(station);
-        a.join();
-        b.join();
-        QVERIFY2(failures.load() == 0, qPrintable(errors.join("; ")));
+        const QStringList errors = atOnce([](DbConnection& conn, int) { SchemaUpgrade::upgrade(conn); });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
         QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
         QCOMPARE(count("SELECT count(*) FROM SchemaVersion"), 1);
         QCOMPARE(count("SELECT count(*) FROM T_BillDetail"), 1);

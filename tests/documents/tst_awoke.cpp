@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -20,14 +21,13 @@
 #include <QTest>
 #include <algorithm>
 
+using GuiTest::click;
+using GuiTest::in;
+
 // The validity-warning window in a logged-in program on both engines, opened from the toolbar: its
 // parts, the two tabs with the one filter group, the buttons and the export titles.
-class TestAwoke : public QObject {
+class TestAwoke : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     void start() {
         QFETCH_GLOBAL(bool, server);
@@ -71,13 +71,6 @@ class TestAwoke : public QObject {
         entry->trigger();
         m_fx.seams->onModal = nullptr;
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static void click(QWidget* w, const char* button) { in<QPushButton>(w, button)->click(); }
     static void period(QWidget* w, int firstDay, int lastDay) {
         in<QDateTimeEdit>(w, "edtBegin")->setDate(QDate(2026, 12, firstDay));
         in<QDateTimeEdit>(w, "edtEnd")->setDate(QDate(2026, 12, lastDay));
@@ -95,20 +88,10 @@ class TestAwoke : public QObject {
             out << QStringLiteral("(grid shows %1 rows)").arg(grid->tableModel()->rowCount());
         return out;
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->captionedMessages(); }
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     // Made on the first opening and reused: caption, banner, tabs, the filter group on the first tab,
     // the box on its first text, the period on today, read-only grids laid out from FieldShow.

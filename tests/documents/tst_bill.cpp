@@ -1,3 +1,5 @@
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
@@ -32,54 +34,24 @@
 
 // The document editor as the navigator opens it, on both engines: creating, cancelling, editing,
 // saving, deleting, auditing, moving, the lines, the permission checks and closing while editing.
-class TestBill : public QObject {
+class TestBill : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other; // a second station on the same database
-    std::function<int(QDialog*)> m_nested; // dialogs the editor opens
 
     static TfrmBill* bill() { return frmBill(); }
     static TableObject* header() { return frmDM()->tblT_Bill; }
     static TableObject* lines() { return frmDM()->tblT_BillDetail; }
-    static QAction* action(const char* name) {
-        auto* a = bill()->findChild<QAction*>(QString::fromLatin1(name));
-        if (!a)
-            qFatal("no %s", name);
-        return a;
-    }
-    template <class T> static T* child(const char* name) {
-        T* w = bill()->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
-    }
+    static QAction* action(const char* name) { return GuiTest::action(bill(), name); }
+    template <class T> static T* child(const char* name) { return GuiTest::in<T>(bill(), name); }
     static QLineEdit* box(const char* name) { return child<QLineEdit>(name); }
     // Types into a box as a user would (the binder takes what the user edits).
-    static void type(const char* name, const QString& text) {
-        QLineEdit* e = box(name);
-        e->setText(text);
-        emit e->textEdited(text);
-    }
+    static void type(const char* name, const QString& text) { GuiTest::type(bill(), name, text); }
     static bool browsing() { return header()->state() == DataState::Browse; }
 
     // `settings`: more of config.ini, added to what selects the engine.
     void start(const QByteArray& settings = {}) {
         QFETCH_GLOBAL(bool, server);
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        if (!settings.isEmpty()) {
-            QFile ini(QDir(m_fx.workDir).filePath("config.ini"));
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            m_fx.writeIni(ini.readAll() + "\n" + settings);
-        }
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        m_fx.moreIni = settings;
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
         // The code carries the business date, the document's dates the clock (2026-12-12 09:30).
         CurrentSession().businessDate = QDateTime(QDate(2026, 11, 30), QTime(8, 0));
     }
@@ -105,12 +77,7 @@ class TestBill : public QObject {
             m_other->exec("INSERT INTO T_BillDetail (BillCode, GoodsName) VALUES (?, ?)",
                           {code, QStringLiteral("货物%1").arg(i)});
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->captionedMessages(); }
     // The database refuses to store '坏' in the column of the table from now on.
     void refuseUpdates(const QString& table, const QString& column) {
         QFETCH_GLOBAL(bool, server);
@@ -136,7 +103,7 @@ class TestBill : public QObject {
                 steps();
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         QVERIFY(BillLinks::openEditor(type, caption));
         m_fx.seams->onModal = nullptr;
@@ -147,23 +114,16 @@ class TestBill : public QObject {
         QVERIFY(header()->locate({"BillCode"}, {code}));
     }
     static QStringList enabled() {
-        QStringList out;
-        for (const char* n :
-             {"btnNew", "btnEdit", "btnCopy", "btnDel", "btnSave", "btnCancel", "btnAddLine", "btnDelLine",
-              "btnFirst", "btnPrior", "btnNext", "btnLast", "btnAudit", "btnPrint", "btnQuit"})
-            if (action(n)->isEnabled())
-                out << n;
-        return out;
+        return GuiTest::enabled(bill(), {"btnNew", "btnEdit", "btnCopy", "btnDel", "btnSave", "btnCancel",
+                                         "btnAddLine", "btnDelLine", "btnFirst", "btnPrior", "btnNext",
+                                         "btnLast", "btnAudit", "btnPrint", "btnQuit"});
     }
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void cleanup() {
-        m_nested = nullptr;
         BillLinks::setGoodsPicker({});
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     // "新增&A": the code of the business date, the dates of the clock, the own party from the company
@@ -769,14 +729,13 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("position");
-        QTest::newRow("new") << "btnNew" << Rights::AddBill.group << Rights::AddBill.position;
-        QTest::newRow("edit") << "btnEdit" << Rights::EditBill.group << Rights::EditBill.position;
-        QTest::newRow("delete") << "btnDel" << Rights::DeleteBill.group << Rights::DeleteBill.position;
-        QTest::newRow("revise") << "btnRevise" << Rights::AddBill.group << Rights::AddBill.position;
-        QTest::newRow("audit") << "btnAudit" << Rights::AuditBill.group << Rights::AuditBill.position;
-        QTest::newRow("print") << "mniPrint01" << Rights::PrintBill.group << Rights::PrintBill.position;
-        QTest::newRow("export lines")
-            << "mniExportLines" << Rights::ExportBills.group << Rights::ExportBills.position;
+        dataRow("new", "btnNew", Rights::AddBill.group, Rights::AddBill.position);
+        dataRow("edit", "btnEdit", Rights::EditBill.group, Rights::EditBill.position);
+        dataRow("delete", "btnDel", Rights::DeleteBill.group, Rights::DeleteBill.position);
+        dataRow("revise", "btnRevise", Rights::AddBill.group, Rights::AddBill.position);
+        dataRow("audit", "btnAudit", Rights::AuditBill.group, Rights::AuditBill.position);
+        dataRow("print", "mniPrint01", Rights::PrintBill.group, Rights::PrintBill.position);
+        dataRow("export lines", "mniExportLines", Rights::ExportBills.group, Rights::ExportBills.position);
     }
     void refusedPermissions() {
         QFETCH(QString, button);
@@ -877,9 +836,9 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<int>("documents");
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("save") << int(QMessageBox::Save) << true << 1 << "甲";
-        QTest::newRow("discard") << int(QMessageBox::Discard) << true << 0 << "";
-        QTest::newRow("go back") << int(QMessageBox::Cancel) << false << 1 << "";
+        dataRow("save", int(QMessageBox::Save), true, 1, "甲");
+        dataRow("discard", int(QMessageBox::Discard), true, 0, "");
+        dataRow("go back", int(QMessageBox::Cancel), false, 1, "");
     }
     void closingWhileEditing() {
         QFETCH(int, answer);
@@ -1041,8 +1000,8 @@ private slots:
     // no line under the deleted code, so the next document that gets the code starts with its own.
     void documentDeletedByAnotherStation_data() {
         QTest::addColumn<bool>("addLine");
-        QTest::newRow("save the started line") << false;
-        QTest::newRow("add a line") << true;
+        dataRow("save the started line", false);
+        dataRow("add a line", true);
     }
     void documentDeletedByAnotherStation() {
         QFETCH(bool, addLine);

@@ -1,3 +1,5 @@
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -23,12 +25,8 @@
 // the pressed line and add further lines, the exclusion of picked goods, and its closing. Each case
 // runs in a logged-in program on the file and on the server; a second connection reads what was
 // stored.
-class TestChoiceGoods : public QObject {
+class TestChoiceGoods : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     static const QDateTime made() { return QDateTime(QDate(2026, 12, 12), QTime(9, 30)); }
     static const QDateTime validTo() { return QDateTime(QDate(2027, 1, 31), QTime(0, 0)); }
@@ -61,12 +59,7 @@ class TestChoiceGoods : public QObject {
         line->post();
     }
     static TfrmChoiceGoods* picker() { return frmChoiceGoods(); }
-    template <class T> static T* in(const char* name) {
-        T* child = picker()->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
+    template <class T> static T* in(const char* name) { return GuiTest::in<T>(picker(), name); }
     static TableObject* shown() { return in<DataGrid>("grdGoods")->dataSource()->dataSet(); }
     static QStringList shownCodes() {
         TableObject* t = shown();
@@ -120,25 +113,19 @@ private slots:
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
         QVERIFY(picker());
     }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     void searchBoxes_data() {
         QTest::addColumn<QStringList>("typed"); // code, name, spec, model
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("code and model: the model filters")
-            << QStringList{"ab", "", "", "cd"} << QStringList{"AB002", "XY003"};
-        QTest::newRow("name and 规格 boxes: 规格 filters")
-            << QStringList{"", "普通", "a_b", ""} << QStringList{"XY003"};
-        QTest::newRow("code alone") << QStringList{"ab", "", "", ""} << QStringList{"AB001", "AB002"};
-        QTest::newRow("quote is a character") << QStringList{"", "it's", "", ""} << QStringList{"AB001"};
-        QTest::newRow("percent is a character") << QStringList{"", "", "50%", ""} << QStringList{"AB001"};
-        QTest::newRow("underscore is a character") << QStringList{"", "", "a_b", ""} << QStringList{"XY003"};
-        QTest::newRow("all empty") << QStringList{"", "", "", ""}
-                                   << QStringList{"AB001", "AB002", "XY003", "XY004"};
+        dataRow("code and model: the model filters", QStringList{"ab", "", "", "cd"},
+                QStringList{"AB002", "XY003"});
+        dataRow("name and 规格 boxes: 规格 filters", QStringList{"", "普通", "a_b", ""},
+                QStringList{"XY003"});
+        dataRow("code alone", QStringList{"ab", "", "", ""}, QStringList{"AB001", "AB002"});
+        dataRow("quote is a character", QStringList{"", "it's", "", ""}, QStringList{"AB001"});
+        dataRow("percent is a character", QStringList{"", "", "50%", ""}, QStringList{"AB001"});
+        dataRow("underscore is a character", QStringList{"", "", "a_b", ""}, QStringList{"XY003"});
+        dataRow("all empty", QStringList{"", "", "", ""}, QStringList{"AB001", "AB002", "XY003", "XY004"});
     }
     void searchBoxes() {
         QFETCH(QStringList, typed);
@@ -163,10 +150,9 @@ private slots:
     void categoryTree_data() {
         QTest::addColumn<QString>("node");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("category with sub-categories")
-            << "01-" << QStringList{"0100001", "0101001", "0102001"};
-        QTest::newRow("sub-category") << "0102-" << QStringList{"0102001"};
-        QTest::newRow("root") << "货物类别(全部)" << QStringList{"0100001", "0101001", "0102001", "0200001"};
+        dataRow("category with sub-categories", "01-", QStringList{"0100001", "0101001", "0102001"});
+        dataRow("sub-category", "0102-", QStringList{"0102001"});
+        dataRow("root", "货物类别(全部)", QStringList{"0100001", "0101001", "0102001", "0200001"});
     }
     void categoryTree() {
         QFETCH(QString, node);

@@ -1,3 +1,5 @@
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/BulkInsert.h"
@@ -24,22 +26,22 @@
 #include <QTableView>
 #include <QTest>
 
+using GuiTest::in;
+
 // "供应报价比较" in a logged-in program on both engines: opened from the editor on an inquiry, picks
 // changed with the keyboard and the mouse, a markup typed, the quotation generated and shown; opened
 // from the navigator; and the refusals (not an inquiry, no quotations, no right).
-class TestCompare : public QObject {
+class TestCompare : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     static constexpr const char* kInquiry = "KX-2026-12-01-0001";
 
+    // The program on the engine, holding the documents of fixture().
     void start() {
         QFETCH_GLOBAL(bool, server);
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
         CurrentSession().businessDate = QDateTime(QDate(2026, 12, 10), QTime(8, 0));
+        fixture();
     }
     void header(const QString& code, const QString& cout, int day) {
         BulkInsert b(*m_other, "T_Bill", {"BillCode", "Identifier", "CoutName", "addDate", "ValidityDate"});
@@ -80,12 +82,7 @@ class TestCompare : public QObject {
         bills()->refresh();
         QVERIFY(bills()->locate({"BillCode"}, {code}));
     }
-    QStringList shown() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + u':' + m.text;
-        return out;
-    }
+    QStringList shown() const { return m_fx.seams->captionedMessages(); }
     QList<QVariantList> storedLines(const QString& code) {
         QSqlQuery q = m_other->exec(
             "SELECT GoodsName, CorrelativeCode, InPrice, Price, TNumber FROM T_BillDetail WHERE BillCode = ? "
@@ -96,12 +93,6 @@ class TestCompare : public QObject {
             out << QVariantList{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
                                 q.value(3).toDouble(), q.value(4).toDouble()};
         return out;
-    }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no %s", name);
-        return child;
     }
     // Answers the comparison: the preselection as shown, then the picks changed from the keyboard (the
     // third supplier for the pipe), the combo (none for the valve) and the mouse (the second for it), a
@@ -131,10 +122,7 @@ class TestCompare : public QObject {
         grid->setCurrentIndex(model->index(1, QuoteCompareModel::kPickColumn));
         QTest::keyClick(grid, Qt::Key_F2);
         if (auto* combo = grid->findChild<QComboBox*>("cbbPick")) {
-            QStringList items;
-            for (int i = 0; i < combo->count(); ++i)
-                items << combo->itemText(i);
-            *seen << items.join(u',');
+            *seen << GuiTest::items(combo).join(u',');
             QTest::keyClick(combo, Qt::Key_Up);
             QTest::keyClick(combo, Qt::Key_Return);
         }
@@ -171,15 +159,9 @@ class TestCompare : public QObject {
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     void generateFromTheEditor() {
         start();
-        fixture();
         current(kInquiry);
         QStringList seen;
         QString title, code;
@@ -225,7 +207,6 @@ private slots:
 
     void generateFromTheNavigator() {
         start();
-        fixture();
         QStringList editorCalls;
         BillLinks::setEditor([&](const QString& type, const QString& caption) {
             editorCalls << type + u' ' + caption + u' ' + bills()->value("BillCode").toString();
@@ -253,7 +234,6 @@ private slots:
     // the prices alone cut the picked one to "11…".
     void pickedPricesReadInFull() {
         start();
-        fixture();
         current(kInquiry);
         QStringList cut;
         onComparisonWindow([&](TfrmCompare* dialog) {
@@ -285,7 +265,6 @@ private slots:
     // and "no" stores nothing and keeps the window.
     void negativeMarkupAsksFirst() {
         start();
-        fixture();
         current(kInquiry);
         QStringList seen;
         onComparisonWindow([&](TfrmCompare* dialog) {
@@ -319,10 +298,10 @@ private slots:
     void pricesShowTheirPlaces_data() {
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("two places") << 9.5 << "9.50";
-        QTest::newRow("three places") << 9.994 << "9.994";
-        QTest::newRow("many places") << 0.123456789 << "0.123457";
-        QTest::newRow("large") << 12345678.9 << "12345678.90";
+        dataRow("two places", 9.5, "9.50");
+        dataRow("three places", 9.994, "9.994");
+        dataRow("many places", 0.123456789, "0.123457");
+        dataRow("large", 12345678.9, "12345678.90");
     }
     void pricesShowTheirPlaces() {
         QFETCH(double, price);
@@ -346,7 +325,6 @@ private slots:
     // stops at a readable width and the whole name is in the cell's tip.
     void longGoodsNameKeepsTheSuppliersInSight() {
         start();
-        fixture();
         const QString name = QString(200, u'管');
         m_other->exec("UPDATE T_BillDetail SET GoodsName = ? WHERE GoodsName = ?",
                       {name, QStringLiteral("钢管")});
@@ -371,7 +349,6 @@ private slots:
     // why, and the window stays for the user to close and compare again.
     void staleOfferIsRefused() {
         start();
-        fixture();
         current(kInquiry);
         QString after;
         onComparisonWindow([&](TfrmCompare* dialog) {
@@ -396,7 +373,6 @@ private slots:
     // buttons by Tab from the markup (Tab inside the grid moves between its cells).
     void keyboardReachesEveryControl() {
         start();
-        fixture();
         current(kInquiry);
         QStringList seen;
         onComparisonWindow([&](TfrmCompare* dialog) {
@@ -425,7 +401,6 @@ private slots:
 
     void refusals() {
         start();
-        fixture();
         QWidget parent;
         auto refused = [&](const QString& code, const QString& message) {
             m_fx.seams->messages.clear();

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/BulkInsert.h"
@@ -18,26 +19,16 @@
 // The editor's copy drop-down (entries, help box) and the copy entry's steps over the shared tables:
 // the right to add documents, the new document made current, and a failed copy leaving the tables on
 // the source.
-class TestCopyMenu : public QObject {
+class TestCopyMenu : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
     QStringList m_tabSteps; // the types whose navigator steps were run
 
     static TableObject* bills() { return frmDM()->use(frmDM()->tblT_Bill); }
     static TableObject* lines() { return frmDM()->use(frmDM()->tblT_BillDetail); }
 
     void start(bool server) {
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
         CurrentSession().businessDate = QDateTime(QDate(2026, 12, 10), QTime(8, 0));
     }
     // A KX document stored by another station, with three lines of which two are marked; the shared
@@ -62,12 +53,7 @@ class TestCopyMenu : public QObject {
         QSqlQuery q = m_other->exec(sql);
         return q.next() ? q.value(0).toInt() : -1;
     }
-    QStringList shown() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + u':' + m.text;
-        return out;
-    }
+    QStringList shown() const { return m_fx.seams->captionedMessages(); }
 
 private slots:
     void init() {
@@ -80,9 +66,7 @@ private slots:
     }
     void cleanup() {
         BillLinks::setTabSteps(nullptr);
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     void menuEntriesAndHelp() {
@@ -128,9 +112,9 @@ private slots:
     void copyShowsTheNewDocument_data() {
         QTest::addColumn<bool>("server");
         QTest::addColumn<bool>("navigator");
-        QTest::newRow("embedded, navigator") << false << true;
-        QTest::newRow("embedded, no navigator") << false << false;
-        QTest::newRow("server, navigator") << true << true;
+        dataRow("embedded, navigator", false, true);
+        dataRow("embedded, no navigator", false, false);
+        dataRow("server, navigator", true, true);
     }
     void copyShowsTheNewDocument() {
         QFETCH(bool, server);

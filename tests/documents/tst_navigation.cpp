@@ -1,3 +1,6 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -18,14 +21,14 @@
 #include <QTabWidget>
 #include <QTest>
 
+using GuiTest::in;
+
+Q_DECLARE_METATYPE(Right)
 // The document navigator in a logged-in program, with a fake editor that records how it is opened
 // (the editor is a screen of its own) and a second connection standing in for another station.
-class TestNavigation : public QObject {
+class TestNavigation : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
     QStringList m_editorCalls; // "type caption" per opening
     std::function<void()> m_editorSteps;
 
@@ -66,12 +69,6 @@ class TestNavigation : public QObject {
         mainAction("tbNavigation")->trigger();
         return frmMain()->findChild<TfrmNavigation*>();
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
     static QTabWidget* tabs(QWidget* nav) { return in<QTabWidget>(nav, "pcBill"); }
     // The page the shared block sits on.
     static QString blockPage(QWidget* nav) {
@@ -87,14 +84,8 @@ class TestNavigation : public QObject {
             out << QStringLiteral("(grid shows %1 rows)").arg(nav->headerGrid()->tableModel()->rowCount());
         return out;
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
-    }
-    // Refuses flag (group, position), written group * 10 + position.
-    static void refuse(QString& rights, int flag) { rights[8 * (flag / 10 - 1) + flag % 10 - 1] = u'0'; }
+    QStringList texts() const { return m_fx.seams->messageTexts(); }
+    static void refuse(QString& rights, Right right) { rights[AuthorityText::place(right)] = u'0'; }
     static QString noRight() { return QStringLiteral("您没有此权限，请与管理员系统！"); }
 
 private slots:
@@ -102,9 +93,7 @@ private slots:
         BillLinks::setEditor(nullptr);
         m_editorSteps = nullptr;
         m_editorCalls.clear();
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     // The toolbar entry makes the navigator once, maximised, on its first tab; later openings bring the
@@ -147,10 +136,10 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("客户询价") << 0 << "KX" << QStringList{"KX-1", "KX-2"};
-        QTest::newRow("问询供应") << 1 << "XG" << QStringList{"XG-1"};
-        QTest::newRow("供应报价") << 2 << "GB" << QStringList{"GB-1"};
-        QTest::newRow("报价客户") << 3 << "BJ" << QStringList{"BJ-1", "BJ-2"};
+        dataRow("客户询价", 0, "KX", QStringList{"KX-1", "KX-2"});
+        dataRow("问询供应", 1, "XG", QStringList{"XG-1"});
+        dataRow("供应报价", 2, "GB", QStringList{"GB-1"});
+        dataRow("报价客户", 3, "BJ", QStringList{"BJ-1", "BJ-2"});
     }
     void eachTabListsAndOpensItsType() {
         QFETCH(int, tab);
@@ -188,31 +177,38 @@ private slots:
     void newNeedsTheAddRight() {
         start();
         TfrmNavigation* nav = open();
-        refuse(frmDM()->UserAuthority, 32);
+        refuse(frmDM()->UserAuthority, Rights::AddBill);
         in<QAction>(nav, "btnNew")->trigger();
         QCOMPARE(texts(), QStringList{noRight()});
         QVERIFY(m_editorCalls.isEmpty());
-        for (int flag : {33, 34, 35, 36, 37})
-            refuse(frmDM()->UserAuthority, flag);
+        for (Right r : {Rights::EditBill, Rights::DeleteBill, Rights::PrintBill, Rights::ExportBills,
+                        Rights::AuditBill})
+            refuse(frmDM()->UserAuthority, r);
         in<QAction>(nav, "btnBrowse")->trigger();
         QCOMPARE(m_editorCalls, QStringList{"KX 浏览"});
     }
 
     // "导出&E" follows the export right alone, whatever the other document flags.
     void exportFollowsTheExportRight_data() {
-        QTest::addColumn<QList<int>>("refused");
+        QTest::addColumn<QList<Right>>("refused");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("only export refused") << QList<int>{36} << false;
-        QTest::newRow("every document flag refused") << QList<int>{32, 33, 34, 35, 36, 37} << false;
-        QTest::newRow("export alone granted") << QList<int>{32, 33, 34, 35, 37} << true;
+        dataRow("only export refused", QList<Right>{Rights::ExportBills}, false);
+        dataRow("every document flag refused",
+                QList<Right>{Rights::AddBill, Rights::EditBill, Rights::DeleteBill, Rights::PrintBill,
+                             Rights::ExportBills, Rights::AuditBill},
+                false);
+        dataRow("export alone granted",
+                QList<Right>{Rights::AddBill, Rights::EditBill, Rights::DeleteBill, Rights::PrintBill,
+                             Rights::AuditBill},
+                true);
     }
     void exportFollowsTheExportRight() {
-        QFETCH(QList<int>, refused);
+        QFETCH(QList<Right>, refused);
         QFETCH(bool, allowed);
         start();
         TfrmNavigation* nav = open();
-        for (int flag : refused)
-            refuse(frmDM()->UserAuthority, flag);
+        for (Right r : refused)
+            refuse(frmDM()->UserAuthority, r);
         in<QAction>(nav, "btnExport")->trigger(); // cancelled in the file dialog when allowed
         if (allowed) {
             QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join(u'\n')));

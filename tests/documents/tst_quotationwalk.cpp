@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/CnMoney.h"
@@ -15,77 +16,47 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
+using GuiTest::column;
+using GuiTest::in;
+using GuiTest::pdfText;
+using GuiTest::tickAll;
+using GuiTest::typeCell;
+
 // One quotation from start to print, as a user makes it: the navigator's "报价客户" tab, "新建 &N",
 // the customer from the list browser, two lines typed into the grid, "保存&S", the document listed at
 // once, and Rpt_01 printed to PDF with the amounts and the amount in words.
-class TestQuotationWalk : public QObject {
+class TestQuotationWalk : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
-
-    template <class T> static T* in(QObject* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static int column(DataGrid* grid, const QString& field) {
-        for (int i = 0; i < grid->columns().size(); ++i)
-            if (grid->columns()[i].field.compare(field, Qt::CaseInsensitive) == 0)
-                return i;
-        qFatal("no column %s", qPrintable(field));
-    }
-    // Types into a cell through the grid's own cell editor and leaves it with Tab, as a user does.
-    static void typeCell(DataGrid* grid, const QString& field, const QString& text) {
-        const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), column(grid, field));
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        const QList<QLineEdit*> editors = grid->viewport()->findChildren<QLineEdit*>();
-        QLineEdit* editor = editors.isEmpty() ? nullptr : editors.last();
-        QVERIFY2(editor, qPrintable("no cell editor for " + field));
-        editor->selectAll();
-        // Chinese comes in through an input method, which commits the whole text at once.
-        if (text.toLatin1() == text.toUtf8())
-            QTest::keyClicks(editor, text);
-        else
-            editor->insert(text);
-        QTest::keyClick(editor, Qt::Key_Tab);
-        QApplication::processEvents(); // the closed editor goes
-    }
-    // Ticks the Copy box of every line, as a user clicks each one.
-    static void tickAll(DataGrid* grid, TableObject* lines) {
-        const int copy = column(grid, "Copy");
-        for (int r = 0; r < lines->recordCount(); ++r) {
-            const QModelIndex cell = grid->model()->index(r, copy);
-            grid->setCurrentIndex(cell);
-            grid->model()->setData(cell, Qt::Checked, Qt::CheckStateRole);
-        }
-    }
     // Prints the shown document through the first print entry into a PDF file.
     void print(TfrmBill* bill, const QString& file) {
         m_pdf = file;
         in<QMenu>(bill, "pmPrint")->findChild<QAction*>("mniPrint01")->trigger();
     }
     QString m_pdf;
-    static QString pdfText(const QString& file) {
-        QProcess p;
-        p.start("pdftotext", {"-layout", file, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+    // The list browser, its current row chosen (the only contact), and the preview, saved as m_pdf;
+    // -1 for any other dialog.
+    int answerListOrPreview(QDialog* d) {
+        if (auto* list = qobject_cast<TfrmList*>(d)) {
+            in<QAction>(list, "btnSelect")->trigger();
+            return 1;
+        }
+        if (qobject_cast<TfrmPreview*>(d)) {
+            m_fx.seams->nextFileName = m_pdf;
+            in<QAction>(d, "btnPdf")->trigger();
+            return 1;
+        }
+        return -1;
     }
 
     // The program on the engine with a customer, a supplier's goods and the quotation template.
@@ -116,49 +87,20 @@ class TestQuotationWalk : public QObject {
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     void oneQuotation() {
-        QFETCH_GLOBAL(bool, server);
-        m_fx.prepare();
-        if (server)
-            REQUIRE_SERVER();
-        QVERIFY(QDir().mkpath(m_fx.programDir + "/Reports"));
-        QVERIFY(
-            QFile::copy(TestDb::appDir() + "/Reports/Rpt_01.fr3", m_fx.programDir + "/Reports/Rpt_01.fr3"));
-        QVERIFY(QFile::copy(TestDb::appDir() + "/libdvCalc.so", m_fx.programDir + "/libdvCalc.so"));
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_other->exec("INSERT INTO T_Cout (Code, Name, Type, Contact, Tel, Fax) VALUES ('WL00001', "
-                      "'上海测试贸易有限公司', '0101', '王经理', '021-1234', '021-5678')");
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
-
-        frmMain()->findChild<QAction*>("tbNavigation")->trigger();
-        auto* nav = frmMain()->findChild<TfrmNavigation*>();
+        start();
+        if (!m_program)
+            return; // skipped or failed, as start() said
+        TfrmNavigation* nav = navigator("tsBJ");
         QVERIFY(nav);
-        auto* tabs = in<QTabWidget>(nav, "pcBill");
-        tabs->setCurrentWidget(in<QWidget>(nav, "tsBJ"));
 
         const QString pdf = QDir(m_fx.workDir).filePath("quotation.pdf");
         QString code;
         int listedWhileOpen = -1;
         m_fx.seams->onModal = [&](QDialog* d) {
-            if (auto* list = qobject_cast<TfrmList*>(d)) {
-                // The only contact is the current row.
-                in<QAction>(list, "btnSelect")->trigger();
-                return 1;
-            }
-            if (qobject_cast<TfrmPreview*>(d)) {
-                m_fx.seams->nextFileName = m_pdf.isEmpty() ? pdf : m_pdf;
-                in<QAction>(d, "btnPdf")->trigger();
-                return 1;
-            }
+            if (const int answer = answerListOrPreview(d); answer >= 0)
+                return answer;
             if (d != frmBill())
                 return 0;
             TfrmBill* bill = frmBill();
@@ -174,7 +116,7 @@ private slots:
             typeCell(grid, "TNumber", "3");
             in<QAction>(bill, "btnSave")->trigger();
             listedWhileOpen = nav->headerGrid()->dataSource()->dataSet()->recordCount();
-            in<QMenu>(bill, "pmPrint")->findChild<QAction*>("mniPrint01")->trigger();
+            print(bill, pdf);
             in<QAction>(bill, "btnQuit")->trigger();
             return 0;
         };
@@ -214,6 +156,8 @@ private slots:
     // came from.
     void tradingLoop() {
         start();
+        if (!m_program)
+            return;
         m_other->exec("INSERT INTO T_Goods (Code, Type, Name, Model, Units, InPrice, OutPrice, TMemo) VALUES "
                       "('0100001', '01', '无缝钢管', 'M-1', '支', 8, 10, '镀锌'), "
                       "('0100002', '01', '法兰', 'DN50', '片', 2, 3.5, '')");
@@ -222,15 +166,8 @@ private slots:
         const QDir cwd(m_fx.workDir);
         QStringList codes;
         m_fx.seams->onModal = [&](QDialog* d) {
-            if (auto* list = qobject_cast<TfrmList*>(d)) {
-                in<QAction>(list, "btnSelect")->trigger(); // the only contact
-                return 1;
-            }
-            if (qobject_cast<TfrmPreview*>(d)) {
-                m_fx.seams->nextFileName = m_pdf;
-                in<QAction>(d, "btnPdf")->trigger();
-                return 1;
-            }
+            if (const int answer = answerListOrPreview(d); answer >= 0)
+                return answer;
             if (auto* picker = qobject_cast<TfrmChoiceGoods*>(d)) {
                 TableObject* goods = frmDM()->tblT_Goods;
                 for (const char* code : {"0100001", "0100002"}) {

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/ClearActions.h"
 #include "core/DatabaseError.h"
@@ -96,24 +97,22 @@ private slots:
     void statementsSplitOutsideQuotes_data() {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("one") << "delete from T_Goods" << QStringList{"delete from T_Goods"};
-        QTest::newRow("two, trailing ;") << " delete from T_BillDetail ;\n delete from T_Bill; "
-                                         << QStringList{"delete from T_BillDetail", "delete from T_Bill"};
-        QTest::newRow("; in a text")
-            << "update Other set TMemo = 'a;''b' where Type = 'x'; delete from T_Goods"
-            << QStringList{"update Other set TMemo = 'a;''b' where Type = 'x'", "delete from T_Goods"};
-        QTest::newRow("; in a name") << "delete from \"odd;name\";delete from T_Goods"
-                                     << QStringList{"delete from \"odd;name\"", "delete from T_Goods"};
-        QTest::newRow("only separators") << " ; ;\n" << QStringList{};
+        dataRow("one", "delete from T_Goods", QStringList{"delete from T_Goods"});
+        dataRow("two, trailing ;", " delete from T_BillDetail ;\n delete from T_Bill; ",
+                QStringList{"delete from T_BillDetail", "delete from T_Bill"});
+        dataRow("; in a text", "update Other set TMemo = 'a;''b' where Type = 'x'; delete from T_Goods",
+                QStringList{"update Other set TMemo = 'a;''b' where Type = 'x'", "delete from T_Goods"});
+        dataRow("; in a name", "delete from \"odd;name\";delete from T_Goods",
+                QStringList{"delete from \"odd;name\"", "delete from T_Goods"});
+        dataRow("only separators", " ; ;\n", QStringList{});
         // A note in a stored text may hold a quote or ';': neither opens a text nor ends a statement.
-        QTest::newRow("notes")
-            << "-- the goods' list; every row\ndelete from T_Goods; /* then; the 'firms' */ "
-               "delete from T_Cout -- done"
-            << QStringList{"delete from T_Goods", "delete from T_Cout"};
-        QTest::newRow("only a note") << "-- nothing to clear yet" << QStringList{};
-        QTest::newRow("note marks in a text")
-            << "update Other set TMemo = '--/*' where Type = 'x'"
-            << QStringList{"update Other set TMemo = '--/*' where Type = 'x'"};
+        dataRow("notes",
+                "-- the goods' list; every row\ndelete from T_Goods; /* then; the 'firms' */ "
+                "delete from T_Cout -- done",
+                QStringList{"delete from T_Goods", "delete from T_Cout"});
+        dataRow("only a note", "-- nothing to clear yet", QStringList{});
+        dataRow("note marks in a text", "update Other set TMemo = '--/*' where Type = 'x'",
+                QStringList{"update Other set TMemo = '--/*' where Type = 'x'"});
     }
     void statementsSplitOutsideQuotes() {
         QFETCH(QString, sql);

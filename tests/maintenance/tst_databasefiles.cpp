@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "core/DatabaseError.h"
@@ -116,16 +117,13 @@ private slots:
     void restoreRefusesAFileThatIsNotASoundDatabaseOfOurs_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        const auto row = [](const char* name, const char* kind, const char* reason) {
-            QTest::newRow(name) << QString::fromUtf8(kind) << QString::fromUtf8(reason);
-        };
-        row("text file", "text", "不是本程序的数据库文件");
-        row("empty file", "empty", "不是本程序的数据库文件");
-        row("corrupted", "corrupted", "已损坏");
-        row("another program's database", "foreign", "缺少数据表");
-        row("newer schema", "newer", "比本程序能打开的版本");
-        row("missing", "missing", "不存在");
-        row("log beside it", "log", "日志文件");
+        dataRow("text file", "text", "不是本程序的数据库文件");
+        dataRow("empty file", "empty", "不是本程序的数据库文件");
+        dataRow("corrupted", "corrupted", "已损坏");
+        dataRow("another program's database", "foreign", "缺少数据表");
+        dataRow("newer schema", "newer", "比本程序能打开的版本");
+        dataRow("missing", "missing", "不存在");
+        dataRow("log beside it", "log", "日志文件");
     }
     void restoreRefusesAFileThatIsNotASoundDatabaseOfOurs() {
         QFETCH(QString, kind);
@@ -233,8 +231,8 @@ private slots:
     // Whatever stops the compaction, the database is exactly as it was and the connection works.
     void failedCompactionLeavesTheDatabaseAsItWas_data() {
         QTest::addColumn<bool>("diskFull");
-        QTest::newRow("disk full") << true;
-        QTest::newRow("unit of work open") << false;
+        dataRow("disk full", true);
+        dataRow("unit of work open", false);
     }
     void failedCompactionLeavesTheDatabaseAsItWas() {
         QFETCH(bool, diskFull);
@@ -267,8 +265,8 @@ private slots:
     // process of its own holding the file is refused the same way.
     void replacingRefusesWhileAnotherWindowHasTheFileOpen_data() {
         QTest::addColumn<bool>("restore");
-        QTest::newRow("compaction") << false;
-        QTest::newRow("restore") << true;
+        dataRow("compaction", false);
+        dataRow("restore", true);
     }
     void replacingRefusesWhileAnotherWindowHasTheFileOpen() {
         QFETCH(bool, restore);
@@ -306,8 +304,8 @@ private slots:
     // of the file linked to, and the link stays.
     void replacingKeepsTheLinkToTheDatabase_data() {
         QTest::addColumn<bool>("restore");
-        QTest::newRow("compaction") << false;
-        QTest::newRow("restore") << true;
+        dataRow("compaction", false);
+        dataRow("restore", true);
     }
     void replacingKeepsTheLinkToTheDatabase() {
         QFETCH(bool, restore);

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -18,15 +19,25 @@
 #include <QToolButton>
 
 // The grid-layout editor, opened from the main menu of a logged-in program.
-class TestFieldShow : public QObject {
+class TestFieldShow : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     TfrmFieldShow* m_form = nullptr;
 
     QAction* action(const char* name) { return m_form->findChild<QAction*>(QString::fromLatin1(name)); }
     void answerWarning(QMessageBox::StandardButton answer) { m_fx.seams->answers = {answer}; }
+    static qlonglong idAt(int row) {
+        return frmDM()->tblFieldShow->valueAt(row, frmDM()->tblFieldShow->fieldIndex("ID")).toLongLong();
+    }
+    // Starts editing past the warning and puts a new title into the row's Name cell, as the grid's
+    // cell editor does; answers whether the model took it.
+    bool editName(int row, const QString& title) {
+        answerWarning(QMessageBox::Ok);
+        action("btnEdit")->trigger();
+        TableModel* model = m_form->grid()->tableModel();
+        return model->setData(model->index(row, GuiTest::column(m_form->grid(), "Name")), title,
+                              Qt::EditRole);
+    }
 
 private slots:
     void init() {
@@ -36,7 +47,6 @@ private slots:
         m_form = frmMain()->findChild<TfrmFieldShow*>();
         QVERIFY(m_form);
     }
-    void cleanup() { m_program.reset(); }
 
     void opensAsAReadOnlyChildWindow() {
         auto* sub = qobject_cast<QMdiSubWindow*>(m_form->parentWidget());
@@ -78,17 +88,8 @@ private slots:
     }
 
     void saveWritesTheRowAndLocksTheGrid() {
-        answerWarning(QMessageBox::Ok);
-        action("btnEdit")->trigger();
-        TableModel* model = m_form->grid()->tableModel();
-        int nameColumn = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
-                nameColumn = c;
-        QVERIFY(nameColumn >= 0);
-        const qlonglong id =
-            frmDM()->tblFieldShow->valueAt(2, frmDM()->tblFieldShow->fieldIndex("ID")).toLongLong();
-        QVERIFY(model->setData(model->index(2, nameColumn), "新标题", Qt::EditRole));
+        const qlonglong id = idAt(2);
+        QVERIFY(editName(2, "新标题"));
         m_fx.seams->messages.clear();
         action("btnSave")->trigger();
         QCOMPARE(m_fx.seams->messages.size(), 1);
@@ -148,21 +149,14 @@ private slots:
             conn.exec("CREATE TRIGGER refuse_layout BEFORE UPDATE ON FieldShow "
                       "BEGIN SELECT RAISE(ABORT, 'layout locked by test'); END");
         }
-        answerWarning(QMessageBox::Ok);
-        action("btnEdit")->trigger();
-        TableModel* model = m_form->grid()->tableModel();
-        int nameColumn = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
-                nameColumn = c;
         TableObject* t = frmDM()->tblFieldShow;
-        const qlonglong id = t->valueAt(2, t->fieldIndex("ID")).toLongLong();
+        const qlonglong id = idAt(2);
         auto storedName = [&] {
             QSqlQuery q = conn.exec("SELECT Name FROM FieldShow WHERE ID = ?", {id});
             return q.next() ? q.value(0).toString() : QString("(no row)");
         };
         const QString before = storedName();
-        QVERIFY(model->setData(model->index(2, nameColumn), "被拒绝的标题", Qt::EditRole));
+        QVERIFY(editName(2, "被拒绝的标题"));
         m_fx.seams->messages.clear();
         action("btnSave")->trigger();
         QCOMPARE(m_fx.seams->messages.size(), 1);
@@ -178,16 +172,8 @@ private slots:
 
     // A change of operator closes the editor; the row being edited is saved as leaving it would.
     void changeOfOperatorSavesTheEditedRow() {
-        answerWarning(QMessageBox::Ok);
-        action("btnEdit")->trigger();
-        TableModel* model = m_form->grid()->tableModel();
-        int nameColumn = -1;
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->columns()[c].field.compare("Name", Qt::CaseInsensitive) == 0)
-                nameColumn = c;
-        const qlonglong id =
-            frmDM()->tblFieldShow->valueAt(1, frmDM()->tblFieldShow->fieldIndex("ID")).toLongLong();
-        QVERIFY(model->setData(model->index(1, nameColumn), "换人前的标题", Qt::EditRole));
+        const qlonglong id = idAt(1);
+        QVERIFY(editName(1, "换人前的标题"));
         QPointer<TfrmFieldShow> form = m_form;
         frmMain()->findChild<QAction*>("mnuChangeOperator")->trigger();
         QVERIFY(!form);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -79,33 +80,25 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QStringList good1{"B-1", "螺丝", "01", "1"};
         const QStringList good2{"B-2", "螺母", "01", "2"};
-        QTest::newRow("empty name in the middle")
-            << QList<QStringList>{good1, {"B-9", "", "01", "1"}, good2} << 3 << "名称"
-            << "名称为空";
-        QTest::newRow("empty name as the last row")
-            << QList<QStringList>{good1, good2, {"B-9", "  ", "01", "1"}} << 4 << "名称"
-            << "名称为空";
-        QTest::newRow("empty code") << QList<QStringList>{good1, {"", "垫圈", "01", "1"}, good2} << 3
-                                    << "货物编码"
-                                    << "编码为空";
-        QTest::newRow("code twice in the sheet")
-            << QList<QStringList>{good1, good2, {"B-1", "垫圈", "01", "1"}} << 4 << "货物编码"
-            << "编码“B-1”与第 2 行重复";
-        QTest::newRow("code already stored")
-            << QList<QStringList>{good1, {"OLD-1", "垫圈", "01", "1"}, good2} << 3 << "货物编码"
-            << "编码“OLD-1”已经存在";
-        QTest::newRow("text in a number column")
-            << QList<QStringList>{good1, good2, {"B-3", "垫圈", "01", "十二"}} << 4 << "进价"
-            << "“十二”不是数字";
-        QTest::newRow("formula error in a text column")
-            << QList<QStringList>{good1, {"B-3", "垫圈", "#N/A", "1"}, good2} << 3 << "类别"
-            << "“#N/A”是公式的错误值";
-        QTest::newRow("infinity in a number column")
-            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "-inf"}, good2} << 3 << "进价"
-            << "“-inf”不是数字";
-        QTest::newRow("not a number in a number column")
-            << QList<QStringList>{good1, {"B-3", "垫圈", "01", "NaN"}, good2} << 3 << "进价"
-            << "“NaN”不是数字";
+        dataRow("empty name in the middle", QList<QStringList>{good1, {"B-9", "", "01", "1"}, good2}, 3,
+                "名称", "名称为空");
+        dataRow("empty name as the last row", QList<QStringList>{good1, good2, {"B-9", "  ", "01", "1"}}, 4,
+                "名称", "名称为空");
+        dataRow("empty code", QList<QStringList>{good1, {"", "垫圈", "01", "1"}, good2}, 3, "货物编码",
+                "编码为空");
+        dataRow("code twice in the sheet", QList<QStringList>{good1, good2, {"B-1", "垫圈", "01", "1"}}, 4,
+                "货物编码", "编码“B-1”与第 2 行重复");
+        dataRow("code already stored", QList<QStringList>{good1, {"OLD-1", "垫圈", "01", "1"}, good2}, 3,
+                "货物编码", "编码“OLD-1”已经存在");
+        dataRow("text in a number column", QList<QStringList>{good1, good2, {"B-3", "垫圈", "01", "十二"}}, 4,
+                "进价", "“十二”不是数字");
+        dataRow("formula error in a text column",
+                QList<QStringList>{good1, {"B-3", "垫圈", "#N/A", "1"}, good2}, 3, "类别",
+                "“#N/A”是公式的错误值");
+        dataRow("infinity in a number column",
+                QList<QStringList>{good1, {"B-3", "垫圈", "01", "-inf"}, good2}, 3, "进价", "“-inf”不是数字");
+        dataRow("not a number in a number column",
+                QList<QStringList>{good1, {"B-3", "垫圈", "01", "NaN"}, good2}, 3, "进价", "“NaN”不是数字");
     }
     void aFailingRowStoresNothing() {
         QFETCH(QList<QStringList>, rows);
@@ -130,11 +123,11 @@ private slots:
     void numbersAsTyped_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("number");
-        QTest::newRow("grouped") << "1,234.5" << 1234.5;
-        QTest::newRow("exponent") << "1e3" << 1000.0;
-        QTest::newRow("spaces around") << "  12 " << 12.0;
-        QTest::newRow("full-width digits") << "１２．５" << 12.5;
-        QTest::newRow("full-width minus") << "－３" << -3.0;
+        dataRow("grouped", "1,234.5", 1234.5);
+        dataRow("exponent", "1e3", 1000.0);
+        dataRow("spaces around", "  12 ", 12.0);
+        dataRow("full-width digits", "１２．５", 12.5);
+        dataRow("full-width minus", "－３", -3.0);
     }
     void numbersAsTyped() {
         QFETCH(QString, text);

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "TestWorkbook.h"
@@ -25,12 +26,9 @@
 
 // The import window opened from the main menu of a logged-in program, on both engines: the workbook
 // asked for first, the mapping kept as it is chosen, the import with its outcome, the sheet choice.
-class TestImportFrm : public QObject {
+class TestImportFrm : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
     QTemporaryDir m_dir;
 
     QString workbook(const QList<TestSheet>& sheets, int active = 0) {
@@ -71,23 +69,13 @@ class TestImportFrm : public QObject {
                 return static_cast<QComboBox*>(grid->cellWidget(r, 1));
         qFatal("no drop-down for %s", qPrintable(field));
     }
-    template <class W> static W* child(QWidget* form, const QString& name) {
-        W* w = form->findChild<W*>(name);
-        if (!w)
-            qFatal("no %s", qPrintable(name));
-        return w;
-    }
+    template <class W> static W* child(QWidget* form, const char* name) { return GuiTest::in<W>(form, name); }
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
     void init() {
         QFETCH_GLOBAL(bool, server);
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
-    }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
     }
 
     void mapsAndImportsThroughTheWindow() {

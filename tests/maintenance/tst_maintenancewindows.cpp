@@ -1,4 +1,6 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -20,30 +22,18 @@
 #include <QTest>
 #include <QTreeView>
 
+using GuiTest::in;
+
 // The backup and restore window, the compaction and the data clearing window, opened from the main
 // menu of a logged-in program.
-class TestMaintenanceWindows : public QObject {
+class TestMaintenanceWindows : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other; // a second station on the program's database
     QDialog* m_window = nullptr;
 
-    template <class T> T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
     void startOn(bool server) {
         m_program.reset();
-        m_fx.prepare();
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
     }
     // Opens a window from the menu and leaves it shown for the test's steps.
     void openFromMenu(const char* menu) {
@@ -57,13 +47,7 @@ class TestMaintenanceWindows : public QObject {
         QVERIFY(m_window);
         m_window->show();
     }
-    QStringList listed(const char* list) {
-        QStringList out;
-        auto* w = in<QListWidget>(m_window, list);
-        for (int i = 0; i < w->count(); ++i)
-            out << w->item(i)->text();
-        return out;
-    }
+    QStringList listed(const char* list) { return GuiTest::items(in<QListWidget>(m_window, list)); }
     void chooseFile(const QString& name) {
         auto* files = in<QListWidget>(m_window, "lstFiles");
         const QList<QListWidgetItem*> found = files->findItems(name, Qt::MatchExactly);
@@ -79,11 +63,6 @@ class TestMaintenanceWindows : public QObject {
 
 private slots:
     void init() { startOn(false); }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     void backupWindowOffersPlacesFoldersAndBackupFiles() {
         TestDb::writeBytes(databaseFolder() + "/notes.txt", "x");
@@ -118,11 +97,11 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("controls");
         QTest::addColumn<QStringList>("captioned");
-        QTest::newRow("backup") << "mnuBackup" << QStringList{"cbbDrive", "btnClose",  "tvFolders",
-                                                              "lstFiles", "btnBackup", "btnRestore"}
-                                << QStringList{"cbbDrive", "tvFolders", "lstFiles"};
-        QTest::newRow("clearing") << "mnuClearData" << QStringList{"lstClearData", "btnClear", "btnQuit"}
-                                  << QStringList{"lstClearData"};
+        dataRow("backup", "mnuBackup",
+                QStringList{"cbbDrive", "btnClose", "tvFolders", "lstFiles", "btnBackup", "btnRestore"},
+                QStringList{"cbbDrive", "tvFolders", "lstFiles"});
+        dataRow("clearing", "mnuClearData", QStringList{"lstClearData", "btnClear", "btnQuit"},
+                QStringList{"lstClearData"});
     }
     void keyboardReachesEveryControl() {
         QFETCH(QString, menu);
@@ -343,11 +322,7 @@ private slots:
 
     // The ticked actions run in order, each saying so; a failing one is undone whole and stops the
     // run: later actions do not run and the final message is not shown.
-    void clearingRunsTheTickedActionsAndStopsAtAFailure_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void clearingRunsTheTickedActionsAndStopsAtAFailure_data() { TestDb::addEngineRows(); }
     void clearingRunsTheTickedActionsAndStopsAtAFailure() {
         QFETCH(bool, server);
         if (server)

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "TestDb.h"
 #include "TestWorkbook.h"
 #include "core/Workbook.h"
@@ -30,6 +31,19 @@ struct MemoryCap {
     rlimit old{};
     bool set = false;
 };
+
+// Reads the first sheet with the address space capped; answers the refusal, or what went otherwise.
+static QString readUnderCap(const QString& file, rlim_t bytes) {
+    const MemoryCap cap(bytes);
+    if (!cap.set)
+        return QStringLiteral("the memory cap could not be set");
+    try {
+        ReadSheet(file, "Sheet1");
+        return QStringLiteral("read the whole sheet");
+    } catch (const WorkbookError& e) {
+        return e.message();
+    }
+}
 
 class TestWorkbook : public QObject {
     Q_OBJECT
@@ -81,20 +95,13 @@ private slots:
     void numberFormats_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("scientific") << "0.00E+00"
-                                    << "46357.5";
-        QTest::newRow("general") << "General"
-                                 << "46357.5";
-        QTest::newRow("colour and quoted text") << "[Red]0.00\" days\""
-                                                << "46357.5";
-        QTest::newRow("chinese date") << "yyyy\"年\"m\"月\"d\"日\""
-                                      << "2026-12-01 12:00:00";
-        QTest::newRow("locale and weekday") << "[$-F800]dddd, mmmm dd, yyyy"
-                                            << "2026-12-01 12:00:00";
-        QTest::newRow("time only") << "hh:mm"
-                                   << "12:00:00";
-        QTest::newRow("elapsed hours") << "[h]:mm"
-                                       << "12:00:00";
+        dataRow("scientific", "0.00E+00", "46357.5");
+        dataRow("general", "General", "46357.5");
+        dataRow("colour and quoted text", "[Red]0.00\" days\"", "46357.5");
+        dataRow("chinese date", "yyyy\"年\"m\"月\"d\"日\"", "2026-12-01 12:00:00");
+        dataRow("locale and weekday", "[$-F800]dddd, mmmm dd, yyyy", "2026-12-01 12:00:00");
+        dataRow("time only", "hh:mm", "12:00:00");
+        dataRow("elapsed hours", "[h]:mm", "12:00:00");
     }
     void numberFormats() {
         QFETCH(QString, format);
@@ -126,12 +133,12 @@ private slots:
 
     void unreadableWorkbooks_data() {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text") << QByteArray("编码,名称\nG1,螺丝\n");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("zip without a workbook") << QByteArray("PK\x03\x04garbage", 13);
-        QTest::newRow("damaged xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
-                                                   "broken",
-                                                   14);
+        dataRow("text", QByteArray("编码,名称\nG1,螺丝\n"));
+        dataRow("empty", QByteArray());
+        dataRow("zip without a workbook", QByteArray("PK\x03\x04garbage", 13));
+        dataRow("damaged xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+                                          "broken",
+                                          14));
     }
     void unreadableWorkbooks() {
         QFETCH(QByteArray, content);
@@ -190,14 +197,8 @@ private slots:
                     "\"><v>1</v></c></row>";
         const QString file = m_dir.filePath("wide.xlsx");
         WriteTestXlsxXml(file, rows);
-        const MemoryCap cap(4ull << 30);
-        QVERIFY(cap.set);
-        try {
-            ReadSheet(file, "Sheet1");
-            QFAIL("read the whole sheet");
-        } catch (const WorkbookError& e) {
-            QVERIFY(e.message().contains("太大"));
-        }
+        const QString refusal = readUnderCap(file, 4ull << 30);
+        QVERIFY2(refusal.contains("太大"), qPrintable(refusal));
     }
 
     // A small file whose sheet inflates to gigabytes is read as it inflates and refused once it
@@ -208,38 +209,24 @@ private slots:
         WriteTestXlsxXml(file, QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(29959), {}, {},
                          "worksheets/sheet1.xml", 2560);
         QVERIFY(QFileInfo(file).size() < 20 << 20);
-        const MemoryCap cap(2ull << 30);
-        QVERIFY(cap.set);
-        try {
-            ReadSheet(file, "Sheet1");
-            QFAIL("read the whole sheet");
-        } catch (const WorkbookError& e) {
-            QVERIFY(e.message().contains("太大"));
-        }
+        const QString refusal = readUnderCap(file, 2ull << 30);
+        QVERIFY2(refusal.contains("太大"), qPrintable(refusal));
     }
 
     void cellTexts_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("date");
-        QTest::newRow("integer") << 46357.0 << "46357"
-                                 << "2026-12-01";
-        QTest::newRow("noon") << 46357.5 << "46357.5"
-                              << "2026-12-01 12:00:00";
-        QTest::newRow("just before midnight") << 46357.9999999999 << "46357.9999999999"
-                                              << "2026-12-02";
-        QTest::newRow("negative fraction") << -0.125 << "-0.125"
-                                           << "1899-12-29 21:00:00";
+        dataRow("integer", 46357.0, "46357", "2026-12-01");
+        dataRow("noon", 46357.5, "46357.5", "2026-12-01 12:00:00");
+        dataRow("just before midnight", 46357.9999999999, "46357.9999999999", "2026-12-02");
+        dataRow("negative fraction", -0.125, "-0.125", "1899-12-29 21:00:00");
         // Spreadsheets count 1900 as a leap year: serials before its made-up 29 February are a day
         // later than a plain count from 1899-12-30.
-        QTest::newRow("first day of 1900") << 1.0 << "1"
-                                           << "1900-01-01";
-        QTest::newRow("last day of February 1900") << 59.0 << "59"
-                                                   << "1900-02-28";
-        QTest::newRow("first day of March 1900") << 61.0 << "61"
-                                                 << "1900-03-01";
-        QTest::newRow("large") << 1e16 << "1e+16"
-                               << "";
+        dataRow("first day of 1900", 1.0, "1", "1900-01-01");
+        dataRow("last day of February 1900", 59.0, "59", "1900-02-28");
+        dataRow("first day of March 1900", 61.0, "61", "1900-03-01");
+        dataRow("large", 1e16, "1e+16", "");
     }
     void cellTexts() {
         QFETCH(double, value);

@@ -11,11 +11,8 @@
 #include <QTest>
 
 // The firm's profile opened from the main menu: the single row created, edited and left alone.
-class TestCompany : public QObject {
+class TestCompany : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
 
     static void type(QDialog* d, const char* box, const QString& text) {
         auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(box));
@@ -44,7 +41,6 @@ class TestCompany : public QObject {
 
 private slots:
     void init() { m_fx.prepare(); }
-    void cleanup() { m_program.reset(); }
 
     void firstSaveCreatesTheOnlyRow() {
         m_fx.execOnFile("DELETE FROM Company");

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "domain/masterdata/ContactRules.h"
@@ -26,36 +27,16 @@
 #include <QTreeWidget>
 
 // The contact screen as the list browser opens it, and the postal-area screen.
-class TestCout : public QObject {
+class TestCout : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     std::function<void(QDialog*)> m_sortSteps;
 
     static TableObject* cout() { return frmDM()->tblT_Cout; }
-    template <class T> static T* child(QDialog* d, const char* name) {
-        T* w = d->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
-    }
+    template <class T> static T* child(QDialog* d, const char* name) { return GuiTest::in<T>(d, name); }
     // Types into a box as a user would (the binder takes what the user edits).
-    static void type(QDialog* d, const char* box, const QString& text) {
-        auto* edit = child<QLineEdit>(d, box);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-    static void click(QDialog* d, const char* name) { child<QAbstractButton>(d, name)->click(); }
-    // Entering a box, as a click or Tab does.
-    static QStringList enter(QComboBox* box) {
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &in);
-        QStringList items;
-        for (int i = 0; i < box->count(); ++i)
-            items << box->itemText(i);
-        return items;
-    }
+    static void type(QDialog* d, const char* box, const QString& text) { GuiTest::type(d, box, text); }
+    static void click(QDialog* d, const char* name) { GuiTest::click(d, name); }
     // Chooses category 0101 through the category button (the tree's select mode).
     static void pickCategory(QDialog* d) { click(d, "btnType"); }
     void fillRequired(QDialog* d, const QString& name) {
@@ -86,30 +67,27 @@ class TestCout : public QObject {
     }
     // Opens the contact screen as the list browser does and runs `steps` while it is shown.
     void openCout(const QString& caption, const std::function<void(QDialog*)>& steps) {
-        m_fx.seams->onModal = [&](QDialog* d) {
-            if (d->objectName() == "frmCout") {
-                steps(d);
-            } else if (d->objectName() == "frmSort") {
-                if (m_sortSteps) {
-                    m_sortSteps(d);
-                } else {
-                    auto* tree = qobject_cast<TfrmSort*>(d)->tree();
-                    const auto found = tree->findItems("0101", Qt::MatchStartsWith | Qt::MatchRecursive);
-                    tree->setCurrentItem(found.value(0));
-                    d->findChild<QAction*>("btnSelect")->trigger();
-                }
-            }
-            return 0;
-        };
+        GuiTest::answerModals(
+            m_fx.seams, {{"frmCout",
+                          [&](QDialog* d) {
+                              steps(d);
+                              return 0;
+                          }},
+                         {"frmSort", [&](QDialog* d) {
+                              if (m_sortSteps) {
+                                  m_sortSteps(d);
+                                  return 0;
+                              }
+                              auto* tree = qobject_cast<TfrmSort*>(d)->tree();
+                              tree->setCurrentItem(
+                                  tree->findItems("0101", Qt::MatchStartsWith | Qt::MatchRecursive).value(0));
+                              GuiTest::action(d, "btnSelect")->trigger();
+                              return 0;
+                          }}});
         QVERIFY(ListLinks::openEditor("Cout", caption));
         m_fx.seams->onModal = nullptr;
     }
-    QStringList shownTexts() {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList shownTexts() const { return m_fx.seams->captionedMessages(); }
 
 private slots:
     void init() {
@@ -120,7 +98,7 @@ private slots:
         m_sortSteps = nullptr;
     }
     void cleanup() {
-        m_program.reset();
+        ProgramTest::cleanup();
         ListLinks::setBrowser({}, {});
     }
 
@@ -358,16 +336,16 @@ private slots:
             auto* country = child<QComboBox>(d, "cbbCountry");
             auto* province = child<QComboBox>(d, "cbbProvince");
             auto* city = child<QComboBox>(d, "cbbCity");
-            countries = enter(country);
+            countries = GuiTest::enter(country);
             QCOMPARE(country->currentText(), QString("中国")); // filling the list keeps the value
             country->setEditText("United States");
-            usProvinces = enter(province);
+            usProvinces = GuiTest::enter(province);
             country->setEditText("中国");
-            cnProvinces = enter(province);
-            noCities = enter(city);
+            cnProvinces = GuiTest::enter(province);
+            noCities = GuiTest::enter(city);
             province->setEditText("广东");
             provinceKept = cout()->value("Province").toString();
-            gdCities = enter(city);
+            gdCities = GuiTest::enter(city);
             d->close();
         });
         QCOMPARE(countries, ContactCountries());
@@ -523,11 +501,7 @@ private slots:
         QString caption, addingCaption, provinceItems;
         QStringList enabledBrowsing, enabledAdding;
         auto enabled = [](QDialog* d) {
-            QStringList out;
-            for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"})
-                if (d->findChild<QAction*>(n)->isEnabled())
-                    out << n;
-            return out;
+            return GuiTest::enabled(d, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"});
         };
         auto open = [&](const std::function<void(QDialog*)>& steps) {
             m_fx.seams->onModal = [&](QDialog* d) {
@@ -546,7 +520,7 @@ private slots:
             d->findChild<QAction*>("btnNew")->trigger();
             addingCaption = d->windowTitle();
             enabledAdding = enabled(d);
-            provinceItems = enter(child<QComboBox>(d, "cbbProvince")).join(',');
+            provinceItems = GuiTest::enter(child<QComboBox>(d, "cbbProvince")).join(',');
             child<QComboBox>(d, "cbbProvince")->setEditText("福建");
             type(d, "edtCity", "厦门");
             type(d, "edtArea", "0592");

@@ -1,3 +1,6 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "masterdata/GoodsFrm.h"
 #include "masterdata/ListLinks.h"
@@ -14,13 +17,13 @@
 
 #include <optional>
 
+Q_DECLARE_METATYPE(Right)
+
 // The goods screen as the list browser opens it: adding, editing, deleting, the automatic code, the
 // category and lookup pick buttons, its refusals and its closing.
-class TestGoods : public QObject {
+class TestGoods : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     std::optional<QString> m_category; // what the list browser's tree has selected
     QStringList m_counts;              // the count refreshes the list browser was asked for
     // Run while the category tree / the lookup list is shown in select mode.
@@ -48,12 +51,7 @@ class TestGoods : public QObject {
     int stored(const QString& code) {
         return m_fx.queryOnFile("SELECT COUNT(*) FROM T_Goods WHERE Code = ?", {code}).toInt();
     }
-    QStringList messages() const {
-        QStringList out;
-        for (const auto& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList messages() const { return m_fx.seams->captionedMessages(); }
     // Opens the screen with a mode caption, as the list browser does, and runs `steps` while it is
     // shown; the steps close it themselves where closing matters.
     void open(const QString& caption, const std::function<void(TfrmGoods*)>& steps) {
@@ -83,7 +81,7 @@ private slots:
     }
     void cleanup() {
         ListLinks::setBrowser({}, {});
-        m_program.reset();
+        ProgramTest::cleanup();
     }
 
     void addingSavesAndBrowsesTheNewRow() {
@@ -92,12 +90,8 @@ private slots:
         bool editableAdding = false, readOnlyAfter = false;
         QString captionAdding, captionAfter, currentAfter;
         auto enabled = [](QWidget* d) {
-            QStringList out;
-            for (const char* n :
-                 {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext", "btnQuit"})
-                if (action(d, n)->isEnabled())
-                    out << n;
-            return out;
+            return GuiTest::enabled(
+                d, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext", "btnQuit"});
         };
         open("新增货物资料", [&](TfrmGoods* d) {
             captionAdding = d->windowTitle();
@@ -137,13 +131,12 @@ private slots:
         QTest::addColumn<std::optional<QString>>("selected");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("category node") << std::optional<QString>("0102") << "0102" << QStringList{};
-        QTest::newRow("root: empty, no message")
-            << std::optional<QString>("") << "" << QStringList{"提示:必需填写货物类别及名称。"};
-        QTest::newRow("nothing selected")
-            << std::optional<QString>() << ""
-            << QStringList{"提示:在货物列表中选择目标类别，新建时即会自动填写！",
-                           "提示:必需填写货物类别及名称。"};
+        dataRow("category node", std::optional<QString>("0102"), "0102", QStringList{});
+        dataRow("root: empty, no message", std::optional<QString>(""), "",
+                QStringList{"提示:必需填写货物类别及名称。"});
+        dataRow("nothing selected", std::optional<QString>(), "",
+                QStringList{"提示:在货物列表中选择目标类别，新建时即会自动填写！",
+                            "提示:必需填写货物类别及名称。"});
     }
     void categoryPrefill() {
         QFETCH(std::optional<QString>, selected);
@@ -331,13 +324,12 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("changed") << "UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1"
-                                 << "错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
-                                    "请核对后重新修改。"
-                                 << "乙站";
-        QTest::newRow("deleted") << "DELETE FROM T_Goods"
-                                 << "错误:另一个工作站已删除了这条记录，您的修改没有保存。"
-                                 << "";
+        dataRow("changed", "UPDATE T_Goods SET Name = '乙站', RowVersion = RowVersion + 1",
+                "错误:另一个工作站已修改了这条记录。已重新读取该记录，您的修改没有保存，"
+                "请核对后重新修改。",
+                "乙站");
+        dataRow("deleted", "DELETE FROM T_Goods", "错误:另一个工作站已删除了这条记录，您的修改没有保存。",
+                "");
     }
     void anotherStationTouchesTheEditedRow() {
         QFETCH(QString, statement);
@@ -381,10 +373,10 @@ private slots:
     // last prefix that did read, or nothing): the save is refused while the box holds it.
     void priceThatIsNoNumber_data() {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("grouping") << "1,2,3";
-        QTest::newRow("overflow") << "1e400";
-        QTest::newRow("nan") << "NaN";
-        QTest::newRow("letters") << "12kg";
+        dataRow("grouping", "1,2,3");
+        dataRow("overflow", "1e400");
+        dataRow("nan", "NaN");
+        dataRow("letters", "12kg");
     }
     void priceThatIsNoNumber() {
         QFETCH(QString, typed);
@@ -419,26 +411,21 @@ private slots:
     }
 
     void refusedFlags_data() {
-        QTest::addColumn<int>("flag"); // position in the goods group
+        QTest::addColumn<Right>("right");
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("refusals"); // an opening in a mode runs its command too
-        QTest::newRow("新增") << 2 << "新增货物资料"
-                              << "btnNew" << 2;
-        QTest::newRow("编辑") << 3 << "编辑货物资料"
-                              << "btnEdit" << 2;
-        QTest::newRow("删除") << 4 << "浏览货物资料"
-                              << "btnDel" << 1;
+        dataRow("新增", Rights::AddGoods, "新增货物资料", "btnNew", 2);
+        dataRow("编辑", Rights::EditGoods, "编辑货物资料", "btnEdit", 2);
+        dataRow("删除", Rights::DeleteGoods, "浏览货物资料", "btnDel", 1);
     }
     void refusedFlags() {
-        QFETCH(int, flag);
+        QFETCH(Right, right);
         QFETCH(QString, opening);
         QFETCH(QString, command);
         QFETCH(int, refusals);
         goodsRow("01", "0100001", "甲");
-        QString authority(56, u'1');
-        authority[(5 - 1) * 8 + flag - 1] = u'0';
-        frmDM()->UserAuthority = authority;
+        frmDM()->UserAuthority = AuthorityText::allBut({right});
         QStringList captions;
         open(opening, [&](TfrmGoods* d) {
             captions << d->windowTitle();

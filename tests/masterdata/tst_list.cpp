@@ -1,3 +1,6 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -19,15 +22,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using GuiTest::action;
+using GuiTest::in;
+
+Q_DECLARE_METATYPE(Right)
 // The list browser over the goods and the contacts: its openings, filters, selection modes, record
 // screens, rights and deletion, in a logged-in program on the file (and on the server where it
 // writes), with a second connection standing in for another station.
-class TestList : public QObject {
+class TestList : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     void start(bool server = false) { START_PROGRAM_ON(m_fx, server, m_other, m_program); }
     void goods(const QString& code, const QString& name, const QString& type) {
@@ -52,13 +55,6 @@ class TestList : public QObject {
             "'北京路1号', '中国', '北京', '北京市')");
     }
 
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
     static QString count(QWidget* w) { return in<QLabel>(w, "lblCount")->text(); }
     static TableObject* shown(QWidget* w) { return in<DataGrid>(w, "grdList")->dataSource()->dataSet(); }
     static QStringList shownCodes(QWidget* w) {
@@ -78,25 +74,17 @@ class TestList : public QObject {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     }
     static void choose(QWidget* w, const QString& code) { QVERIFY(shown(w)->locate({"Code"}, {code})); }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
-    }
-    // Refuses flag (group, position), written group * 10 + position.
-    static void refuse(QString& rights, int flag) { rights[8 * (flag / 10 - 1) + flag % 10 - 1] = u'0'; }
+    QStringList texts() const { return m_fx.seams->messageTexts(); }
+    static void refuse(QString& rights, Right right) { rights[AuthorityText::place(right)] = u'0'; }
     static QString noRight() { return QStringLiteral("您没有此权限，请与管理员系统！"); }
     static QString question() { return QStringLiteral("此操作不可恢复！您确定要删除所选的往来记录吗？"); }
     static QString failure() { return QStringLiteral("请选择一个存在的列表对象后再尝试删除操作！"); }
 
-    // Answers the dialogs the list opens while it shows (a report preview).
-    std::function<int(QDialog*)> m_nested;
     // Opens the list from the main toolbar ("tbGoods" or "tbCout") and runs the steps while it shows.
     void fromToolbar(const char* button, const std::function<void(QDialog*)>& steps) {
         m_fx.seams->onModal = [&](QDialog* d) {
             if (d != frmList())
-                return m_nested ? m_nested(d) : 0;
+                return nested(d);
             steps(d);
             return 0;
         };
@@ -112,7 +100,7 @@ class TestList : public QObject {
         list->ShowSelectButton();
         m_fx.seams->onModal = [&](QDialog* d) {
             if (d != list)
-                return m_nested ? m_nested(d) : 0;
+                return nested(d);
             steps(d);
             return d->result();
         };
@@ -128,10 +116,7 @@ private slots:
         for (const char* mark :
              {"报价单据", "报价单据(我方)", "需求记录", "货物寄送", "货物汇总", "客户汇总"})
             TfrmList::RegisterChoiceTarget(QString::fromUtf8(mark), nullptr);
-        m_nested = nullptr;
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     void eachSetFromTheToolbar() {
@@ -264,38 +249,18 @@ private slots:
         QTest::addColumn<QString>("table"); // the opener's record, if any
         QTest::addColumn<QString>("copied");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("counterparty") << "Cout"
-                                      << "报价单据"
-                                      << "T_Bill"
-                                      << "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2"
-                                      << "DeliverMode";
-        QTest::newRow("our side") << "Cout"
-                                  << "报价单据(我方)"
-                                  << "T_Bill"
-                                  << "OurName=甲公司 OurPrincipal=张三 OurTel=010-1 OurFax=010-2"
-                                  << "DeliverMode";
-        QTest::newRow("sample demand") << "Cout"
-                                       << "需求记录"
-                                       << "T_Model"
-                                       << "Client=甲公司 ClientCode=WL00001"
-                                       << "DemandSort";
-        QTest::newRow("shipment")
-            << "Cout"
-            << "货物寄送"
-            << "T_Send"
-            << "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2 "
-               "CoutZip=100000 CoutAddress=北京路1号 Ccountry=中国 Cprovince=北京 Ccity=北京市"
-            << "Goods";
-        QTest::newRow("goods summary") << "Goods"
-                                       << "货物汇总"
-                                       << ""
-                                       << "Object=无缝钢管乙"
-                                       << "";
-        QTest::newRow("customer summary") << "Cout"
-                                          << "客户汇总"
-                                          << ""
-                                          << "Object=甲公司"
-                                          << "";
+        dataRow("counterparty", "Cout", "报价单据", "T_Bill",
+                "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2", "DeliverMode");
+        dataRow("our side", "Cout", "报价单据(我方)", "T_Bill",
+                "OurName=甲公司 OurPrincipal=张三 OurTel=010-1 OurFax=010-2", "DeliverMode");
+        dataRow("sample demand", "Cout", "需求记录", "T_Model", "Client=甲公司 ClientCode=WL00001",
+                "DemandSort");
+        dataRow("shipment", "Cout", "货物寄送", "T_Send",
+                "CoutName=甲公司 CoutPrincipal=张三 CoutTel=010-1 CoutFax=010-2 "
+                "CoutZip=100000 CoutAddress=北京路1号 Ccountry=中国 Cprovince=北京 Ccity=北京市",
+                "Goods");
+        dataRow("goods summary", "Goods", "货物汇总", "", "Object=无缝钢管乙", "");
+        dataRow("customer summary", "Cout", "客户汇总", "", "Object=甲公司", "");
     }
     void selectionModes() {
         QFETCH(QString, mark);
@@ -371,21 +336,17 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("mark");
         QTest::addColumn<QString>("word");
-        QTest::addColumn<int>("addFlag"); // group * 10 + position
-        QTest::addColumn<int>("editFlag");
-        QTest::newRow("goods") << "tbGoods"
-                               << "Goods"
-                               << "货物" << 52 << 53;
-        QTest::newRow("contacts") << "tbCout"
-                                  << "Cout"
-                                  << "往来" << 62 << 63;
+        QTest::addColumn<Right>("addRight");
+        QTest::addColumn<Right>("editRight");
+        dataRow("goods", "tbGoods", "Goods", "货物", Rights::AddGoods, Rights::EditGoods);
+        dataRow("contacts", "tbCout", "Cout", "往来", Rights::AddContact, Rights::EditContact);
     }
     void recordScreens() {
         QFETCH(QString, button);
         QFETCH(QString, mark);
         QFETCH(QString, word);
-        QFETCH(int, addFlag);
-        QFETCH(int, editFlag);
+        QFETCH(Right, addRight);
+        QFETCH(Right, editRight);
         start();
         someGoods();
         aContact();
@@ -417,8 +378,8 @@ private slots:
             clickNode(d, "02-");
             const int filtered = shown(d)->recordCount();
             QString refused = rights;
-            refuse(refused, addFlag);
-            refuse(refused, editFlag);
+            refuse(refused, addRight);
+            refuse(refused, editRight);
             frmDM()->UserAuthority = refused;
             const int before = captions.size();
             action(d, "btnNew")->trigger();
@@ -441,27 +402,26 @@ private slots:
     void exportPrintAndRights_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("word");
-        QTest::addColumn<int>("deleteFlag");
-        QTest::addColumn<int>("printFlag");
-        QTest::addColumn<int>("exportFlag");
-        QTest::newRow("goods") << "tbGoods"
-                               << "货物" << 54 << 55 << 56;
-        QTest::newRow("contacts") << "tbCout"
-                                  << "往来" << 64 << 65 << 66;
+        QTest::addColumn<Right>("deleteRight");
+        QTest::addColumn<Right>("printRight");
+        QTest::addColumn<Right>("exportRight");
+        dataRow("goods", "tbGoods", "货物", Rights::DeleteGoods, Rights::PrintGoods, Rights::ExportGoods);
+        dataRow("contacts", "tbCout", "往来", Rights::DeleteContact, Rights::PrintContacts,
+                Rights::ExportContacts);
     }
     void exportPrintAndRights() {
         QFETCH(QString, button);
         QFETCH(QString, word);
-        QFETCH(int, deleteFlag);
-        QFETCH(int, printFlag);
-        QFETCH(int, exportFlag);
+        QFETCH(Right, deleteRight);
+        QFETCH(Right, printRight);
+        QFETCH(Right, exportRight);
         start();
         someGoods();
         aContact();
         const QString rights = frmDM()->UserAuthority;
         QString refused = rights;
-        for (int f : {deleteFlag, printFlag, exportFlag})
-            refuse(refused, f);
+        for (Right r : {deleteRight, printRight, exportRight})
+            refuse(refused, r);
         QStringList previews;
         fromToolbar(button.toLatin1(), [&](QDialog* d) {
             const int rows = shown(d)->recordCount();

@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/DatabaseError.h"
 #include "masterdata/LookupLists.h"
@@ -14,11 +15,8 @@
 #include <QTest>
 
 // The lookup-values screen opened from the main menu, its select mode, and the list loaders.
-class TestOther : public QObject {
+class TestOther : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
 
     // Types into a box as a user would (the binder takes what the user edits).
     static void type(QDialog* d, const char* box, const QString& text) {
@@ -54,7 +52,6 @@ private slots:
         m_fx.prepare();
         m_program = m_fx.startLoggedIn();
     }
-    void cleanup() { m_program.reset(); }
 
     void eachOpeningShowsAndStampsItsOwnList() {
         QString caption;
@@ -92,11 +89,7 @@ private slots:
         QStringList browse, editing;
         bool readOnlyBrowsing = false, editableEditing = false;
         auto enabled = [](QDialog* d) {
-            QStringList out;
-            for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"})
-                if (action(d, n)->isEnabled())
-                    out << n;
-            return out;
+            return GuiTest::enabled(d, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"});
         };
         openFromMenu("mnuPayMode", [&](QDialog* d) {
             browse = enabled(d);

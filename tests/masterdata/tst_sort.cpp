@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/DbConnection.h"
 #include "masterdata/SortFrm.h"
@@ -11,11 +12,9 @@
 #include <QTreeWidget>
 
 // The category-tree routines over a test tree type, and the editor opened from the main menu.
-class TestSort : public QObject {
+class TestSort : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     QTreeWidget m_tree;
 
     DbConnection& conn() { return *frmDM()->conQ; }
@@ -56,7 +55,6 @@ private slots:
         m_fx.prepare();
         m_program = m_fx.startLoggedIn();
     }
-    void cleanup() { m_program.reset(); }
 
     void loadingWithGapsAndOrphans() {
         rows({"01", "0101", "0102", "010201", "02", "0301", "05", "050101", "7", "123"});
@@ -114,12 +112,8 @@ private slots:
         QString caption, codeAfterNew;
         QStringList enabledBrowsing, enabledEditing;
         auto enabled = [](QDialog* d) {
-            QStringList out;
-            for (const char* n :
-                 {"btnNew", "btnMenu", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"})
-                if (d->findChild<QAction*>(n)->isEnabled())
-                    out << n;
-            return out;
+            return GuiTest::enabled(
+                d, {"btnNew", "btnMenu", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnQuit"});
         };
         m_fx.seams->onModal = [&](QDialog* d) {
             editor = qobject_cast<TfrmSort*>(d);

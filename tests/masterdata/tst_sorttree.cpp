@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "FakeSeams.h"
 #include "core/TransactionGuard.h"
@@ -91,12 +92,9 @@ private slots:
         QTest::addColumn<bool>("insideUnitOfWork");
         QTest::addColumn<QString>("second"); // the code the second save stores
         QTest::addColumn<QString>("after");
-        QTest::newRow("top level") << "" << false << "07"
-                                   << "05=N05 06=甲 07=乙";
-        QTest::newRow("below a node") << "05" << false << "0502"
-                                      << "05=N05 0501=甲 0502=乙";
-        QTest::newRow("inside a unit of work") << "05" << true << "0502"
-                                               << "05=N05 0501=甲 0502=乙 06=后续";
+        dataRow("top level", "", false, "07", "05=N05 06=甲 07=乙");
+        dataRow("below a node", "05", false, "0502", "05=N05 0501=甲 0502=乙");
+        dataRow("inside a unit of work", "05", true, "0502", "05=N05 0501=甲 0502=乙 06=后续");
     }
     // Both stations propose the same code; the second save stores its node under the next free code
     // and says so, and the first station's node keeps its name.
@@ -152,14 +150,11 @@ private slots:
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("afterThat");
-        QTest::newRow("zeros") << "00" << QStringList{"00", "0001"} << "0002"
-                               << "0003";
-        QTest::newRow("zeros, two levels") << "0000" << QStringList{"00", "0000", "000009"} << "000010"
-                                           << "000011";
-        QTest::newRow("ten levels") << "01010101010101010101"
-                                    << QStringList{"01010101010101010101", "0101010101010101010107"}
-                                    << "0101010101010101010108"
-                                    << "0101010101010101010109";
+        dataRow("zeros", "00", QStringList{"00", "0001"}, "0002", "0003");
+        dataRow("zeros, two levels", "0000", QStringList{"00", "0000", "000009"}, "000010", "000011");
+        dataRow("ten levels", "01010101010101010101",
+                QStringList{"01010101010101010101", "0101010101010101010107"}, "0101010101010101010108",
+                "0101010101010101010109");
     }
     void childCodesKeepTheirParent() {
         QFETCH(QString, parent);

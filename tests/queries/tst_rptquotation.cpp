@@ -1,4 +1,6 @@
+#include "DataRow.h"
 #include "EngineTest.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/AppPaths.h"
 #include "core/TableObject.h"
@@ -30,6 +32,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+using GuiTest::click;
+using GuiTest::in;
 
 namespace {
 
@@ -78,25 +83,26 @@ private:
     // Documents around November 2026, each with the lines named.
     void periodFixture() {
         DbConnection& c = *m_conn;
-        addBill(c, "KX-1", "甲公司", at("2026-11-01 00:00:00"));
-        addLine(c, "KX-1", "100% 棉布");
-        addLine(c, "KX-1", "1000 棉布");
-        addBill(c, "KX-2", "O'Brien 贸易", at("2026-11-30 23:59:00"));
-        addLine(c, "KX-2", "a_b 螺丝");
-        addBill(c, "KX-3", "乙_公司", at("2026-12-01 00:00:00"));
-        addLine(c, "KX-3", "axb 螺丝");
-        addBill(c, "KX-4", "100% 商行", at("2026-10-31 23:59:59"));
-        addLine(c, "KX-4", "O'Brien 阀门");
-        addBill(c, "KX-5", "1000 商行", at("2026-11-02 08:00:00"));
-        addLine(c, "KX-5", "铁钉");
-        addBill(c, "BJ-1", "甲公司", at("2026-11-15 12:00:00"));
-        addLine(c, "BJ-1", "O'Brien 阀门");
-        addLine(c, "BJ-1", "axb 螺丝");
-        addBill(c, "XG-1", "丙公司", at("2026-11-10 10:00:00"));
-        addLine(c, "XG-1", "棉纱");
-        addBill(c, "GB-1", "丁公司", at("2026-11-20 10:00:00"));
-        addLine(c, "GB-1", "钢管");
-        addLine(c, "GB-1", QVariant());
+        const struct {
+            const char* code;
+            const char* cout;
+            const char* validity;
+            QVariantList goods;
+        } documents[] = {
+            {"KX-1", "甲公司", "2026-11-01 00:00:00", {"100% 棉布", "1000 棉布"}},
+            {"KX-2", "O'Brien 贸易", "2026-11-30 23:59:00", {"a_b 螺丝"}},
+            {"KX-3", "乙_公司", "2026-12-01 00:00:00", {"axb 螺丝"}},
+            {"KX-4", "100% 商行", "2026-10-31 23:59:59", {"O'Brien 阀门"}},
+            {"KX-5", "1000 商行", "2026-11-02 08:00:00", {"铁钉"}},
+            {"BJ-1", "甲公司", "2026-11-15 12:00:00", {"O'Brien 阀门", "axb 螺丝"}},
+            {"XG-1", "丙公司", "2026-11-10 10:00:00", {"棉纱"}},
+            {"GB-1", "丁公司", "2026-11-20 10:00:00", {"钢管", QVariant()}}, // a line without goods
+        };
+        for (const auto& d : documents) {
+            addBill(c, QString::fromLatin1(d.code), QString::fromUtf8(d.cout), at(d.validity));
+            for (const QVariant& goods : d.goods)
+                addLine(c, QString::fromLatin1(d.code), goods);
+        }
     }
     QStringList run(const DetailQueryRequest& r) {
         TableObject t(m_conn, "T_BillDetail");
@@ -115,28 +121,24 @@ private slots:
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QStringList>("lines");
         const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
-        QTest::newRow("客户询价单") << "客户询价单" << nov1 << nov30
-                                    << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝",
-                                                   "KX-5/铁钉"};
-        QTest::newRow("客户报价单") << "客户报价单" << nov1 << nov30
-                                    << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝"};
-        QTest::newRow("问询供应单") << "问询供应单" << nov1 << nov30 << QStringList{"XG-1/棉纱"};
-        QTest::newRow("供应报价单") << "供应报价单" << nov1 << nov30 << QStringList{"GB-1/", "GB-1/钢管"};
-        QTest::newRow("所有单据") << "所有单据" << nov1 << nov30
-                                  << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",
-                                                 "GB-1/钢管",         "KX-1/1000 棉布", "KX-1/100% 棉布",
-                                                 "KX-2/a_b 螺丝",     "KX-5/铁钉",      "XG-1/棉纱"};
-        QTest::newRow("start day at midnight")
-            << "客户询价单" << QDate(2026, 12, 1) << QDate(2026, 12, 5) << QStringList{"KX-3/axb 螺丝"};
-        QTest::newRow("end day's last second")
-            << "客户询价单" << QDate(2026, 10, 1) << QDate(2026, 10, 31) << QStringList{"KX-4/O'Brien 阀门"};
-        QTest::newRow("one day") << "客户询价单" << nov30 << nov30 << QStringList{"KX-2/a_b 螺丝"};
+        dataRow("客户询价单", "客户询价单", nov1, nov30,
+                QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-5/铁钉"});
+        dataRow("客户报价单", "客户报价单", nov1, nov30, QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝"});
+        dataRow("问询供应单", "问询供应单", nov1, nov30, QStringList{"XG-1/棉纱"});
+        dataRow("供应报价单", "供应报价单", nov1, nov30, QStringList{"GB-1/", "GB-1/钢管"});
+        dataRow("所有单据", "所有单据", nov1, nov30,
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "GB-1/", "GB-1/钢管", "KX-1/1000 棉布",
+                            "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-5/铁钉", "XG-1/棉纱"});
+        dataRow("start day at midnight", "客户询价单", QDate(2026, 12, 1), QDate(2026, 12, 5),
+                QStringList{"KX-3/axb 螺丝"});
+        dataRow("end day's last second", "客户询价单", QDate(2026, 10, 1), QDate(2026, 10, 31),
+                QStringList{"KX-4/O'Brien 阀门"});
+        dataRow("one day", "客户询价单", nov30, nov30, QStringList{"KX-2/a_b 螺丝"});
         // The date boxes go no further than 9999-12-31; a period ending there still lists its lines.
-        QTest::newRow("end at the boxes' last day")
-            << "客户询价单" << nov1 << QDate(9999, 12, 31)
-            << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"};
-        QTest::newRow("nothing in the period")
-            << "所有单据" << QDate(2027, 1, 1) << QDate(2027, 1, 31) << QStringList{};
+        dataRow(
+            "end at the boxes' last day", "客户询价单", nov1, QDate(9999, 12, 31),
+            QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-5/铁钉"});
+        dataRow("nothing in the period", "所有单据", QDate(2027, 1, 1), QDate(2027, 1, 31), QStringList{});
     }
     void typeAndPeriod() {
         QFETCH(QString, type);
@@ -155,24 +157,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("lines");
         const int goods = int(DetailQueryKind::Goods), cout = int(DetailQueryKind::Counterparty);
-        QTest::newRow("goods, empty")
-            << goods << ""
-            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝",  "GB-1/",         "GB-1/钢管",
-                           "KX-1/1000 棉布",    "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝",
-                           "KX-4/O'Brien 阀门", "KX-5/铁钉",      "XG-1/棉纱"};
-        QTest::newRow("goods, fragment")
-            << goods << "棉" << QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "XG-1/棉纱"};
-        QTest::newRow("goods, percent") << goods << "100%" << QStringList{"KX-1/100% 棉布"};
-        QTest::newRow("goods, underscore") << goods << "a_b" << QStringList{"KX-2/a_b 螺丝"};
-        QTest::newRow("goods, quote")
-            << goods << "O'Brien" << QStringList{"BJ-1/O'Brien 阀门", "KX-4/O'Brien 阀门"};
-        QTest::newRow("goods, no match") << goods << "' OR 1=1 --" << QStringList{};
-        QTest::newRow("counterparty, fragment")
-            << cout << "甲"
-            << QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "KX-1/1000 棉布", "KX-1/100% 棉布"};
-        QTest::newRow("counterparty, percent") << cout << "100%" << QStringList{"KX-4/O'Brien 阀门"};
-        QTest::newRow("counterparty, underscore") << cout << "_公司" << QStringList{"KX-3/axb 螺丝"};
-        QTest::newRow("counterparty, quote") << cout << "O'Brien" << QStringList{"KX-2/a_b 螺丝"};
+        dataRow("goods, empty", goods, "",
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "GB-1/", "GB-1/钢管", "KX-1/1000 棉布",
+                            "KX-1/100% 棉布", "KX-2/a_b 螺丝", "KX-3/axb 螺丝", "KX-4/O'Brien 阀门",
+                            "KX-5/铁钉", "XG-1/棉纱"});
+        dataRow("goods, fragment", goods, "棉", QStringList{"KX-1/1000 棉布", "KX-1/100% 棉布", "XG-1/棉纱"});
+        dataRow("goods, percent", goods, "100%", QStringList{"KX-1/100% 棉布"});
+        dataRow("goods, underscore", goods, "a_b", QStringList{"KX-2/a_b 螺丝"});
+        dataRow("goods, quote", goods, "O'Brien", QStringList{"BJ-1/O'Brien 阀门", "KX-4/O'Brien 阀门"});
+        dataRow("goods, no match", goods, "' OR 1=1 --", QStringList{});
+        dataRow("counterparty, fragment", cout, "甲",
+                QStringList{"BJ-1/O'Brien 阀门", "BJ-1/axb 螺丝", "KX-1/1000 棉布", "KX-1/100% 棉布"});
+        dataRow("counterparty, percent", cout, "100%", QStringList{"KX-4/O'Brien 阀门"});
+        dataRow("counterparty, underscore", cout, "_公司", QStringList{"KX-3/axb 螺丝"});
+        dataRow("counterparty, quote", cout, "O'Brien", QStringList{"KX-2/a_b 螺丝"});
     }
     void nameFilter() {
         QFETCH(int, kind);
@@ -190,10 +188,9 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("says");
-        QTest::newRow("typed type") << "客户询价" << QDate(2026, 11, 30)
-                                    << "单据类型“客户询价”不是可选的类型";
-        QTest::newRow("quote in the type") << "KX' OR '1'='1" << QDate(2026, 11, 30) << "KX' OR '1'='1";
-        QTest::newRow("end before begin") << "所有单据" << QDate(2026, 10, 31) << "结束日期早于开始日期";
+        dataRow("typed type", "客户询价", QDate(2026, 11, 30), "单据类型“客户询价”不是可选的类型");
+        dataRow("quote in the type", "KX' OR '1'='1", QDate(2026, 11, 30), "KX' OR '1'='1");
+        dataRow("end before begin", "所有单据", QDate(2026, 10, 31), "结束日期早于开始日期");
     }
     void refusals() {
         QFETCH(QString, type);
@@ -336,12 +333,8 @@ private slots:
 };
 
 // The screen in a logged-in program on the embedded file, with the clock at 2026-12-12 09:30.
-class TestRptQuotationScreen : public QObject {
+class TestRptQuotationScreen : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
 
     void start() {
         m_fx.prepare();
@@ -360,23 +353,13 @@ class TestRptQuotationScreen : public QObject {
     static QAction* mainAction(const char* name) {
         return frmMain()->findChild<QAction*>(QString::fromLatin1(name));
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
     TfrmRptQuotation* open(const char* entry = "tbQuery") {
         mainAction(entry)->trigger();
         return frmMain()->findChild<TfrmRptQuotation*>();
     }
-    static void click(QWidget* w, const char* button) { in<QPushButton>(w, button)->click(); }
 
 private slots:
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-    }
+    void cleanup() { ProgramTest::cleanup(); }
 
     // Both entries bring up one maximised window on the goods tab, the period on the current month up
     // to today, every box with its caption, and the editor's line columns after the counterparty.
@@ -392,10 +375,8 @@ private slots:
         QCOMPARE(tabs->tabText(1), QString("按往来名称汇总"));
         QCOMPARE(tabs->currentIndex(), 0);
         QComboBox* type = in<QComboBox>(w, "cbbDJ");
-        QStringList items;
-        for (int i = 0; i < type->count(); ++i)
-            items << type->itemText(i);
-        QCOMPARE(items, (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
+        QCOMPARE(GuiTest::items(type),
+                 (QStringList{"客户询价单", "问询供应单", "供应报价单", "客户报价单", "所有单据"}));
         QCOMPARE(type->currentText(), QString("客户询价单"));
         QCOMPARE(in<QDateEdit>(w, "edtBegin")->date(), QDate(2026, 12, 1));
         QCOMPARE(in<QDateEdit>(w, "edtEnd")->date(), QDate(2026, 12, 12));

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "core/CnMoney.h"
 
 #include <QRandomGenerator>
@@ -13,36 +14,36 @@ private slots:
     void amounts_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("words");
-        QTest::newRow("0") << 0.0 << "零元整";
-        QTest::newRow("0.004") << 0.004 << "零元整";
-        QTest::newRow("0.005 adds half a fen") << 0.005 << "壹分";
-        QTest::newRow("0.05") << 0.05 << "伍分";
-        QTest::newRow("0.5") << 0.5 << "伍角整";
-        QTest::newRow("1") << 1.0 << "壹元整";
-        QTest::newRow("1.005 held below") << 1.005 << "壹元整";
-        QTest::newRow("1.05 no 零 for jiao") << 1.05 << "壹元伍分";
-        QTest::newRow("10") << 10.0 << "壹拾元整";
-        QTest::newRow("101") << 101.0 << "壹佰零壹元整";
-        QTest::newRow("1000.10") << 1000.10 << "壹仟元壹角整";
-        QTest::newRow("1010") << 1010.0 << "壹仟零壹拾元整";
-        QTest::newRow("10001") << 10001.0 << "壹万零壹元整";
-        QTest::newRow("12345.67") << 12345.67 << "壹万贰仟叁佰肆拾伍元陆角柒分";
-        QTest::newRow("100000") << 100000.0 << "壹拾万元整";
-        QTest::newRow("100001") << 100001.0 << "壹拾万零壹元整";
-        QTest::newRow("10001000") << 10001000.0 << "壹仟万壹仟元整";
-        QTest::newRow("100000000") << 100000000.0 << "壹亿元整";
-        QTest::newRow("100010000") << 100010000.0 << "壹亿零壹万元整";
-        QTest::newRow("1000000000") << 1000000000.0 << "壹拾亿元整";
-        QTest::newRow("20 digits of fen") << 9999999999999999.0 << "";
-        QTest::newRow("1E15 yuan") << 1e15 << "壹仟万亿元整";
-        QTest::newRow("-1") << -1.0 << "";
-        QTest::newRow("-0.001") << -0.001 << "";
-        QTest::newRow("1E16: 19 digits of fen") << 1e16 << "";
-        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "";
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "";
-        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity() << "";
-        QTest::newRow("largest double") << std::numeric_limits<double>::max() << "";
-        QTest::newRow("smallest positive") << std::numeric_limits<double>::denorm_min() << "零元整";
+        dataRow("0", 0.0, "零元整");
+        dataRow("0.004", 0.004, "零元整");
+        dataRow("0.005 adds half a fen", 0.005, "壹分");
+        dataRow("0.05", 0.05, "伍分");
+        dataRow("0.5", 0.5, "伍角整");
+        dataRow("1", 1.0, "壹元整");
+        dataRow("1.005 held below", 1.005, "壹元整");
+        dataRow("1.05 no 零 for jiao", 1.05, "壹元伍分");
+        dataRow("10", 10.0, "壹拾元整");
+        dataRow("101", 101.0, "壹佰零壹元整");
+        dataRow("1000.10", 1000.10, "壹仟元壹角整");
+        dataRow("1010", 1010.0, "壹仟零壹拾元整");
+        dataRow("10001", 10001.0, "壹万零壹元整");
+        dataRow("12345.67", 12345.67, "壹万贰仟叁佰肆拾伍元陆角柒分");
+        dataRow("100000", 100000.0, "壹拾万元整");
+        dataRow("100001", 100001.0, "壹拾万零壹元整");
+        dataRow("10001000", 10001000.0, "壹仟万壹仟元整");
+        dataRow("100000000", 100000000.0, "壹亿元整");
+        dataRow("100010000", 100010000.0, "壹亿零壹万元整");
+        dataRow("1000000000", 1000000000.0, "壹拾亿元整");
+        dataRow("20 digits of fen", 9999999999999999.0, "");
+        dataRow("1E15 yuan", 1e15, "壹仟万亿元整");
+        dataRow("-1", -1.0, "");
+        dataRow("-0.001", -0.001, "");
+        dataRow("1E16: 19 digits of fen", 1e16, "");
+        dataRow("NaN", std::numeric_limits<double>::quiet_NaN(), "");
+        dataRow("infinity", std::numeric_limits<double>::infinity(), "");
+        dataRow("-infinity", -std::numeric_limits<double>::infinity(), "");
+        dataRow("largest double", std::numeric_limits<double>::max(), "");
+        dataRow("smallest positive", std::numeric_limits<double>::denorm_min(), "零元整");
     }
     void amounts() {
         QFETCH(double, amount);

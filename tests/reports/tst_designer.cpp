@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -51,11 +52,9 @@ int countTreeRows(const QTreeWidgetItem* row) {
 
 // The report designer: opening, editing through the mouse and keys with undo, dropping fields,
 // the expression editor, saving and the preview tab over the data module's current data.
-class TestDesigner : public QObject {
+class TestDesigner : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     QString m_rpt01;
 
     // Opens the designer from the main menu and runs `drive` on it while it is shown.
@@ -69,6 +68,20 @@ class TestDesigner : public QObject {
         };
         frmMain()->findChild<QAction*>("mnuRPDesigner")->trigger();
         QVERIFY2(shown, qPrintable(m_fx.seams->modalShown.join(u',')));
+    }
+
+    // Rpt_01 shown first (its preview answered), so the designer opens on it.
+    void openOnRpt01(const std::function<void(TfrmRPDesigner*)>& drive) {
+        m_fx.seams->onModal = [](QDialog*) { return 1; };
+        ShowReport("\\Reports\\Rpt_01.fr3");
+        openDesigner(drive);
+    }
+    // A drag with the left button held, as the mouse makes it.
+    static void drag(QWidget* viewport, const QPoint& from, const QPoint& to) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     }
 
     // The centre of an item in the view's viewport.
@@ -88,7 +101,6 @@ private slots:
         m_program = m_fx.startLoggedIn();
         frmDM()->tblT_BillDetail->open();
     }
-    void cleanup() { m_program.reset(); }
 
     // Before any print the designer holds a new empty report; after one, the printed template.
     void opensOnTheTemplatePrintedLast() {
@@ -98,9 +110,7 @@ private slots:
             QCOMPARE(d->document()->layout().pageMm, QSizeF(210, 297));
             QCOMPARE(d->document()->layout().marginsMm, QMarginsF(10, 10, 10, 10));
         });
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             QVERIFY(d->windowTitle().startsWith("内置报表设计器"));
             auto* tabs = d->findChild<QTabWidget*>("pgcDesigner");
             QCOMPARE(tabs->currentIndex(), 0);
@@ -135,9 +145,7 @@ private slots:
     // The mouse selects and drags, the arrows move and Shift+arrows resize, each gesture one change
     // of the model; undoing them all gives back the template as opened.
     void mouseAndKeysMoveThroughTheModelAndUndo() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             d->resize(1280, 900);
             QTest::qWait(0);
             const ReportTemplate start = d->document()->layout();
@@ -157,10 +165,7 @@ private slots:
             const QPoint from = itemPoint(d, ref);
             const double pxPerMm = d->view()->transform().m11();
             const QPoint to = from + QPoint(qRound(10 * pxPerMm), 0);
-            QTest::mousePress(vp, Qt::LeftButton, {}, from);
-            QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(vp, &move);
-            QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+            drag(vp, from, to);
             QCOMPARE(d->document()->undoStack()->count(), 4);
             const QRectF dragged = d->document()->item(ref).mm;
             QCOMPARE(dragged.top(), before.top() + 1);
@@ -174,10 +179,7 @@ private slots:
             QCOMPARE(d->view()->guides(Qt::Vertical), QList<double>({guide}));
             const QPoint from2 = itemPoint(d, ref);
             const QPoint to2 = from2 + QPoint(qRound(3.4 * pxPerMm), 0);
-            QTest::mousePress(vp, Qt::LeftButton, {}, from2);
-            QMouseEvent move2(QEvent::MouseMove, to2, vp->mapToGlobal(to2), Qt::NoButton, Qt::LeftButton, {});
-            QApplication::sendEvent(vp, &move2);
-            QTest::mouseRelease(vp, Qt::LeftButton, {}, to2);
+            drag(vp, from2, to2);
             QCOMPARE(d->document()->item(ref).mm.left(), dragged.left() + 4);
             for (int i = 0; i < 5; ++i)
                 d->findChild<QAction*>("mnuUndo")->trigger();
@@ -191,38 +193,30 @@ private slots:
     // The mouse's other gestures: a band's lower edge dragged sets its height, a selected item's lower
     // right corner its size, a rubber band selects the items it touches; "全选" selects every item.
     void bandEdgeCornerAndRubberBand() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             d->resize(1280, 900);
             QTest::qWait(0);
             DesignView* view = d->view();
             QWidget* vp = view->viewport();
-            auto drag = [&](const QPointF& fromScene, const QPointF& toScene) {
-                const QPoint from = view->mapFromScene(fromScene);
-                const QPoint to = view->mapFromScene(toScene);
-                QTest::mousePress(vp, Qt::LeftButton, {}, from);
-                QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                                 {});
-                QApplication::sendEvent(vp, &move);
-                QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+            auto dragInScene = [&](const QPointF& fromScene, const QPointF& toScene) {
+                drag(vp, view->mapFromScene(fromScene), view->mapFromScene(toScene));
             };
             const int last = int(d->document()->layout().bands.size()) - 1;
             const double footer = d->document()->band(last).heightMm;
-            drag(view->bandOrigin(last) + QPointF(30, footer),
-                 view->bandOrigin(last) + QPointF(30, footer + 5.2));
+            dragInScene(view->bandOrigin(last) + QPointF(30, footer),
+                        view->bandOrigin(last) + QPointF(30, footer + 5.2));
             QCOMPARE(d->document()->band(last).heightMm, footer + 5);
 
             const DesignRef ref{0, 5};
             view->selectItems({ref});
             const QRectF box = d->document()->item(ref).mm;
-            drag(view->bandOrigin(0) + box.bottomRight(),
-                 view->bandOrigin(0) + box.bottomRight() + QPointF(-20, 2));
+            dragInScene(view->bandOrigin(0) + box.bottomRight(),
+                        view->bandOrigin(0) + box.bottomRight() + QPointF(-20, 2));
             QCOMPARE(d->document()->item(ref).mm, QRectF(box.topLeft(), box.size() + QSizeF(-20, 2)));
 
             view->selectItems({});
             const QPointF top = view->bandOrigin(last);
-            drag(QPointF(2, top.y() + 0.5), QPointF(205, top.y() + footer + 4));
+            dragInScene(QPointF(2, top.y() + 0.5), QPointF(205, top.y() + footer + 4));
             QList<DesignRef> footerItems;
             for (int i = 0; i < d->document()->band(last).items.size(); ++i)
                 footerItems << DesignRef{last, i};
@@ -239,8 +233,8 @@ private slots:
             const QRectF customer = d->document()->item({0, 6}).mm;
             view->selectItems({{0, 6}});
             const QPointF grip = view->bandOrigin(0) + customer.center();
-            drag(grip, grip + (view->bandOrigin(1) + QPointF(customer.left(), 1.1)) -
-                           (view->bandOrigin(0) + customer.topLeft()));
+            dragInScene(grip, grip + (view->bandOrigin(1) + QPointF(customer.left(), 1.1)) -
+                                  (view->bandOrigin(0) + customer.topLeft()));
             QCOMPARE(d->document()->band(0).items.size(), titleItems - 1);
             QCOMPARE(d->document()->band(1).items.size(), headerItems + 1);
             const ReportItem& moved = d->document()->band(1).items.last();
@@ -252,9 +246,7 @@ private slots:
 
     // Grouped items are selected and moved together; ungrouped they go their own ways again.
     void groupedItemsMoveTogether() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             const QRectF a = d->document()->item({0, 6}).mm;
             const QRectF b = d->document()->item({0, 11}).mm;
             d->view()->selectItems({{0, 6}, {0, 11}});
@@ -324,9 +316,7 @@ private slots:
     // The preview tab prepares the template as designed (with its unsaved changes) over the data
     // the program shows now, with the preview's own commands.
     void previewTabShowsTheCurrentData() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             // QUOTATION_DESIGNER_PNG names a file prefix: the two tabs are saved there for a look.
             const QString shots = qEnvironmentVariable("QUOTATION_DESIGNER_PNG");
             if (!shots.isEmpty()) {
@@ -377,9 +367,7 @@ private slots:
     // OK in the expression editor refuses a broken expression, naming where it breaks, and keeps the
     // item's text.
     void expressionEditorRefusesABrokenExpression() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             const DesignRef ref{0, 6};
             const QString before = d->document()->item(ref).text;
             QVERIFY(before.startsWith("客户名称"));
@@ -414,32 +402,30 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QList<DesignRef>>("items"); // empty: the page header band is selected
         const QList<DesignRef> three{{0, 6}, {0, 11}, {0, 13}};
-        QTest::newRow("bring to front") << "mnuBringToFront" << QList<DesignRef>{{0, 6}};
-        QTest::newRow("send to back") << "mnuSendToBack" << QList<DesignRef>{{0, 11}};
-        QTest::newRow("group") << "mnuGroup" << three;
-        QTest::newRow("align left") << "mnuAlignLeft" << three;
-        QTest::newRow("align bottom") << "mnuAlignBottom" << three;
-        QTest::newRow("distribute vertically") << "mnuDistributeV" << three;
-        QTest::newRow("delete") << "mnuDelete" << three;
-        QTest::newRow("cut") << "mnuCut" << three;
-        QTest::newRow("copy and paste") << "mnuCopy,mnuPaste" << three;
-        QTest::newRow("insert text") << "btnText" << QList<DesignRef>{};
-        QTest::newRow("insert line") << "mnuInsertLine" << QList<DesignRef>{};
-        QTest::newRow("add band") << "mnuAddBand6" << QList<DesignRef>{};
-        QTest::newRow("remove band") << "mnuRemoveBand" << QList<DesignRef>{};
-        QTest::newRow("band up") << "mnuBandUp" << QList<DesignRef>{};
-        QTest::newRow("band down") << "mnuBandDown" << QList<DesignRef>{};
-        QTest::newRow("replace") << "mnuReplace" << QList<DesignRef>{};
-        QTest::newRow("page setup") << "mnuPageSetup" << QList<DesignRef>{};
+        dataRow("bring to front", "mnuBringToFront", QList<DesignRef>{{0, 6}});
+        dataRow("send to back", "mnuSendToBack", QList<DesignRef>{{0, 11}});
+        dataRow("group", "mnuGroup", three);
+        dataRow("align left", "mnuAlignLeft", three);
+        dataRow("align bottom", "mnuAlignBottom", three);
+        dataRow("distribute vertically", "mnuDistributeV", three);
+        dataRow("delete", "mnuDelete", three);
+        dataRow("cut", "mnuCut", three);
+        dataRow("copy and paste", "mnuCopy,mnuPaste", three);
+        dataRow("insert text", "btnText", QList<DesignRef>{});
+        dataRow("insert line", "mnuInsertLine", QList<DesignRef>{});
+        dataRow("add band", "mnuAddBand6", QList<DesignRef>{});
+        dataRow("remove band", "mnuRemoveBand", QList<DesignRef>{});
+        dataRow("band up", "mnuBandUp", QList<DesignRef>{});
+        dataRow("band down", "mnuBandDown", QList<DesignRef>{});
+        dataRow("replace", "mnuReplace", QList<DesignRef>{});
+        dataRow("page setup", "mnuPageSetup", QList<DesignRef>{});
     }
     // Each command of the menus and the toolbar changes the template through the model, and undoing
     // gives back the template as opened.
     void menuCommandsChangeAndUndo() {
         QFETCH(QString, action);
         QFETCH(QList<DesignRef>, items);
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             const ReportTemplate start = d->document()->layout();
             if (items.isEmpty())
                 d->view()->selectBand(1);
@@ -470,9 +456,7 @@ private slots:
     // The inspector changes the selected item's property as one change; a value that does not fit is
     // refused with a box and changes nothing.
     void inspectorEditsTheSelection() {
-        m_fx.seams->onModal = [](QDialog*) { return 1; };
-        ShowReport("\\Reports\\Rpt_01.fr3");
-        openDesigner([&](TfrmRPDesigner* d) {
+        openOnRpt01([&](TfrmRPDesigner* d) {
             d->view()->selectItems({{0, 6}});
             auto* inspector = d->findChild<QTreeWidget*>("tvInspector");
             auto row = [&](const QString& caption) {
@@ -546,8 +530,8 @@ private slots:
     // and Escape on the window itself asks as the close does.
     void closingWithChangesAsks_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("close") << "close";
-        QTest::newRow("escape") << "escape";
+        dataRow("close", "close");
+        dataRow("escape", "escape");
     }
     void closingWithChangesAsks() {
         QFETCH(QString, how);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "reportcore/LineText.h"
 
 #include <QImage>
@@ -30,15 +31,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("flags");
         const int right = Qt::AlignRight | Qt::AlignVCenter;
-        QTest::newRow("amount, right") << "1,234,567.50" << right;
-        QTest::newRow("Chinese, left") << "样品货物12（个）" << int(Qt::AlignLeft | Qt::AlignVCenter);
-        QTest::newRow("mixed, centred, top")
-            << "报价单 BJ-2026-12-12" << int(Qt::AlignHCenter | Qt::AlignTop);
-        QTest::newRow("bottom") << "¥ 99,999.99" << int(Qt::AlignRight | Qt::AlignBottom);
-        QTest::newRow("Hebrew, drawn by the painter") << "מחיר 12" << right;
-        QTest::newRow("two lines, drawn by the painter") << "第一行\n第二行" << right;
+        dataRow("amount, right", "1,234,567.50", right);
+        dataRow("Chinese, left", "样品货物12（个）", int(Qt::AlignLeft | Qt::AlignVCenter));
+        dataRow("mixed, centred, top", "报价单 BJ-2026-12-12", int(Qt::AlignHCenter | Qt::AlignTop));
+        dataRow("bottom", "¥ 99,999.99", int(Qt::AlignRight | Qt::AlignBottom));
+        dataRow("Hebrew, drawn by the painter", "מחיר 12", right);
+        dataRow("two lines, drawn by the painter", "第一行\n第二行", right);
         // Wider than its box: drawn whole, reaching out to the left, never cut to its last digits.
-        QTest::newRow("too wide, drawn whole") << QString(60, u'9') << right;
+        dataRow("too wide, drawn whole", QString(60, u'9'), right);
     }
     void landsWhereThePainterPutsIt() {
         QFETCH(QString, text);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
@@ -24,16 +25,13 @@
 // "发送邮件…" at the end of the print menus of documents, sample demands and shipments: the chosen
 // template as a PDF in a private folder, handed to a stand-in xdg-email that records its arguments;
 // without xdg-email or when it fails, the offer to save the PDF elsewhere.
-class TestMail : public QObject {
+class TestMail : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     QTemporaryDir m_bin;     // the stand-in xdg-email
     QTemporaryDir m_nothing; // a PATH without it
     QByteArray m_path;
-    std::function<int(QDialog*)> m_nested; // the dialogs the screen opens
-    QStringList m_choices;                 // the entries the last choice offered
+    QStringList m_choices; // the entries the last choice offered
 
     QString argsFile() const { return m_bin.filePath("args"); }
     // The stand-in's arguments of the last run, one per element, once it has run (it is started and
@@ -45,12 +43,7 @@ class TestMail : public QObject {
         text.chop(1);
         return text.split(u'\n');
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->captionedMessages(); }
     static QString pdfText(const QString& file) {
         QProcess p;
         p.start("pdftotext", {"-layout", file, "-"});
@@ -114,7 +107,7 @@ class TestMail : public QObject {
                 d->close();
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         TfrmDM* dm = frmDM();
         if (screen == "bill") {
@@ -145,9 +138,8 @@ private slots:
     }
     void cleanup() {
         qputenv("PATH", m_path);
-        m_nested = nullptr;
         m_choices.clear();
-        m_program.reset();
+        ProgramTest::cleanup();
     }
 
     // The chosen template over the shown document, as "<code>.pdf" in a folder of this user's only,
@@ -192,9 +184,9 @@ private slots:
     void addressArguments_data() {
         QTest::addColumn<QString>("email");
         QTest::addColumn<QStringList>("addresses");
-        QTest::newRow("none stored") << "" << QStringList{};
-        QTest::newRow("an option") << "-oProxyCommand=x@y.cn" << QStringList{};
-        QTest::newRow("several") << "a@x.cn; 不是地址, b@y.cn" << QStringList{"a@x.cn", "b@y.cn"};
+        dataRow("none stored", "", QStringList{});
+        dataRow("an option", "-oProxyCommand=x@y.cn", QStringList{});
+        dataRow("several", "a@x.cn; 不是地址, b@y.cn", QStringList{"a@x.cn", "b@y.cn"});
     }
     void addressArguments() {
         QFETCH(QString, email);
@@ -222,12 +214,9 @@ private slots:
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("document") << "bill" << 8 << "报价客户 BJ-2026-12-12-0001"
-                                  << "客户询价单";
-        QTest::newRow("sample demand") << "demand" << 3 << "样品需求 YP-2026-12-12-0001"
-                                       << "样品需求表（其它要求）";
-        QTest::newRow("shipment") << "send" << 10 << "货物寄送 JS-2026-12-12-0001"
-                                  << "样品寄送单（样式02）";
+        dataRow("document", "bill", 8, "报价客户 BJ-2026-12-12-0001", "客户询价单");
+        dataRow("sample demand", "demand", 3, "样品需求 YP-2026-12-12-0001", "样品需求表（其它要求）");
+        dataRow("shipment", "send", 10, "货物寄送 JS-2026-12-12-0001", "样品寄送单（样式02）");
     }
     void everyPrintMenu() {
         QFETCH(QString, screen);
@@ -261,8 +250,8 @@ private slots:
     // nothing is written and no dialog asks for a name.
     void withoutMailProgram_data() {
         QTest::addColumn<bool>("save");
-        QTest::newRow("saved") << true;
-        QTest::newRow("declined") << false;
+        dataRow("saved", true);
+        dataRow("declined", false);
     }
     void withoutMailProgram() {
         QFETCH(bool, save);
@@ -325,8 +314,8 @@ private slots:
     // typed without ".pdf" gets it, and a file already there under that name is replaced only on yes.
     void failingMailProgram_data() {
         QTest::addColumn<bool>("replace");
-        QTest::newRow("replaced") << true;
-        QTest::newRow("kept") << false;
+        dataRow("replaced", true);
+        dataRow("kept", false);
     }
     void failingMailProgram() {
         QFETCH(bool, replace);
@@ -365,15 +354,9 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("code");
-        QTest::newRow("document") << "bill"
-                                  << "DELETE FROM T_Bill"
-                                  << "BJ-2026-12-12-0001";
-        QTest::newRow("sample demand") << "demand"
-                                       << "DELETE FROM T_Model"
-                                       << "YP-2026-12-12-0001";
-        QTest::newRow("shipment") << "send"
-                                  << "DELETE FROM T_Send"
-                                  << "JS-2026-12-12-0001";
+        dataRow("document", "bill", "DELETE FROM T_Bill", "BJ-2026-12-12-0001");
+        dataRow("sample demand", "demand", "DELETE FROM T_Model", "YP-2026-12-12-0001");
+        dataRow("shipment", "send", "DELETE FROM T_Send", "JS-2026-12-12-0001");
     }
     void deletedElsewhereNotSent() {
         QFETCH(QString, screen);
@@ -394,8 +377,8 @@ private slots:
     // user says so, told which revision is the latest.
     void revisedAsked_data() {
         QTest::addColumn<bool>("send");
-        QTest::newRow("sent") << true;
-        QTest::newRow("kept") << false;
+        dataRow("sent", true);
+        dataRow("kept", false);
     }
     void revisedAsked() {
         QFETCH(bool, send);
@@ -426,11 +409,11 @@ private slots:
         QTest::addColumn<int>("choice");
         QTest::addColumn<QStringList>("shown");
         const QStringList refusal{"提示:您没有此权限，请与管理员系统！"};
-        QTest::newRow("document without the right") << "bill" << true << false << 0 << refusal;
-        QTest::newRow("demand without the right") << "demand" << true << false << 0 << refusal;
-        QTest::newRow("shipment being edited")
-            << "send" << false << true << 0 << QStringList{"提示:当前记录尚未保存，请先保存后再发送邮件。"};
-        QTest::newRow("choice cancelled") << "send" << false << false << -1 << QStringList{};
+        dataRow("document without the right", "bill", true, false, 0, refusal);
+        dataRow("demand without the right", "demand", true, false, 0, refusal);
+        dataRow("shipment being edited", "send", false, true, 0,
+                QStringList{"提示:当前记录尚未保存，请先保存后再发送邮件。"});
+        dataRow("choice cancelled", "send", false, false, -1, QStringList{});
     }
     void nothingSent() {
         QFETCH(QString, screen);

@@ -12,11 +12,8 @@
 #include <QTest>
 
 // The print-menu window opened from the main menu.
-class TestPrintMenu : public QObject {
+class TestPrintMenu : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
 
     static QStringList editNames() {
         QStringList names;
@@ -35,7 +32,6 @@ private slots:
                       "[PrintMenu]\nYeWu01=SF顺丰速运(业务)\nCaiWu10=UPS联合包裹服务\n");
         m_program = m_fx.startLoggedIn();
     }
-    void cleanup() { m_program.reset(); }
 
     void showsAndSavesAllCaptions() {
         QStringList shown, tabs;

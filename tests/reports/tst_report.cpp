@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
@@ -177,7 +178,7 @@ private slots:
         const QStringList files = reports.entryList({"*.fr3"}, QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 43); // Rpt 8, YeWu 10, CaiWu 10, Send 10, Model 3, two lists
         for (const QString& f : files)
-            QTest::newRow(qPrintable(f)) << reports.filePath(f);
+            dataRow(qPrintable(f), reports.filePath(f));
     }
     void everyShippedTemplateRenders() {
         QFETCH(QString, file);
@@ -328,21 +329,17 @@ private slots:
         // A box of 24 x 10 mm at 10 pt holds some 11 digits or 6 ideographs on a line, two lines high.
         const QString amount = "[FormatFloat('#,##0.00', 999999999.99)]";
         const QString name = "不锈钢无缝钢管加厚耐高温";
-        QTest::newRow("number fits") << ""
-                                     << "[FormatFloat('#,##0.00', 1.5)]" << 1 << false << false;
-        QTest::newRow("number shrinks by default") << "" << amount << 1 << true << false;
-        QTest::newRow("currency and number shrink") << ""
-                                                    << "¥" + amount << 1 << true << false;
-        QTest::newRow("name wraps by default") << "" << name << 2 << false << false;
-        QTest::newRow("wrap shrinks what the box cannot hold")
-            << "overflow=\"wrap\"" << name.repeated(3) << 3 << true << false;
-        QTest::newRow("old wrap attribute") << "wrap=\"1\"" << name << 2 << false << false;
-        QTest::newRow("text told to shrink") << "overflow=\"shrink\"" << name << 1 << true << false;
-        QTest::newRow("number told to wrap") << "overflow=\"wrap\"" << amount << 2 << false << false;
-        QTest::newRow("text that grows the band")
-            << "overflow=\"grow\"" << name.repeated(3) << 4 << false << true;
-        QTest::newRow("line breaks kept") << "overflow=\"shrink\""
-                                          << "第一行&#10;第二行" << 2 << false << false;
+        dataRow("number fits", "", "[FormatFloat('#,##0.00', 1.5)]", 1, false, false);
+        dataRow("number shrinks by default", "", amount, 1, true, false);
+        dataRow("currency and number shrink", "", "¥" + amount, 1, true, false);
+        dataRow("name wraps by default", "", name, 2, false, false);
+        dataRow("wrap shrinks what the box cannot hold", "overflow=\"wrap\"", name.repeated(3), 3, true,
+                false);
+        dataRow("old wrap attribute", "wrap=\"1\"", name, 2, false, false);
+        dataRow("text told to shrink", "overflow=\"shrink\"", name, 1, true, false);
+        dataRow("number told to wrap", "overflow=\"wrap\"", amount, 2, false, false);
+        dataRow("text that grows the band", "overflow=\"grow\"", name.repeated(3), 4, false, true);
+        dataRow("line breaks kept", "overflow=\"shrink\"", "第一行&#10;第二行", 2, false, false);
     }
     void overflowRules() {
         QFETCH(QString, attributes);
@@ -438,10 +435,10 @@ private slots:
     void grownBandAtPageBottom_data() {
         QTest::addColumn<double>("filler"); // of the 277 mm body of an A4 page with 10 mm margins
         QTest::addColumn<QString>("box");   // the growing text's height
-        QTest::newRow("exactly the row's height left") << 265.0 << "5";
-        QTest::newRow("a little more than the row") << 263.5 << "5";
-        QTest::newRow("fresh page") << 0.0 << "5";
-        QTest::newRow("box lower than a line") << 265.0 << "3";
+        dataRow("exactly the row's height left", 265.0, "5");
+        dataRow("a little more than the row", 263.5, "5");
+        dataRow("fresh page", 0.0, "5");
+        dataRow("box lower than a line", 265.0, "3");
     }
     void grownBandAtPageBottom() {
         QFETCH(double, filler);
@@ -620,39 +617,23 @@ private slots:
     void expressionsAndFunctions_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("result");
-        QTest::newRow("field of the current record") << "[Bill.BillCode]"
-                                                     << "BJ-2026-12-12-0001";
-        QTest::newRow("source and field in any case") << "[bill.billcode]"
-                                                      << "BJ-2026-12-12-0001";
-        QTest::newRow("money in words, any case") << "[floattocnmoney(12345.67)]"
-                                                  << "壹万贰仟叁佰肆拾伍元陆角柒分";
-        QTest::newRow("sum over the lines") << "[SUM(BillDetail.TMoney)]"
-                                            << "3125.67";
-        QTest::newRow("count of rows") << "[COUNT(BillDetail)]"
-                                       << "3";
-        QTest::newRow("max") << "[max(BillDetail.Price)]"
-                             << "1000";
-        QTest::newRow("sum of a product")
-            << "[FormatFloat('0.00', SUM(BillDetail.TNumber * BillDetail.Price))]"
-            << "3125.67";
-        QTest::newRow("thousands") << "[FormatFloat('#,##0.00', 1234567.891)]"
-                                   << "1,234,567.89";
-        QTest::newRow("negative thousands") << "[FormatFloat('#,##0', -1234567)]"
-                                            << "-1,234,567";
-        QTest::newRow("date format") << "[FormatDateTime('yyyy年mm月dd日', Bill.addDate)]"
-                                     << "2026年12月12日";
-        QTest::newRow("empty field") << "<[Bill.CoutTel]>"
-                                     << "<>";
-        QTest::newRow("brackets in a string") << "[Bill.Coin + '[元]']"
-                                              << "人民币[元]";
-        QTest::newRow("literal text only") << "合计"
-                                           << "合计";
-        QTest::newRow("comparison and choice") << "[Bill.Coin == '人民币' && Page >= 1 ? 'RMB' : Bill.Coin]"
-                                               << "RMB";
-        QTest::newRow("string methods") << "[Bill.BillCode.substr(0, 2).toLowerCase()]"
-                                        << "bj";
-        QTest::newRow("Math and number methods") << "[Math.round(2.5) + (1.25).toFixed(1) + 10 / 4]"
-                                                 << "31.32.5";
+        dataRow("field of the current record", "[Bill.BillCode]", "BJ-2026-12-12-0001");
+        dataRow("source and field in any case", "[bill.billcode]", "BJ-2026-12-12-0001");
+        dataRow("money in words, any case", "[floattocnmoney(12345.67)]", "壹万贰仟叁佰肆拾伍元陆角柒分");
+        dataRow("sum over the lines", "[SUM(BillDetail.TMoney)]", "3125.67");
+        dataRow("count of rows", "[COUNT(BillDetail)]", "3");
+        dataRow("max", "[max(BillDetail.Price)]", "1000");
+        dataRow("sum of a product", "[FormatFloat('0.00', SUM(BillDetail.TNumber * BillDetail.Price))]",
+                "3125.67");
+        dataRow("thousands", "[FormatFloat('#,##0.00', 1234567.891)]", "1,234,567.89");
+        dataRow("negative thousands", "[FormatFloat('#,##0', -1234567)]", "-1,234,567");
+        dataRow("date format", "[FormatDateTime('yyyy年mm月dd日', Bill.addDate)]", "2026年12月12日");
+        dataRow("empty field", "<[Bill.CoutTel]>", "<>");
+        dataRow("brackets in a string", "[Bill.Coin + '[元]']", "人民币[元]");
+        dataRow("literal text only", "合计", "合计");
+        dataRow("comparison and choice", "[Bill.Coin == '人民币' && Page >= 1 ? 'RMB' : Bill.Coin]", "RMB");
+        dataRow("string methods", "[Bill.BillCode.substr(0, 2).toLowerCase()]", "bj");
+        dataRow("Math and number methods", "[Math.round(2.5) + (1.25).toFixed(1) + 10 / 4]", "31.32.5");
     }
     void expressionsAndFunctions() {
         QFETCH(QString, expression);
@@ -667,23 +648,26 @@ private slots:
     void errorsAreReported_data() {
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("message");
-        QTest::newRow("malformed XML") << QByteArray("<report><band type=\"summary\"") << "第";
-        QTest::newRow("not a template") << QByteArray("<html/>") << "report";
-        QTest::newRow("unknown band") << page("<band type=\"nonsense\" height=\"5\"/>") << "nonsense";
-        QTest::newRow("unknown field") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
-                                               "w=\"9\" h=\"5\">[Bill.NoSuch]</text></band>")
-                                       << "NoSuch";
-        QTest::newRow("bad expression") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
-                                                "w=\"9\" h=\"5\">[1 +* 2]</text></band>")
-                                        << "表达式有误";
-        QTest::newRow("unknown name at run time") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" "
-                                                          "y=\"0\" w=\"9\" h=\"5\">[Nobody.X]</text></band>")
-                                                  << "表达式有误";
-        QTest::newRow("data band without source")
-            << page("<band type=\"masterdata\" height=\"5\"/>") << "source";
-        QTest::newRow("unclosed bracket") << page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
-                                                  "w=\"9\" h=\"5\">[Bill.BillCode</text></band>")
-                                          << "]";
+        dataRow("malformed XML", QByteArray("<report><band type=\"summary\""), "第");
+        dataRow("not a template", QByteArray("<html/>"), "report");
+        dataRow("unknown band", page("<band type=\"nonsense\" height=\"5\"/>"), "nonsense");
+        dataRow("unknown field",
+                page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                     "w=\"9\" h=\"5\">[Bill.NoSuch]</text></band>"),
+                "NoSuch");
+        dataRow("bad expression",
+                page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                     "w=\"9\" h=\"5\">[1 +* 2]</text></band>"),
+                "表达式有误");
+        dataRow("unknown name at run time",
+                page("<band type=\"summary\" height=\"5\"><text x=\"0\" "
+                     "y=\"0\" w=\"9\" h=\"5\">[Nobody.X]</text></band>"),
+                "表达式有误");
+        dataRow("data band without source", page("<band type=\"masterdata\" height=\"5\"/>"), "source");
+        dataRow("unclosed bracket",
+                page("<band type=\"summary\" height=\"5\"><text x=\"0\" y=\"0\" "
+                     "w=\"9\" h=\"5\">[Bill.BillCode</text></band>"),
+                "]");
     }
     void errorsAreReported() {
         QFETCH(QByteArray, xml);
@@ -702,27 +686,21 @@ private slots:
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("named"); // the part of the expression the message shows
         const QString loop = "(function(){while(true){}})()";
-        QTest::newRow("endless loop") << loop << loop;
-        QTest::newRow("loop escaping the wrapper")
-            << "1); }, (function(){while(true){}})(), function(){ return (1"
-            << "1); }, (function(){";
-        QTest::newRow("string doubled in a loop") << "(function(){var s='x'; while(true) s+=s; return s;})()"
-                                                  << "var s='x'";
-        QTest::newRow("string doubled by assignments") << "(s = 'xy', s = s + s, s = s + s, s)"
-                                                       << "s = s + s";
-        QTest::newRow("huge join") << "new Array(1e9).join('x')"
-                                   << "new Array(1e9)";
-        QTest::newRow("huge repeat") << "'x'.repeat(2e9)"
-                                     << "'x'.repeat(2e9)";
-        QTest::newRow("huge buffer") << "Bill.BillCode.length + new Uint8Array(4e9).length"
-                                     << "new Uint8Array(4e9)";
-        QTest::newRow("constructor through a string") << "'a'.constructor.constructor('while(true){}')()"
-                                                      << "'a'.constructor";
-        QTest::newRow("computed member") << "'a'['constructor']['constructor']('while(true){}')()"
-                                         << "'a'['constructor']";
-        QTest::newRow("loop inside a sum") << "SUM(BillDetail.TMoney + " + loop + ")" << loop;
-        QTest::newRow("code hidden by a regular expression") << "1 + /'/ + 'x'.repeat(2e9) + /'/"
-                                                             << "'x'.repeat(2e9)";
+        dataRow("endless loop", loop, loop);
+        dataRow("loop escaping the wrapper", "1); }, (function(){while(true){}})(), function(){ return (1",
+                "1); }, (function(){");
+        dataRow("string doubled in a loop", "(function(){var s='x'; while(true) s+=s; return s;})()",
+                "var s='x'");
+        dataRow("string doubled by assignments", "(s = 'xy', s = s + s, s = s + s, s)", "s = s + s");
+        dataRow("huge join", "new Array(1e9).join('x')", "new Array(1e9)");
+        dataRow("huge repeat", "'x'.repeat(2e9)", "'x'.repeat(2e9)");
+        dataRow("huge buffer", "Bill.BillCode.length + new Uint8Array(4e9).length", "new Uint8Array(4e9)");
+        dataRow("constructor through a string", "'a'.constructor.constructor('while(true){}')()",
+                "'a'.constructor");
+        dataRow("computed member", "'a'['constructor']['constructor']('while(true){}')()",
+                "'a'['constructor']");
+        dataRow("loop inside a sum", "SUM(BillDetail.TMoney + " + loop + ")", loop);
+        dataRow("code hidden by a regular expression", "1 + /'/ + 'x'.repeat(2e9) + /'/", "'x'.repeat(2e9)");
     }
     void runawayTemplatesStop() {
         QFETCH(QString, expression);
@@ -780,8 +758,8 @@ private slots:
         QTest::addColumn<int>("maxPages");
         QTest::addColumn<int>("maxRows");
         QTest::addColumn<QString>("message");
-        QTest::newRow("pages") << 2 << 100 << "报表超过 2 页";
-        QTest::newRow("rows") << 100 << 2 << "报表的数据超过 2 行";
+        dataRow("pages", 2, 100, "报表超过 2 页");
+        dataRow("rows", 100, 2, "报表的数据超过 2 行");
     }
     void limitsStopTheReport() {
         QFETCH(int, maxPages);
@@ -820,9 +798,9 @@ private slots:
     void failedExportKeepsTheOldFile_data() {
         QTest::addColumn<int>("writer");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("pdf") << 0 << "pdf";
-        QTest::newRow("xlsx") << 1 << "xlsx";
-        QTest::newRow("rtf") << 2 << "rtf";
+        dataRow("pdf", 0, "pdf");
+        dataRow("xlsx", 1, "xlsx");
+        dataRow("rtf", 2, "rtf");
     }
 
 private:

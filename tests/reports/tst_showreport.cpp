@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/TableObject.h"
@@ -21,12 +22,10 @@
 
 // Printing from the program: the template under the program folder, the data module's sources and
 // the modal preview.
-class TestShowReport : public QObject {
+class TestShowReport : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
     QString m_code; // the sample quotation
-    std::unique_ptr<RunningProgram> m_program;
 
 private slots:
     void init() {
@@ -38,7 +37,6 @@ private slots:
         m_program = m_fx.startLoggedIn();
         frmDM()->tblT_BillDetail->open();
     }
-    void cleanup() { m_program.reset(); }
 
     void quotationPreview() {
         TfrmPreview* shown = nullptr;
@@ -167,8 +165,7 @@ private slots:
     void shipmentTemplates_data() {
         QTest::addColumn<QString>("report");
         for (int n = 1; n <= 10; ++n)
-            QTest::newRow(qPrintable(QString::number(n)))
-                << QStringLiteral("Send_%1.fr3").arg(n, 2, 10, QChar(u'0'));
+            dataRow(qPrintable(QString::number(n)), QStringLiteral("Send_%1.fr3").arg(n, 2, 10, QChar(u'0')));
     }
     void shipmentTemplates() {
         QFETCH(QString, report);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FileSizeLimit.h"
 #include "TestDb.h"
 #include "reportcore/ExpressionCheck.h"
@@ -67,7 +68,7 @@ private slots:
         const QStringList files = QDir(reports()).entryList({"*.fr3"}, QDir::Files, QDir::Name);
         QVERIFY(files.size() >= 40);
         for (const QString& f : files)
-            QTest::newRow(qPrintable(f)) << reports() + "/" + f;
+            dataRow(qPrintable(f), reports() + "/" + f);
     }
     // Opened and saved without edits, a template comes out equal, down to each attribute the file
     // states and its comments; writing it again gives the same bytes.
@@ -119,7 +120,7 @@ private slots:
         for (const char* c : {"move", "resize", "property", "bandAdd", "bandRemove", "bandMove",
                               "bandProperties", "itemAdd", "itemRemove", "front", "back", "align",
                               "distribute", "group", "paste", "page", "replace", "transfer", "dropField"})
-            QTest::newRow(c) << QString(c);
+            dataRow(c, QString(c));
     }
     void editCommand() {
         QFETCH(QString, command);
@@ -295,12 +296,12 @@ private slots:
         QTest::addColumn<double>("dataHeight");
         QTest::addColumn<double>("footerHeight");
         QTest::addColumn<double>("margin");
-        QTest::newRow("no height") << 0.0 << 10.0 << 10.0;
-        QTest::newRow("taller than the paper") << 10000.0 << 10.0 << 10.0;
-        QTest::newRow("footer fills the page") << 7.0 << 277.0 << 10.0;
-        QTest::newRow("footer taller than the page") << 7.0 << 10000.0 << 10.0;
-        QTest::newRow("margins meet") << 7.0 << 10.0 << 148.5;
-        QTest::newRow("margins cross") << 7.0 << 10.0 << 400.0;
+        dataRow("no height", 0.0, 10.0, 10.0);
+        dataRow("taller than the paper", 10000.0, 10.0, 10.0);
+        dataRow("footer fills the page", 7.0, 277.0, 10.0);
+        dataRow("footer taller than the page", 7.0, 10000.0, 10.0);
+        dataRow("margins meet", 7.0, 10.0, 148.5);
+        dataRow("margins cross", 7.0, 10.0, 400.0);
     }
     void extremeLayoutsPrintOrAreRefused() {
         QFETCH(double, dataHeight);
@@ -360,21 +361,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<int>("position");
-        QTest::newRow("field") << "[Bill.BillCode]" << true << -1;
-        QTest::newRow("literal only") << "报价单" << true << -1;
-        QTest::newRow("aggregate and format")
-            << "合计：[Bill.CoinSign][FormatFloat('#,##0.00', SUM(BillDetail.TMoney))]" << true << -1;
-        QTest::newRow("any case") << "[floattocnmoney(sum(billdetail.tmoney))] [page]/[TOTALPAGES]" << true
-                                  << -1;
-        QTest::newRow("conditional") << "[Bill.Coin == '美元' ? 'USD' : Bill.Coin]" << true << -1;
-        QTest::newRow("missing bracket") << "编号：[Bill.BillCode" << false << 3;
-        QTest::newRow("unknown field") << "单号 [Bill.BillCode] [Bill.NoSuchField]" << false << 25;
-        QTest::newRow("unknown name") << "x[alert(1)]" << false << 2;
-        QTest::newRow("assignment") << "[Bill.BillCode = 1]" << false << 15;
-        QTest::newRow("syntax") << "ab[Bill.BillCode + ]" << false << 3;
-        QTest::newRow("empty") << "[]" << false << 1;
-        QTest::newRow("braces") << "[Page]{[Line {]" << false << 13;
-        QTest::newRow("unknown source") << "[Nowhere.Name]" << false << 1;
+        dataRow("field", "[Bill.BillCode]", true, -1);
+        dataRow("literal only", "报价单", true, -1);
+        dataRow("aggregate and format",
+                "合计：[Bill.CoinSign][FormatFloat('#,##0.00', SUM(BillDetail.TMoney))]", true, -1);
+        dataRow("any case", "[floattocnmoney(sum(billdetail.tmoney))] [page]/[TOTALPAGES]", true, -1);
+        dataRow("conditional", "[Bill.Coin == '美元' ? 'USD' : Bill.Coin]", true, -1);
+        dataRow("missing bracket", "编号：[Bill.BillCode", false, 3);
+        dataRow("unknown field", "单号 [Bill.BillCode] [Bill.NoSuchField]", false, 25);
+        dataRow("unknown name", "x[alert(1)]", false, 2);
+        dataRow("assignment", "[Bill.BillCode = 1]", false, 15);
+        dataRow("syntax", "ab[Bill.BillCode + ]", false, 3);
+        dataRow("empty", "[]", false, 1);
+        dataRow("braces", "[Page]{[Line {]", false, 13);
+        dataRow("unknown source", "[Nowhere.Name]", false, 1);
     }
     void expression() {
         QFETCH(QString, text);
@@ -421,19 +421,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
         const QString markup = "\"'] [ <a> & &amp; ]]> [[x]]";
-        QTest::newRow("markup") << markup << markup;
+        dataRow("markup", markup, markup);
         const QString emoji = QString::fromUtf8("报价 \xF0\x9F\x98\x80 ok");
-        QTest::newRow("emoji") << emoji << emoji;
-        QTest::newRow("spaces and lines") << "  a\n\tb\r\nc  "
-                                          << "  a\n\tb\r\nc  ";
+        dataRow("emoji", emoji, emoji);
+        dataRow("spaces and lines", "  a\n\tb\r\nc  ", "  a\n\tb\r\nc  ");
         const QString huge = QString(100000, u'字');
-        QTest::newRow("100k") << huge << huge;
-        QTest::newRow("control characters") << QString("a\x01"
-                                                       "b\x0B"
-                                                       "c\x1F")
-                                            << "abc";
-        QTest::newRow("lone surrogate") << QString("a") + QChar(0xD83D) + "b"
-                                        << "ab";
+        dataRow("100k", huge, huge);
+        dataRow("control characters",
+                QString("a\x01"
+                        "b\x0B"
+                        "c\x1F"),
+                "abc");
+        dataRow("lone surrogate", QString("a") + QChar(0xD83D) + "b", "ab");
     }
     void typedTextsSurviveSaveAndReopen() {
         QFETCH(QString, typed);
@@ -451,9 +450,9 @@ private slots:
     // A save that cannot be written throws with the reason and leaves what was there.
     void failedSaveKeepsOldFile_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("folder is a file") << "folder is a file";
-        QTest::newRow("file is a folder") << "file is a folder";
-        QTest::newRow("disk full") << "disk full";
+        dataRow("folder is a file", "folder is a file");
+        dataRow("file is a folder", "file is a folder");
+        dataRow("disk full", "disk full");
     }
     void failedSaveKeepsOldFile() {
         QFETCH(QString, how);

@@ -1,3 +1,5 @@
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -27,62 +29,29 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+using GuiTest::action;
+using GuiTest::click;
+using GuiTest::in;
+using GuiTest::text;
+using GuiTest::type;
+
 // The sample demand screen as the samples navigator opens it: the dated code, the required fields, the
 // client and category pickers, the plus buttons and combos, the states, rights and printing, in a
 // logged-in program on the file and on the server, with a second connection as another station.
-class TestModel : public QObject {
+class TestModel : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
-    // Run while another modal dialog shows over the demand screen (list browser, tree, lookups,
-    // preview); answers its result.
-    std::function<int(QDialog*)> m_nested;
 
     void start(bool server) {
         START_PROGRAM_ON(m_fx, server, m_other, m_program);
         QVERIFY(frmModel());
     }
 
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
-    static void click(QWidget* w, const char* name) { in<QAbstractButton>(w, name)->click(); }
-    static QString text(QWidget* w, const char* name) { return in<QLineEdit>(w, name)->text(); }
-    // Types into a box as a user would (the binder takes what the user edits).
-    static void type(QWidget* w, const char* name, const QString& value) {
-        QLineEdit* e = in<QLineEdit>(w, name);
-        e->setText(value);
-        emit e->textEdited(value);
-    }
-    // Entering a combo, as a click or Tab does; answers its list.
-    static QStringList enter(QComboBox* box) {
-        QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &focus);
-        QStringList items;
-        for (int i = 0; i < box->count(); ++i)
-            items << box->itemText(i);
-        return items;
-    }
+    // The record toolbar's commands that are enabled.
     static QStringList enabled(QWidget* w) {
-        QStringList out;
-        for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext",
-                              "btnPrint", "btnQuit"})
-            if (action(w, n)->isEnabled())
-                out << n;
-        return out;
+        return GuiTest::enabled(w, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior",
+                                    "btnNext", "btnPrint", "btnQuit"});
     }
-    QStringList shown() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList shown() const { return m_fx.seams->captionedMessages(); }
     QVariant query(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q = m_other->exec(sql, values);
         return q.next() ? q.value(0) : QVariant();
@@ -116,7 +85,7 @@ class TestModel : public QObject {
                 steps(frmModel());
                 return 0;
             }
-            return m_nested ? m_nested(d) : 0;
+            return nested(d);
         };
         QVERIFY(SampleLinks::openModelEditor(caption));
         m_fx.seams->onModal = nullptr;
@@ -147,12 +116,6 @@ class TestModel : public QObject {
     static void refuse(int flag) { frmDM()->UserAuthority[8 * (flag / 10 - 1) + flag % 10 - 1] = u'0'; }
 
 private slots:
-    void cleanup() {
-        m_nested = nullptr;
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     // The code is "YP-" with the computer's date and the day's sequence after the latest of that day;
     // the login's business date plays no part. A new demand starts "制作中", dated today.
@@ -274,7 +237,7 @@ private slots:
     void requiredFields_data() {
         QTest::addColumn<QString>("empty");
         for (const char* f : {"Client", "DemandSort", "Name", "ModelType"})
-            QTest::newRow(f) << QString::fromLatin1(f);
+            dataRow(f, QString::fromLatin1(f));
     }
     void requiredFields() {
         QFETCH(QString, empty);
@@ -347,24 +310,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("lookup");
-        QTest::newRow("model") << "btnAddModel"
-                               << "cbbModel"
-                               << "样品型号";
-        QTest::newRow("series") << "btnAddCatenaSpec"
-                                << "cbbCatenaSpec"
-                                << "系列规格";
-        QTest::newRow("safety") << "btnAddSafety"
-                                << "cbbSafety"
-                                << "安全规范";
-        QTest::newRow("dc plug") << "btnAddDCSpec"
-                                 << "cbbDCSpec"
-                                 << "DC头规格";
-        QTest::newRow("electric") << "btnAddElectricSpec"
-                                  << "cbbElectricSpec"
-                                  << "电气规格";
-        QTest::newRow("output") << "btnAddExportType"
-                                << "cbbExportType"
-                                << "输出式样";
+        dataRow("model", "btnAddModel", "cbbModel", "样品型号");
+        dataRow("series", "btnAddCatenaSpec", "cbbCatenaSpec", "系列规格");
+        dataRow("safety", "btnAddSafety", "cbbSafety", "安全规范");
+        dataRow("dc plug", "btnAddDCSpec", "cbbDCSpec", "DC头规格");
+        dataRow("electric", "btnAddElectricSpec", "cbbElectricSpec", "电气规格");
+        dataRow("output", "btnAddExportType", "cbbExportType", "输出式样");
     }
     void plusButtons() {
         QFETCH(QString, button);
@@ -387,9 +338,9 @@ private slots:
         QStringList before, after;
         auto run = [&](TfrmModel* d) {
             auto* box = in<QComboBox>(d, combo.toLatin1().constData());
-            before = enter(box);
+            before = GuiTest::enter(box);
             in<QToolButton>(d, button.toLatin1().constData())->click();
-            after = enter(box);
+            after = GuiTest::enter(box);
         };
         for (const QString& caption :
              {TfrmModel::browseCaption(), TfrmModel::addCaption(), TfrmModel::editCaption()})
@@ -409,22 +360,14 @@ private slots:
     void combosReloadOnEntry_data() {
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("lookup");
-        QTest::newRow("model") << "cbbModel"
-                               << "样品型号";
-        QTest::newRow("series") << "cbbCatenaSpec"
-                                << "系列规格";
-        QTest::newRow("safety") << "cbbSafety"
-                                << "安全规范";
-        QTest::newRow("dc plug") << "cbbDCSpec"
-                                 << "DC头规格";
-        QTest::newRow("electric") << "cbbElectricSpec"
-                                  << "电气规格";
-        QTest::newRow("output") << "cbbExportType"
-                                << "输出式样";
-        QTest::newRow("send state") << "cbbSendType"
-                                    << "送样状态";
-        QTest::newRow("sign state, kept under 回签状态") << "cbbAcceptType"
-                                                         << "回签状态";
+        dataRow("model", "cbbModel", "样品型号");
+        dataRow("series", "cbbCatenaSpec", "系列规格");
+        dataRow("safety", "cbbSafety", "安全规范");
+        dataRow("dc plug", "cbbDCSpec", "DC头规格");
+        dataRow("electric", "cbbElectricSpec", "电气规格");
+        dataRow("output", "cbbExportType", "输出式样");
+        dataRow("send state", "cbbSendType", "送样状态");
+        dataRow("sign state, kept under 回签状态", "cbbAcceptType", "回签状态");
     }
     void combosReloadOnEntry() {
         QFETCH(QString, combo);
@@ -433,10 +376,10 @@ private slots:
         QStringList first, second;
         open(TfrmModel::addCaption(), [&](TfrmModel* d) {
             auto* box = in<QComboBox>(d, combo.toLatin1().constData());
-            first = enter(box);
+            first = GuiTest::enter(box);
             m_other->exec("INSERT INTO Other (Type, Name) VALUES (?, '刚加的值')", {lookup});
             m_other->exec("INSERT INTO Other (Type, Name) VALUES ('别的列表', '不该出现')");
-            second = enter(box);
+            second = GuiTest::enter(box);
             d->close();
         });
         QVERIFY(!first.contains("刚加的值"));
@@ -543,18 +486,12 @@ private slots:
         QTest::addColumn<int>("flag");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("command");
-        QTest::newRow("add on opening") << 42 << "新建需求记录"
-                                        << "";
-        QTest::newRow("add") << 42 << "浏览需求记录"
-                             << "btnNew";
-        QTest::newRow("edit on opening") << 43 << "编辑需求记录"
-                                         << "";
-        QTest::newRow("edit") << 43 << "浏览需求记录"
-                              << "btnEdit";
-        QTest::newRow("delete") << 44 << "浏览需求记录"
-                                << "btnDel";
-        QTest::newRow("print") << 45 << "浏览需求记录"
-                               << "mniModel01";
+        dataRow("add on opening", 42, "新建需求记录", "");
+        dataRow("add", 42, "浏览需求记录", "btnNew");
+        dataRow("edit on opening", 43, "编辑需求记录", "");
+        dataRow("edit", 43, "浏览需求记录", "btnEdit");
+        dataRow("delete", 44, "浏览需求记录", "btnDel");
+        dataRow("print", 45, "浏览需求记录", "mniModel01");
     }
     void refusedRights() {
         QFETCH(int, flag);
@@ -585,15 +522,9 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("report");
-        QTest::newRow("01") << "mniModel01"
-                            << "样品需求表(AC线要求)"
-                            << "Model_01.fr3";
-        QTest::newRow("02") << "mniModel02"
-                            << "样品需求表(其它要求)"
-                            << "Model_02.fr3";
-        QTest::newRow("03") << "mniModel03"
-                            << "样品需求表(自定格式)"
-                            << "Model_03.fr3";
+        dataRow("01", "mniModel01", "样品需求表(AC线要求)", "Model_01.fr3");
+        dataRow("02", "mniModel02", "样品需求表(其它要求)", "Model_02.fr3");
+        dataRow("03", "mniModel03", "样品需求表(自定格式)", "Model_03.fr3");
     }
     void printsTheDemand() {
         QFETCH(QString, entry);

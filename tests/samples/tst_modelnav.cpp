@@ -1,3 +1,5 @@
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -21,15 +23,15 @@
 #include <QTest>
 #include <QToolBar>
 
+using GuiTest::action;
+using GuiTest::in;
+
 // The samples navigator: opened from the main toolbar as a kept, maximised child window, its two
 // tabs and moving toolbar, the grids from the stored layouts, and its commands on either tab; the
 // demand screen is stood in for by a fake registered through SampleLinks.
-class TestModelNav : public QObject {
+class TestModelNav : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
     QStringList m_modelOpened; // caption and current demand of each opening of the fake demand screen
 
     void start() {
@@ -40,13 +42,6 @@ class TestModelNav : public QObject {
         m_program = m_fx.startLoggedIn();
         QVERIFY(m_program);
     }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
     // Opens the navigator with the main toolbar's button, as the user does.
     static TfrmModelNav* fromToolbar() {
         frmMain()->findChild<QAction*>("tbModelNav")->trigger();
@@ -70,12 +65,7 @@ class TestModelNav : public QObject {
     void shipment(const QString& code) {
         m_other->exec("INSERT INTO T_Send (Code, Goods) VALUES (?, '货')", {code});
     }
-    QStringList texts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
-    }
+    QStringList texts() const { return m_fx.seams->messageTexts(); }
     // Refuses flag (group, position), written group * 10 + position.
     static void refuse(int flag) {
         QString& rights = frmDM()->UserAuthority;
@@ -94,9 +84,7 @@ private slots:
     }
     void cleanup() {
         SampleLinks::setModelEditor({});
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
+        ProgramTest::cleanup();
     }
 
     void opensMaximisedAndIsKept() {
@@ -142,8 +130,8 @@ private slots:
     // shared table, read-only and in the list colours.
     void gridsFromTheStoredLayouts_data() {
         QTest::addColumn<QString>("table");
-        QTest::newRow("demands") << "T_Model";
-        QTest::newRow("shipments") << "T_Send";
+        dataRow("demands", "T_Model");
+        dataRow("shipments", "T_Send");
     }
     void gridsFromTheStoredLayouts() {
         QFETCH(QString, table);
@@ -241,12 +229,8 @@ private slots:
         QTest::addColumn<QString>("proposed");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("otherCode");
-        QTest::newRow("demands") << 0 << "样品需求明细表"
-                                 << "YP-2026-12-01-0001"
-                                 << "JS-2026-12-01-0001";
-        QTest::newRow("shipments") << 1 << "货物寄送明细表"
-                                   << "JS-2026-12-01-0001"
-                                   << "YP-2026-12-01-0001";
+        dataRow("demands", 0, "样品需求明细表", "YP-2026-12-01-0001", "JS-2026-12-01-0001");
+        dataRow("shipments", 1, "货物寄送明细表", "JS-2026-12-01-0001", "YP-2026-12-01-0001");
     }
     void exportWritesTheListShown() {
         QFETCH(int, tab);

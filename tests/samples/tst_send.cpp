@@ -1,3 +1,4 @@
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
@@ -22,38 +23,22 @@
 #include <QTest>
 #include <QToolButton>
 
+using GuiTest::action;
+using GuiTest::in;
+using GuiTest::type;
+
 // The sample shipment screen as the samples navigator opens it: new shipments with their dated code
 // and the sender from the company profile, the receiver from the list browser, saving against another
 // station, deleting, closing and the print entries; on the file and on the server where it writes.
-class TestSend : public QObject {
+class TestSend : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-    std::unique_ptr<DbConnection> m_other;
-    std::function<int(QDialog*)> m_nested; // the dialogs the screen opens
-
     void start(bool server = false) { START_PROGRAM_ON(m_fx, server, m_other, m_program); }
-    template <class T> static T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
-    }
-    static QAction* action(QWidget* w, const char* name) { return in<QAction>(w, name); }
     static QString shown(QWidget* w, const char* name) { return in<QLineEdit>(w, name)->text(); }
-    static void type(QWidget* w, const char* name, const QString& text) {
-        QLineEdit* e = in<QLineEdit>(w, name);
-        e->setText(text);
-        emit e->textEdited(text);
-    }
+    // The record toolbar's commands that are enabled.
     static QStringList enabled(QWidget* w) {
-        QStringList out;
-        for (const char* n : {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior", "btnNext",
-                              "btnPrint", "btnQuit"})
-            if (action(w, n)->isEnabled())
-                out << n;
-        return out;
+        return GuiTest::enabled(w, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnPrior",
+                                    "btnNext", "btnPrint", "btnQuit"});
     }
     QStringList stored(const QString& columns) {
         QSqlQuery q = m_other->exec(QStringLiteral("SELECT %1 FROM T_Send ORDER BY Code").arg(columns));
@@ -74,12 +59,7 @@ class TestSend : public QObject {
         m_other->exec("INSERT INTO Company (Name, Contact, Tel, Fax, Zip, Address) VALUES ('本公司', '李四', "
                       "'020-1', '020-2', '510000', '广州路2号')");
     }
-    QStringList messages() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.caption + ":" + m.text;
-        return out;
-    }
+    QStringList messages() const { return m_fx.seams->captionedMessages(); }
     // Opens the screen as the navigator does and runs `steps` while it is shown.
     void open(const QString& caption, const std::function<void(TfrmSend*)>& steps) {
         m_fx.seams->onModal = [&](QDialog* d) {
@@ -94,12 +74,6 @@ class TestSend : public QObject {
     }
 
 private slots:
-    void cleanup() {
-        m_nested = nullptr;
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
-    }
 
     // The code is the computer's date and the day's next serial, whatever the login's business date;
     // the sender is the stored company profile; the new shipment is saved and browsed.

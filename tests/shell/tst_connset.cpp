@@ -1,4 +1,6 @@
+#include "DataRow.h"
 #include "FakeSeams.h"
+#include "GuiTest.h"
 #include "TestDb.h"
 #include "core/UnitRWini.h"
 #include "shell/ConnSetFrm.h"
@@ -19,12 +21,7 @@ class TestConnSet : public QObject {
     QString m_ini;
     FakeSeams* m_seams = nullptr;
 
-    template <typename T> static T* child(QWidget& w, const char* name) {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
+    template <typename T> static T* child(QWidget& w, const char* name) { return GuiTest::in<T>(&w, name); }
     void writeIni(const QByteArray& text) { TestDb::writeBytes(m_ini, text); }
     QByteArray iniText() { return TestDb::readBytes(m_ini); }
 
@@ -45,18 +42,17 @@ private slots:
     void showsTheSettings_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<bool>("serverSelected");
-        QTest::newRow("embedded") << QByteArray(
-                                         "[ConnectMode]\nConnectMode=Access\n[Connection]\nData Source=h:1\n"
-                                         "Initial Catalog=db\nUser ID=u\nPassword=secret\n")
-                                  << false;
-        QTest::newRow("server") << QByteArray(
-                                       "[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=h:1\n")
-                                << true;
+        dataRow("embedded",
+                QByteArray("[ConnectMode]\nConnectMode=Access\n[Connection]\nData Source=h:1\n"
+                           "Initial Catalog=db\nUser ID=u\nPassword=secret\n"),
+                false);
+        dataRow("server", QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=h:1\n"),
+                true);
         // The mode shown is the one the program runs in: only "SQL" exactly is the server.
-        QTest::newRow("no mode key") << QByteArray("[Connection]\nData Source=h:1\n") << false;
-        QTest::newRow("lower-case access") << QByteArray("[ConnectMode]\nConnectMode=access\n") << false;
-        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n") << false;
-        QTest::newRow("no file") << QByteArray() << false;
+        dataRow("no mode key", QByteArray("[Connection]\nData Source=h:1\n"), false);
+        dataRow("lower-case access", QByteArray("[ConnectMode]\nConnectMode=access\n"), false);
+        dataRow("lower-case sql", QByteArray("[ConnectMode]\nConnectMode=sql\n"), false);
+        dataRow("no file", QByteArray(), false);
     }
     void showsTheSettings() {
         QFETCH(QByteArray, ini);

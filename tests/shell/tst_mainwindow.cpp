@@ -1,3 +1,5 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "shell/AboutFrm.h"
@@ -152,7 +154,7 @@ private slots:
         m_fx.seams->opened.clear();
         m_fx.seams->ended.clear();
         m_fx.seams->onModal = nullptr;
-        frmDM()->UserAuthority = QString(56, u'1');
+        frmDM()->UserAuthority = AuthorityText::all();
         if (!frmMain()->isVisible())
             frmMain()->show();
     }
@@ -169,8 +171,8 @@ private slots:
             return out;
         };
         // One "0" at each place of the string in turn: exactly the commands of that flag refuse.
-        for (int place = 1; place <= 56; ++place) {
-            QString authority(56, u'1');
+        for (int place = 1; place <= AuthorityText::Length; ++place) {
+            QString authority = AuthorityText::all();
             authority[place - 1] = u'0';
             QTest::addRow("flag %d.%d", (place - 1) / 8 + 1, (place - 1) % 8 + 1)
                 << authority << refusedAt(place);
@@ -179,14 +181,14 @@ private slots:
         for (const Expected& e : kCommands)
             if (e.group > 0)
                 all << QString::fromLatin1(e.name);
-        QTest::newRow("all zeros") << QString(56, u'0') << all;
+        dataRow("all zeros", AuthorityText::none(), all);
         // Only a "0" refuses: missing characters and other characters grant.
-        QTest::newRow("empty string") << QString() << QStringList();
-        QTest::newRow("one group only") << QString(8, u'1') << QStringList();
-        QTest::newRow("seven zeros") << QString(7, u'0')
-                                     << (refusedAt(1) + refusedAt(2) + refusedAt(3) + refusedAt(4) +
-                                         refusedAt(5) + refusedAt(6) + refusedAt(7));
-        QTest::newRow("other characters") << QString(56, u'x') << QStringList();
+        dataRow("empty string", QString(), QStringList());
+        dataRow("one group only", QString(8, u'1'), QStringList());
+        dataRow("seven zeros", QString(7, u'0'),
+                (refusedAt(1) + refusedAt(2) + refusedAt(3) + refusedAt(4) + refusedAt(5) + refusedAt(6) +
+                 refusedAt(7)));
+        dataRow("other characters", QString(AuthorityText::Length, u'x'), QStringList());
     }
     void everyCommandChecksItsFlag() {
         QFETCH(QString, authority);
@@ -265,7 +267,7 @@ private slots:
             seen << d;
             return 0;
         };
-        frmDM()->UserAuthority = QString(56, u'1');
+        frmDM()->UserAuthority = AuthorityText::all();
         for (int round = 0; round < 2; ++round)
             for (const char* name : {"mnuReword", "mnuOperatorMng", "mnuConnSet", "mnuAbout"})
                 action(name)->trigger();
@@ -277,7 +279,7 @@ private slots:
     }
 
     void changeOperatorNeedsNoRight() {
-        frmDM()->UserAuthority = QString(56, u'0');
+        frmDM()->UserAuthority = AuthorityText::none();
         action("mnuChangeOperator")->trigger();
         QVERIFY(m_fx.seams->messages.isEmpty());
         QVERIFY(!frmMain()->isVisible());
@@ -325,13 +327,13 @@ private slots:
 
     void endingTheProgram_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("退出") << "mnuExit";
-        QTest::newRow("退出系统") << "tbExit";
-        QTest::newRow("close box") << "";
+        dataRow("退出", "mnuExit");
+        dataRow("退出系统", "tbExit");
+        dataRow("close box", "");
     }
     void endingTheProgram() {
         QFETCH(QString, how);
-        frmDM()->UserAuthority = QString(56, u'0');
+        frmDM()->UserAuthority = AuthorityText::none();
         if (how.isEmpty())
             frmMain()->close();
         else
@@ -365,18 +367,12 @@ private slots:
     void failedLaunchesSaySo_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("named");
-        QTest::newRow("计算器") << "mnuCalc"
-                                << "Tools/Calc";
-        QTest::newRow("记事本") << "mnuNotepad"
-                                << "Tools/Notepad";
-        QTest::newRow("帮助文件") << "mnuHelp"
-                                  << "Help/index.html";
-        QTest::newRow("toolbar help") << "tbHelp"
-                                      << "Help/index.html";
-        QTest::newRow("访问主页") << "mnuHomePage"
-                                  << "https://www.dovrel.example";
-        QTest::newRow("意见反馈") << "mnuFeedback"
-                                  << "mailto:support@dovrel.example";
+        dataRow("计算器", "mnuCalc", "Tools/Calc");
+        dataRow("记事本", "mnuNotepad", "Tools/Notepad");
+        dataRow("帮助文件", "mnuHelp", "Help/index.html");
+        dataRow("toolbar help", "tbHelp", "Help/index.html");
+        dataRow("访问主页", "mnuHomePage", "https://www.dovrel.example");
+        dataRow("意见反馈", "mnuFeedback", "mailto:support@dovrel.example");
     }
     void failedLaunchesSaySo() {
         QFETCH(QString, command);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "FakeSeams.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
@@ -67,14 +68,14 @@ private slots:
     void startsOnTheEmbeddedFile_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("databasePanel");
-        QTest::newRow("embedded mode") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << QString();
+        dataRow("embedded mode", QByteArray("[ConnectMode]\nConnectMode=Access\n"), QString());
         // Only "SQL" exactly means a server, and the status bar names the file the program runs on.
-        QTest::newRow("lower-case sql")
-            << QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
-                          "Initial Catalog=nodb\n")
-            << QString();
-        QTest::newRow("no mode key") << QByteArray("[LastOperator]\nOperatorID=admin\n") << QString();
-        QTest::newRow("no config.ini") << QByteArray() << QString();
+        dataRow("lower-case sql",
+                QByteArray("[ConnectMode]\nConnectMode=sql\n[Connection]\nData Source=nohost\n"
+                           "Initial Catalog=nodb\n"),
+                QString());
+        dataRow("no mode key", QByteArray("[LastOperator]\nOperatorID=admin\n"), QString());
+        dataRow("no config.ini", QByteArray(), QString());
     }
     void startsOnTheEmbeddedFile() {
         QFETCH(QByteArray, ini);
@@ -129,28 +130,17 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected"); // %1 the file, %2 host:port, %3 the server database
         QTest::addColumn<bool>("fileFault");
-        QTest::newRow("missing file") << "missing"
-                                      << "找不到数据库文件：\n%1\n\n该文件不存在。" << true;
-        QTest::newRow("not a database") << "garbage"
-                                        << "数据库文件已损坏，或者不是数据库文件：\n%1\n"
-                                        << true;
-        QTest::newRow("database without our tables")
-            << "empty"
-            << "数据库文件不是本程序的数据库（缺少数据表“Company”）：\n%1\n"
-            << true;
-        QTest::newRow("unreadable file") << "unreadable"
-                                         << "无法读取数据库文件：\n%1\n"
-                                         << true;
-        QTest::newRow("unreachable server") << "noserver"
-                                            << "数据库服务器 127.0.0.1:1 没有响应。" << false;
-        QTest::newRow("server refuses the login")
-            << "badpassword"
-            << "数据库服务器 %2 拒绝了用户“%4”的登录：用户名或密码不正确。" << false;
-        QTest::newRow("no such database on the server") << "nodatabase"
-                                                        << "数据库服务器 %2 上没有数据库“%3”。" << false;
-        QTest::newRow("server database without our tables")
-            << "emptyserver"
-            << "数据库服务器 %2 上的数据库“%3”不是本程序的数据库（缺少数据表“Company”）。" << false;
+        dataRow("missing file", "missing", "找不到数据库文件：\n%1\n\n该文件不存在。", true);
+        dataRow("not a database", "garbage", "数据库文件已损坏，或者不是数据库文件：\n%1\n", true);
+        dataRow("database without our tables", "empty",
+                "数据库文件不是本程序的数据库（缺少数据表“Company”）：\n%1\n", true);
+        dataRow("unreadable file", "unreadable", "无法读取数据库文件：\n%1\n", true);
+        dataRow("unreachable server", "noserver", "数据库服务器 127.0.0.1:1 没有响应。", false);
+        dataRow("server refuses the login", "badpassword",
+                "数据库服务器 %2 拒绝了用户“%4”的登录：用户名或密码不正确。", false);
+        dataRow("no such database on the server", "nodatabase", "数据库服务器 %2 上没有数据库“%3”。", false);
+        dataRow("server database without our tables", "emptyserver",
+                "数据库服务器 %2 上的数据库“%3”不是本程序的数据库（缺少数据表“Company”）。", false);
     }
     void badDatabaseShowsErrorThenDialog() {
         QFETCH(QString, kind);

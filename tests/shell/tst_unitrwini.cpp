@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "TestDb.h"
 #include "core/IniFile.h"
 #include "core/UnitRWini.h"
@@ -30,46 +31,23 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("lastOperator");
 
-        QTest::newRow("missing file") << QByteArray() << ""
-                                      << ""
-                                      << ""
-                                      << "";
-        QTest::newRow("exact names")
-            << QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=srv:5433\n"
-                          "Password=p;w\n[LastOperator]\nOperatorID=admin\n")
-            << "SQL"
-            << "srv:5433"
-            << "p;w"
-            << "admin";
-        QTest::newRow("other case and blanks")
-            << QByteArray("[connectmode]\r\n  CONNECTMODE = Access \r\n[CONNECTION]\r\ndata source=h\r\n")
-            << "Access"
-            << "h"
-            << ""
-            << "";
-        QTest::newRow("chinese value") << QByteArray("[LastOperator]\nOperatorID=张三\n") << ""
-                                       << ""
-                                       << ""
-                                       << "张三";
-        QTest::newRow("byte order mark")
-            << QByteArray("\xEF\xBB\xBF[ConnectMode]\nConnectMode=SQL\n") << "SQL"
-            << ""
-            << ""
-            << "";
-        QTest::newRow("garbage") << QByteArray("\x00\xFF\xFE[[[=\n=\x01\x02garbage\n", 22) << ""
-                                 << ""
-                                 << ""
-                                 << "";
-        QTest::newRow("key outside its section")
-            << QByteArray("ConnectMode=SQL\n[Other]\nConnectMode=SQL\n") << ""
-            << ""
-            << ""
-            << "";
-        QTest::newRow("comments and first key wins")
-            << QByteArray("[ConnectMode]\n;ConnectMode=X\nConnectMode=SQL\nConnectMode=Access\n") << "SQL"
-            << ""
-            << ""
-            << "";
+        dataRow("missing file", QByteArray(), "", "", "", "");
+        dataRow("exact names",
+                QByteArray("[ConnectMode]\nConnectMode=SQL\n[Connection]\nData Source=srv:5433\n"
+                           "Password=p;w\n[LastOperator]\nOperatorID=admin\n"),
+                "SQL", "srv:5433", "p;w", "admin");
+        dataRow("other case and blanks",
+                QByteArray("[connectmode]\r\n  CONNECTMODE = Access \r\n[CONNECTION]\r\ndata source=h\r\n"),
+                "Access", "h", "", "");
+        dataRow("chinese value", QByteArray("[LastOperator]\nOperatorID=张三\n"), "", "", "", "张三");
+        dataRow("byte order mark", QByteArray("\xEF\xBB\xBF[ConnectMode]\nConnectMode=SQL\n"), "SQL", "", "",
+                "");
+        dataRow("garbage", QByteArray("\x00\xFF\xFE[[[=\n=\x01\x02garbage\n", 22), "", "", "", "");
+        dataRow("key outside its section", QByteArray("ConnectMode=SQL\n[Other]\nConnectMode=SQL\n"), "", "",
+                "", "");
+        dataRow("comments and first key wins",
+                QByteArray("[ConnectMode]\n;ConnectMode=X\nConnectMode=SQL\nConnectMode=Access\n"), "SQL", "",
+                "", "");
     }
     void readsFromFiles() {
         QFETCH(QByteArray, content);
@@ -85,13 +63,13 @@ private slots:
     void onlySqlExactlySelectsTheServer_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("server");
-        QTest::newRow("SQL") << QByteArray("[ConnectMode]\nConnectMode=SQL\n") << true;
-        QTest::newRow("SQL with blanks") << QByteArray("[ConnectMode]\nConnectMode = SQL \n") << true;
-        QTest::newRow("lower-case sql") << QByteArray("[ConnectMode]\nConnectMode=sql\n") << false;
-        QTest::newRow("Access") << QByteArray("[ConnectMode]\nConnectMode=Access\n") << false;
-        QTest::newRow("empty value") << QByteArray("[ConnectMode]\nConnectMode=\n") << false;
-        QTest::newRow("no key") << QByteArray("[Connection]\nData Source=h\n") << false;
-        QTest::newRow("no file") << QByteArray() << false;
+        dataRow("SQL", QByteArray("[ConnectMode]\nConnectMode=SQL\n"), true);
+        dataRow("SQL with blanks", QByteArray("[ConnectMode]\nConnectMode = SQL \n"), true);
+        dataRow("lower-case sql", QByteArray("[ConnectMode]\nConnectMode=sql\n"), false);
+        dataRow("Access", QByteArray("[ConnectMode]\nConnectMode=Access\n"), false);
+        dataRow("empty value", QByteArray("[ConnectMode]\nConnectMode=\n"), false);
+        dataRow("no key", QByteArray("[Connection]\nData Source=h\n"), false);
+        dataRow("no file", QByteArray(), false);
     }
     void onlySqlExactlySelectsTheServer() {
         QFETCH(QByteArray, content);
@@ -103,11 +81,11 @@ private slots:
     // A value is one value: its line breaks make no key or section, and it reads back as written.
     void lineBreaksStayInsideTheValue_data() {
         QTest::addColumn<QString>("password");
-        QTest::newRow("new section") << QString("x\n[ConnectMode]\nConnectMode=SQL");
-        QTest::newRow("windows line ends") << QString("a\r\nConnectMode=SQL\r\n");
-        QTest::newRow("lone carriage return") << QString("a\rb");
-        QTest::newRow("backslashes and quotes") << QString(" \\n\"\\\n\" ");
-        QTest::newRow("trailing backslash") << QString("a\nb\\");
+        dataRow("new section", QString("x\n[ConnectMode]\nConnectMode=SQL"));
+        dataRow("windows line ends", QString("a\r\nConnectMode=SQL\r\n"));
+        dataRow("lone carriage return", QString("a\rb"));
+        dataRow("backslashes and quotes", QString(" \\n\"\\\n\" "));
+        dataRow("trailing backslash", QString("a\nb\\"));
     }
     void lineBreaksStayInsideTheValue() {
         QFETCH(QString, password);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "TestDb.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
@@ -243,9 +244,9 @@ private slots:
     void writesTheSettingsOnlyOnOk_data() {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QString>("catalog");
-        QTest::newRow("ok") << QMessageBox::Ok << QStringLiteral("其他库");
-        QTest::newRow("ok, empty database box") << QMessageBox::Ok << QString();
-        QTest::newRow("cancel") << QMessageBox::Cancel << QStringLiteral("其他库");
+        dataRow("ok", QMessageBox::Ok, QStringLiteral("其他库"));
+        dataRow("ok, empty database box", QMessageBox::Ok, QString());
+        dataRow("cancel", QMessageBox::Cancel, QStringLiteral("其他库"));
     }
     void writesTheSettingsOnlyOnOk() {
         QFETCH(QMessageBox::StandardButton, answer);
@@ -278,33 +279,33 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // empty: a real dump cut short
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("asked"); // false: refused from the file alone, before the question
-        QTest::newRow("text") << QByteArray("this is not a backup\n") << QStringLiteral("syntax error")
-                              << true;
-        QTest::newRow("dump cut short") << QByteArray() << QStringLiteral("pg_restore") << true;
-        QTest::newRow("error half way")
-            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nINSERT INTO nowhere VALUES (1);\n")
-            << QStringLiteral("nowhere") << true;
-        QTest::newRow("drops the database")
-            << QByteArray("DROP DATABASE \"%1\";\n") << QStringLiteral("DROP DATABASE") << false;
-        QTest::newRow("connects elsewhere")
-            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\n\\connect %1\nDELETE FROM t_bill;\n")
-            << QStringLiteral("\\connect") << false;
-        QTest::newRow("another program's tables") << QByteArray("CREATE TABLE invoices (id integer);\n")
-                                                  << QStringLiteral("没有报价软件的数据库") << true;
+        dataRow("text", QByteArray("this is not a backup\n"), QStringLiteral("syntax error"), true);
+        dataRow("dump cut short", QByteArray(), QStringLiteral("pg_restore"), true);
+        dataRow("error half way",
+                QByteArray("CREATE TABLE \"t_bill\" (id integer);\nINSERT INTO nowhere VALUES (1);\n"),
+                QStringLiteral("nowhere"), true);
+        dataRow("drops the database", QByteArray("DROP DATABASE \"%1\";\n"), QStringLiteral("DROP DATABASE"),
+                false);
+        dataRow("connects elsewhere",
+                QByteArray("CREATE TABLE \"t_bill\" (id integer);\n\\connect %1\nDELETE FROM t_bill;\n"),
+                QStringLiteral("\\connect"), false);
+        dataRow("another program's tables", QByteArray("CREATE TABLE invoices (id integer);\n"),
+                QStringLiteral("没有报价软件的数据库"), true);
         // Forms that a line-by-line look misses.
-        QTest::newRow("drops the database after another statement")
-            << QByteArray("CREATE TABLE \"t_bill\" (id integer); DROP DATABASE \"%1\";\n")
-            << QStringLiteral("DROP DATABASE") << false;
-        QTest::newRow("drops the database over two lines")
-            << QByteArray("CREATE TABLE \"t_bill\" (id integer);\nDROP\nDATABASE \"%1\";\n")
-            << QStringLiteral("DROP DATABASE") << false;
-        QTest::newRow("connects elsewhere after a statement")
-            << QByteArray("CREATE TABLE \"t_bill\" (id integer); \\connect postgres\nDROP DATABASE \"%1\";\n")
-            << QStringLiteral("\\connect") << false;
-        QTest::newRow("reads backslashes in quotes otherwise")
-            << QByteArray("SET standard_conforming_strings = off;\nCREATE TABLE \"t_bill\" (id integer);\n")
-            << QStringLiteral("standard_conforming_strings") << false;
-        QTest::newRow("empty file") << QByteArray("\n") << QStringLiteral("没有报价软件的数据库") << true;
+        dataRow("drops the database after another statement",
+                QByteArray("CREATE TABLE \"t_bill\" (id integer); DROP DATABASE \"%1\";\n"),
+                QStringLiteral("DROP DATABASE"), false);
+        dataRow("drops the database over two lines",
+                QByteArray("CREATE TABLE \"t_bill\" (id integer);\nDROP\nDATABASE \"%1\";\n"),
+                QStringLiteral("DROP DATABASE"), false);
+        dataRow(
+            "connects elsewhere after a statement",
+            QByteArray("CREATE TABLE \"t_bill\" (id integer); \\connect postgres\nDROP DATABASE \"%1\";\n"),
+            QStringLiteral("\\connect"), false);
+        dataRow("reads backslashes in quotes otherwise",
+                QByteArray("SET standard_conforming_strings = off;\nCREATE TABLE \"t_bill\" (id integer);\n"),
+                QStringLiteral("standard_conforming_strings"), false);
+        dataRow("empty file", QByteArray("\n"), QStringLiteral("没有报价软件的数据库"), true);
     }
     void aBrokenBackupLeavesTheDatabase() {
         QFETCH(QByteArray, content);
@@ -343,12 +344,12 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing") << QStringLiteral("nowhere/x.bak") << QStringLiteral("错误")
-                                 << QStringLiteral("不存在或无法读取");
-        QTest::newRow("folder") << QStringLiteral("sqlDataBase") << QStringLiteral("错误")
-                                << QStringLiteral("不存在或无法读取");
-        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("提示")
-                               << QStringLiteral("请选择备份文件后，再尝试安装自选数据库。");
+        dataRow("missing", QStringLiteral("nowhere/x.bak"), QStringLiteral("错误"),
+                QStringLiteral("不存在或无法读取"));
+        dataRow("folder", QStringLiteral("sqlDataBase"), QStringLiteral("错误"),
+                QStringLiteral("不存在或无法读取"));
+        dataRow("blank", QStringLiteral("   "), QStringLiteral("提示"),
+                QStringLiteral("请选择备份文件后，再尝试安装自选数据库。"));
     }
     void anUnusablePathIsToldBeforeAsking() {
         QFETCH(QString, path);
@@ -570,8 +571,8 @@ private slots:
     // as quoted texts of INSERTs alike.
     void installsAPlainDump_data() {
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("copy") << QStringList();
-        QTest::newRow("inserts") << QStringList{"--inserts"};
+        dataRow("copy", QStringList());
+        dataRow("inserts", QStringList{"--inserts"});
     }
     void installsAPlainDump() {
         QFETCH(QStringList, options);
@@ -667,24 +668,15 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
-        QTest::newRow("host") << "dbhost"
-                              << "dbhost" << 5432;
-        QTest::newRow("host:port") << " dbhost:5433 "
-                                   << "dbhost" << 5433;
-        QTest::newRow("host,port") << "dbhost,5433"
-                                   << "dbhost" << 5433;
-        QTest::newRow("empty: the local socket") << ""
-                                                 << "" << 5432;
-        QTest::newRow("bad port: left to the server's answer") << "dbhost:abc"
-                                                               << "dbhost:abc" << 5432;
-        QTest::newRow("IPv6") << "::1"
-                              << "::1" << 5432;
-        QTest::newRow("IPv6 with port") << "[fe80::1]:5433"
-                                        << "fe80::1" << 5433;
-        QTest::newRow("IPv6 in brackets") << "[::1]"
-                                          << "::1" << 5432;
-        QTest::newRow("IPv6,port") << "::1,5433"
-                                   << "::1" << 5433;
+        dataRow("host", "dbhost", "dbhost", 5432);
+        dataRow("host:port", " dbhost:5433 ", "dbhost", 5433);
+        dataRow("host,port", "dbhost,5433", "dbhost", 5433);
+        dataRow("empty: the local socket", "", "", 5432);
+        dataRow("bad port: left to the server's answer", "dbhost:abc", "dbhost:abc", 5432);
+        dataRow("IPv6", "::1", "::1", 5432);
+        dataRow("IPv6 with port", "[fe80::1]:5433", "fe80::1", 5433);
+        dataRow("IPv6 in brackets", "[::1]", "::1", 5432);
+        dataRow("IPv6,port", "::1,5433", "::1", 5433);
     }
     void readsTheServerBox() {
         QFETCH(QString, box);

@@ -1,3 +1,6 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "core/PasswordHash.h"
 #include "core/Session.h"
@@ -18,18 +21,10 @@
 #include <QTest>
 
 // The login window driven through its widgets, on the delivered database.
-class TestLogin : public QObject {
+class TestLogin : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
-
-    template <class T> static T* widget(const char* name) {
-        T* w = frmLogin()->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template <class T> static T* widget(const char* name) { return GuiTest::in<T>(frmLogin(), name); }
     static QComboBox* nameBox() { return widget<QComboBox>("cbbName"); }
     static QLineEdit* passwordBox() { return widget<QLineEdit>("edtPassWord"); }
     static QPushButton* okButton() { return widget<QPushButton>("btnOK"); }
@@ -38,15 +33,18 @@ class TestLogin : public QObject {
         nameBox()->setEditText(name);
         passwordBox()->setText(password);
     }
-    static void pressEnter() { QTest::keyClick(passwordBox(), Qt::Key_Return); }
-    QStringList messageTexts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
+    // The name box shows "boss", so OK is enabled and logs him in with his password.
+    static void logInAsBossWithOk() {
+        QCOMPARE(nameBox()->currentText(), QString("boss"));
+        QVERIFY(okButton()->isEnabled());
+        passwordBox()->setText("boss");
+        okButton()->click();
+        QVERIFY(frmMain()->isVisible());
     }
+    static void pressEnter() { QTest::keyClick(passwordBox(), Qt::Key_Return); }
+    QStringList messageTexts() const { return m_fx.seams->messageTexts(); }
     void addOperator(const QString& name, const QString& storedPassword, const QString& type,
-                     const QString& authority = QString(56, u'1')) {
+                     const QString& authority = AuthorityText::all()) {
         m_fx.execOnFile("INSERT INTO Operator (Name, PassWord, Authority, Type) VALUES (?, ?, ?, ?)",
                         {name, storedPassword, authority, type});
     }
@@ -71,14 +69,13 @@ private slots:
         // More operators of each kind; passwords kept as hashes, one older row in plain text.
         // The delivered admin / admin must first replace its password; "boss" logs in at once.
         addOperator("boss", m_bossHash, "操作员");
-        addOperator("zhang", m_blanksHash, "操作员", QString(56, u'0'));
+        addOperator("zhang", m_blanksHash, "操作员", AuthorityText::none());
         addOperator("nopw", m_emptyHash, "操作员");
         addOperator("li", m_liHash, "报价员");
         addOperator("old", "plain", "操作员");
         m_program = m_fx.start();
         QVERIFY(m_program);
     }
-    void cleanup() { m_program.reset(); }
 
     void shownFirstWithItsParts() {
         QVERIFY(frmLogin()->isVisible());
@@ -98,35 +95,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right password") << "boss"
-                                        << "boss" << true;
-        QTest::newRow("wrong password") << "admin"
-                                        << "admim" << false;
-        QTest::newRow("password case differs") << "admin"
-                                               << "ADMIN" << false;
-        QTest::newRow("name case differs") << "Admin"
-                                           << "admin" << false;
-        QTest::newRow("blanks kept in the password") << "zhang"
-                                                     << " Pass Word " << true;
-        QTest::newRow("blanks missing from the password") << "zhang"
-                                                          << "Pass Word" << false;
-        QTest::newRow("blank around the name") << " admin"
-                                               << "admin" << false;
-        QTest::newRow("empty password, empty box") << "nopw"
-                                                   << "" << true;
-        QTest::newRow("empty password, something typed") << "nopw"
-                                                         << " " << false;
-        QTest::newRow("another type typed by hand") << "li"
-                                                    << "li" << true;
-        QTest::newRow("unknown name") << "nobody"
-                                      << "" << false;
-        QTest::newRow("empty name") << ""
-                                    << "" << false;
-        QTest::newRow("quote trick") << "' or '1'='1"
-                                     << "' or '1'='1" << false;
-        QTest::newRow("comment trick") << "admin'--"
-                                       << "" << false;
-        QTest::newRow("hash typed as the password") << "zhang" << m_blanksHash << false;
+        dataRow("right password", "boss", "boss", true);
+        dataRow("wrong password", "admin", "admim", false);
+        dataRow("password case differs", "admin", "ADMIN", false);
+        dataRow("name case differs", "Admin", "admin", false);
+        dataRow("blanks kept in the password", "zhang", " Pass Word ", true);
+        dataRow("blanks missing from the password", "zhang", "Pass Word", false);
+        dataRow("blank around the name", " admin", "admin", false);
+        dataRow("empty password, empty box", "nopw", "", true);
+        dataRow("empty password, something typed", "nopw", " ", false);
+        dataRow("another type typed by hand", "li", "li", true);
+        dataRow("unknown name", "nobody", "", false);
+        dataRow("empty name", "", "", false);
+        dataRow("quote trick", "' or '1'='1", "' or '1'='1", false);
+        dataRow("comment trick", "admin'--", "", false);
+        dataRow("hash typed as the password", "zhang", m_blanksHash, false);
     }
     void loginCases() {
         QFETCH(QString, name);
@@ -204,11 +187,7 @@ private slots:
         nameBox()->showPopup();
         nameBox()->setCurrentIndex(nameBox()->findText("boss"));
         nameBox()->hidePopup();
-        QCOMPARE(nameBox()->currentText(), QString("boss"));
-        QVERIFY(okButton()->isEnabled());
-        passwordBox()->setText("boss");
-        okButton()->click();
-        QVERIFY(frmMain()->isVisible());
+        logInAsBossWithOk();
     }
 
     void enterLogsInWhileOkIsDisabled() {
@@ -220,9 +199,9 @@ private slots:
 
     void cancelEndsTheProgram_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("cancel button") << "button";
-        QTest::newRow("escape key") << "escape";
-        QTest::newRow("close box") << "close";
+        dataRow("cancel button", "button");
+        dataRow("escape key", "escape");
+        dataRow("close box", "close");
     }
     void cancelEndsTheProgram() {
         QFETCH(QString, how);
@@ -240,10 +219,7 @@ private slots:
     void dropDownOffersOnlyOperators() {
         nameBox()->setEditText("typed");
         nameBox()->showPopup();
-        QStringList items;
-        for (int i = 0; i < nameBox()->count(); ++i)
-            items << nameBox()->itemText(i);
-        QCOMPARE(items, (QStringList{"admin", "boss", "zhang", "nopw", "old"}));
+        QCOMPARE(GuiTest::items(nameBox()), (QStringList{"admin", "boss", "zhang", "nopw", "old"}));
         QCOMPARE(nameBox()->currentText(), QString("typed"));
         nameBox()->hidePopup();
         // A second drop-down starts from a fresh list.
@@ -283,7 +259,7 @@ private slots:
         okButton()->click();
         QVERIFY(frmMain()->isVisible());
         QCOMPARE(CurrentSession().operatorName, QString("zhang"));
-        QCOMPARE(frmDM()->UserAuthority, QString(56, u'0'));
+        QCOMPARE(frmDM()->UserAuthority, AuthorityText::none());
         QCOMPARE(UnitRWini::ReadLastOperator(), QString("zhang"));
         QCOMPARE(frmMain()->findChild<QLabel*>("pnlOperator")->text(), QString("当前操作员：zhang"));
     }
@@ -292,11 +268,7 @@ private slots:
         m_program.reset();
         UnitRWini::WriteLastOperator("boss");
         m_program = m_fx.start();
-        QCOMPARE(nameBox()->currentText(), QString("boss"));
-        QVERIFY(okButton()->isEnabled());
-        passwordBox()->setText("boss");
-        okButton()->click();
-        QVERIFY(frmMain()->isVisible());
+        logInAsBossWithOk();
     }
 
     // Remembering the name is best effort: a settings file that cannot be written only warns.

@@ -1,3 +1,5 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "core/PasswordHash.h"
 #include "domain/users/OperatorLogin.h"
@@ -13,7 +15,7 @@ public:
 
 private:
     void addOperator(const QString& name, const QString& password,
-                     const QString& authority = QString(56, u'1')) {
+                     const QString& authority = AuthorityText::all()) {
         m_conn->exec("INSERT INTO Operator (Name, PassWord, Authority) VALUES (?, ?, ?)",
                      {name, PasswordHash::hash(password), authority});
     }
@@ -27,28 +29,17 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("right password") << "admin"
-                                        << "admin" << true;
-        QTest::newRow("wrong password") << "admin"
-                                        << "nimda" << false;
-        QTest::newRow("other case") << "admin"
-                                    << "Admin" << false;
-        QTest::newRow("trailing blank") << "admin"
-                                        << "admin " << false;
-        QTest::newRow("name in other case") << "ADMIN"
-                                            << "admin" << false;
-        QTest::newRow("unknown name") << "nobody"
-                                      << "admin" << false;
-        QTest::newRow("quote trick") << "' or '1'='1"
-                                     << "' or '1'='1" << false;
-        QTest::newRow("comment trick") << "admin'--"
-                                       << "" << false;
-        QTest::newRow("empty password") << "空密码"
-                                        << "" << true;
-        QTest::newRow("blank typed for empty") << "空密码"
-                                               << " " << false;
-        QTest::newRow("chinese password") << "张三"
-                                          << "密码 123" << true;
+        dataRow("right password", "admin", "admin", true);
+        dataRow("wrong password", "admin", "nimda", false);
+        dataRow("other case", "admin", "Admin", false);
+        dataRow("trailing blank", "admin", "admin ", false);
+        dataRow("name in other case", "ADMIN", "admin", false);
+        dataRow("unknown name", "nobody", "admin", false);
+        dataRow("quote trick", "' or '1'='1", "' or '1'='1", false);
+        dataRow("comment trick", "admin'--", "", false);
+        dataRow("empty password", "空密码", "", true);
+        dataRow("blank typed for empty", "空密码", " ", false);
+        dataRow("chinese password", "张三", "密码 123", true);
     }
     void cases() {
         QFETCH(QString, name);
@@ -59,7 +50,7 @@ private slots:
         const LoginResult r = CheckOperatorLogin(*m_conn, name, password);
         QCOMPARE(r.ok, ok);
         if (ok)
-            QCOMPARE(r.authority, name == "张三" ? QString("0101") : QString(56, u'1'));
+            QCOMPARE(r.authority, name == "张三" ? QString("0101") : AuthorityText::all());
         else
             QVERIFY(r.authority.isEmpty());
     }
@@ -84,12 +75,12 @@ private slots:
     void shippedPasswordReplacement_data() {
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("empty") << "" << int(PasswordChange::EmptyNewPassword);
-        QTest::newRow("blanks only") << "   " << int(PasswordChange::EmptyNewPassword);
-        QTest::newRow("the old one") << "admin" << int(PasswordChange::UnchangedPassword);
-        QTest::newRow("the old one with blanks") << " admin " << int(PasswordChange::UnchangedPassword);
-        QTest::newRow("another case") << "Admin" << int(PasswordChange::Changed);
-        QTest::newRow("a new one, trimmed") << " neu 1 " << int(PasswordChange::Changed);
+        dataRow("empty", "", int(PasswordChange::EmptyNewPassword));
+        dataRow("blanks only", "   ", int(PasswordChange::EmptyNewPassword));
+        dataRow("the old one", "admin", int(PasswordChange::UnchangedPassword));
+        dataRow("the old one with blanks", " admin ", int(PasswordChange::UnchangedPassword));
+        dataRow("another case", "Admin", int(PasswordChange::Changed));
+        dataRow("a new one, trimmed", " neu 1 ", int(PasswordChange::Changed));
     }
     void shippedPasswordReplacement() {
         QFETCH(QString, newPassword);
@@ -106,14 +97,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("shipped");
-        QTest::newRow("admin / admin") << "admin"
-                                       << "admin" << true;
-        QTest::newRow("another password") << "admin"
-                                          << "admin2" << false;
-        QTest::newRow("another operator") << "wang"
-                                          << "admin" << false;
-        QTest::newRow("name in other case") << "Admin"
-                                            << "admin" << false;
+        dataRow("admin / admin", "admin", "admin", true);
+        dataRow("another password", "admin", "admin2", false);
+        dataRow("another operator", "wang", "admin", false);
+        dataRow("name in other case", "Admin", "admin", false);
     }
     void onlyTheDeliveredPairIsShipped() {
         QFETCH(QString, name);

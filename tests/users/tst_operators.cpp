@@ -1,3 +1,6 @@
+#include "AuthorityText.h"
+#include "DataRow.h"
+#include "GuiTest.h"
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/Authority.h"
@@ -24,23 +27,17 @@
 #include <QTabWidget>
 #include <QTest>
 
+using GuiTest::in;
+
 // The operator window, its permission window and the change-password window, opened from the main
 // menu of a logged-in program.
-class TestOperators : public QObject {
+class TestOperators : public ProgramTest {
     Q_OBJECT
 
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
     TfrmOperatorMng* m_window = nullptr;
 
     static void menu(const char* name) {
         frmMain()->findChild<QAction*>(QString::fromLatin1(name))->trigger();
-    }
-    template <class T> T* in(QWidget* w, const char* name) {
-        T* child = w->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no child %s", name);
-        return child;
     }
     QAction* action(const char* name) { return in<QAction>(m_window, name); }
     QVariant stored(const char* column, const QString& name) {
@@ -58,17 +55,19 @@ class TestOperators : public QObject {
         m_window->show();
         m_fx.seams->onModal = nullptr;
     }
-    // A second station: its own connection to the program's database. startOn() puts the program on
-    // the chosen engine first (the server in server mode, else the file).
-    std::unique_ptr<DbConnection> m_other;
+    // Puts the program on the chosen engine (the server in server mode, else the file), with m_other a
+    // second station on it; a fresh database, so the login replaces the delivered password again.
     void startOn(bool server) {
         m_program.reset();
-        m_fx.prepare(); // a fresh database: the login replaces the delivered password again
-        QString error;
-        m_other = m_fx.useEngine(server, &error);
-        QVERIFY2(m_other, qPrintable(error));
-        m_program = m_fx.startLoggedIn();
-        QVERIFY(m_program);
+        START_PROGRAM_ON(m_fx, server, m_other, m_program);
+    }
+    // On the chosen engine "wang" without rights, added on the second station, and the operator
+    // window open on `selected`.
+    void openWithWang(bool server, const QString& selected) {
+        startOn(server);
+        addOnOther("wang", AuthorityText::none());
+        openOperators();
+        select(selected);
     }
     QVariant onOther(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery q = m_other->exec(sql, values);
@@ -85,12 +84,7 @@ class TestOperators : public QObject {
         frmDM()->tblOperator->refresh();
         QVERIFY(frmDM()->tblOperator->locate({"Name"}, {name}));
     }
-    QStringList messageTexts() const {
-        QStringList out;
-        for (const FakeSeams::Message& m : m_fx.seams->messages)
-            out << m.text;
-        return out;
-    }
+    QStringList messageTexts() const { return m_fx.seams->messageTexts(); }
     // Ticks or unticks flag 1.2 of the selected operator in the permission window and grants.
     void grantManageOperators(bool granted) {
         m_fx.seams->onModal = [&](QDialog* d) {
@@ -101,23 +95,15 @@ class TestOperators : public QObject {
         action("btnAuthority")->trigger();
         m_fx.seams->onModal = nullptr;
     }
-    static QString allRightsBut12() {
-        QString a(56, u'1');
-        a[1] = u'0';
-        return a;
-    }
+    static QString allRightsBut12() { return AuthorityText::allBut({Rights::ManageOperators}); }
     static QString lastManagerText() {
         return QStringLiteral("不能删除最后一位拥有“操作员管理”权限的操作员，否则将没有人能够管理操作员。");
     }
     static QString noRightText() { return QStringLiteral("您没有此权限，请与管理员系统！"); }
 
     QStringList enabledActions() {
-        QStringList out;
-        for (const char* n :
-             {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnAuthority", "btnQuit"})
-            if (action(n)->isEnabled())
-                out << QString::fromLatin1(n);
-        return out;
+        return GuiTest::enabled(
+            m_window, {"btnNew", "btnEdit", "btnDel", "btnSave", "btnCancel", "btnAuthority", "btnQuit"});
     }
 
 private slots:
@@ -125,11 +111,6 @@ private slots:
         m_fx.prepare();
         m_program = m_fx.startLoggedIn();
         m_window = nullptr;
-    }
-    void cleanup() {
-        m_program.reset();
-        m_other.reset();
-        m_fx.dropServerDatabase();
     }
 
     void browseAndEditStates() {
@@ -173,7 +154,7 @@ private slots:
         const QString hash = stored("PassWord", "wang").toString();
         QVERIFY(PasswordHash::isHash(hash));
         QVERIFY(!hash.contains("Secret"));
-        QCOMPARE(stored("Authority", "wang").toString(), QString(56, u'0'));
+        QCOMPARE(stored("Authority", "wang").toString(), AuthorityText::none());
         QCOMPARE(stored("Type", "wang").toString(), QString("操作员"));
         QCOMPARE(stored("Tmemo", "wang").toString(), QString("新同事"));
         QVERIFY(CheckOperatorLogin(*frmDM()->conQ, "wang", "Secret 1").ok);
@@ -209,10 +190,10 @@ private slots:
 
     void permissionWindowReadsAndWritesTheRow() {
         // Every shown flag and every place without a box differ, so a wrong place shows.
-        QString authority(56, u'1');
-        for (int i : {2, 9, 16, 40, 49}) // flags 1.3, 2.2, 3.1, 6.1, 7.2
-            authority[i] = u'0';
-        for (int i : {14, 15, 23, 31, 38, 39, 46, 47, 51, 52, 53, 54, 55})
+        QString authority =
+            AuthorityText::allBut({Rights::ClearData, Rights::EditPostAreas, Rights::BrowseBills,
+                                   Rights::BrowseContacts, Rights::ValidityWarnings});
+        for (int i : {14, 15, 23, 31, 38, 39, 46, 47, 51, 52, 53, 54, 55}) // places no right uses
             authority[i] = u'x';
         m_fx.execOnFile("UPDATE Operator SET Authority = ? WHERE Name = 'admin'", {authority});
         openOperators();
@@ -251,18 +232,18 @@ private slots:
         QVERIFY(chk47Hidden);
         QVERIFY(openAfterGrant); // the window stays open after granting
         QString expected = authority;
-        expected[2] = u'1';
-        expected[50] = u'0';
+        expected[AuthorityText::place(Rights::ClearData)] = u'1';     // chk13 ticked
+        expected[AuthorityText::place(Rights::BusinessQuery)] = u'0'; // chk73 unticked
         QCOMPARE(stored("Authority", "admin").toString(), expected);
         QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
     }
 
     void writeBackKeepsLengthAndUnboxedPlaces_data() {
         QTest::addColumn<QString>("before");
-        QTest::newRow("56 characters") << QString(56, u'7');
-        QTest::newRow("55 characters") << QString(55, u'7');
-        QTest::newRow("51 characters") << QString(51, u'7');
-        QTest::newRow("empty") << QString();
+        dataRow("56 characters", QString(56, u'7'));
+        dataRow("55 characters", QString(55, u'7'));
+        dataRow("51 characters", QString(51, u'7'));
+        dataRow("empty", QString());
     }
     void writeBackKeepsLengthAndUnboxedPlaces() {
         // Ticking nothing writes "0" into the 42 places and leaves everything else.
@@ -298,25 +279,12 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("worksAfter");
-        QTest::newRow("changed") << current << "neu"
-                                 << "neu"
-                                 << "提示"
-                                 << "修改密码成功！"
-                                 << "neu";
-        QTest::newRow("trimmed") << current << "  neu pw "
-                                 << "  neu pw "
-                                 << "提示"
-                                 << "修改密码成功！"
-                                 << "neu pw";
-        QTest::newRow("check differs") << current << "neu"
-                                       << "neu "
-                                       << "敬告..."
-                                       << "新密码与校验密码不相同，请检查你的录入！" << current;
-        QTest::newRow("wrong old password") << "Admin"
-                                            << "neu"
-                                            << "neu"
-                                            << "警告"
-                                            << "你输入的密码与原密码不相同，请检查你的录入！" << current;
+        dataRow("changed", current, "neu", "neu", "提示", "修改密码成功！", "neu");
+        dataRow("trimmed", current, "  neu pw ", "  neu pw ", "提示", "修改密码成功！", "neu pw");
+        dataRow("check differs", current, "neu", "neu ", "敬告...",
+                "新密码与校验密码不相同，请检查你的录入！", current);
+        dataRow("wrong old password", "Admin", "neu", "neu", "警告",
+                "你输入的密码与原密码不相同，请检查你的录入！", current);
     }
     void passwordChange() {
         QFETCH(QString, oldPw);
@@ -386,7 +354,7 @@ private slots:
         QTest::addColumn<QString>("withdrawnElsewhere");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("refusal");
-        const QString zeros(56, u'0'), ones(56, u'1');
+        const QString zeros = AuthorityText::none(), ones = AuthorityText::all();
         for (bool server : {false, true}) {
             const char* engine = server ? "postgres" : "sqlite";
             QTest::addRow("%s: the only operator", engine)
@@ -442,7 +410,7 @@ private slots:
         if (server)
             REQUIRE_SERVER();
         startOn(server);
-        addOnOther("wang", otherManager ? QString(56, u'1') : QString(56, u'0'));
+        addOnOther("wang", otherManager ? AuthorityText::all() : AuthorityText::none());
         openOperators();
         select("admin");
         grantManageOperators(false);
@@ -454,8 +422,8 @@ private slots:
         } else {
             QCOMPARE(messageTexts(), QStringList{"不能取消最后一位拥有“操作员管理”权限的操作员的该权限，"
                                                  "否则将没有人能够管理操作员。"});
-            QCOMPARE(storedAuthority, QString(56, u'1'));
-            QCOMPARE(frmDM()->tblOperator->value("Authority").toString(), QString(56, u'1'));
+            QCOMPARE(storedAuthority, AuthorityText::all());
+            QCOMPARE(frmDM()->tblOperator->value("Authority").toString(), AuthorityText::all());
         }
         QCOMPARE(frmDM()->tblOperator->state(), DataState::Browse);
     }
@@ -476,10 +444,7 @@ private slots:
         QFETCH(bool, deleted);
         if (server)
             REQUIRE_SERVER();
-        startOn(server);
-        addOnOther("wang", QString(56, u'0'));
-        openOperators();
-        select("wang");
+        openWithWang(server, "wang");
         if (deleted)
             m_other->exec("DELETE FROM Operator WHERE Name = 'wang'");
         else // as a save of the other station's permission window stores it
@@ -502,7 +467,7 @@ private slots:
                  RecordChangedError(deleted ? RecordChangedError::Deleted : RecordChangedError::Changed)
                      .message());
         QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'admin'").toString(),
-                 QString(56, u'1'));
+                 AuthorityText::all());
         if (!deleted) {
             // The boxes show the rights as stored now (1.1 granted there, 1.2 not).
             QVERIFY(tickedAfterRefusal);
@@ -529,10 +494,7 @@ private slots:
         QFETCH(QString, write);
         if (server)
             REQUIRE_SERVER();
-        startOn(server);
-        addOnOther("wang", QString(56, u'0'));
-        openOperators();
-        select("wang");
+        openWithWang(server, "wang");
         if (elsewhere == "withdrawn")
             m_other->exec("UPDATE Operator SET Authority = ? WHERE Name = 'admin'", {allRightsBut12()});
         else
@@ -550,7 +512,7 @@ private slots:
         } else {
             grantManageOperators(true);
             QCOMPARE(onOther("SELECT Authority FROM Operator WHERE Name = 'wang'").toString(),
-                     QString(56, u'0'));
+                     AuthorityText::none());
         }
         QCOMPARE(messageTexts(),
                  QStringList{elsewhere == "withdrawn"
@@ -560,21 +522,13 @@ private slots:
 
     // Rights granted on another station after this one loaded the operator are not written over by
     // this station's older permission string.
-    void staleRightsAreNotWrittenBack_data() {
-        QTest::addColumn<bool>("server");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void staleRightsAreNotWrittenBack_data() { TestDb::addEngineRows(); }
     void staleRightsAreNotWrittenBack() {
         QFETCH(bool, server);
         if (server)
             REQUIRE_SERVER();
-        startOn(server);
-        addOnOther("wang", QString(56, u'0'));
-        openOperators();
-        select("wang");
-        QString elsewhere(56, u'0');
-        elsewhere[0] = u'1';
+        openWithWang(server, "wang");
+        const QString elsewhere = AuthorityText::only({Rights::ChangeOwnPassword});
         m_other->exec("UPDATE Operator SET Authority = ?, RowVersion = RowVersion + 1 WHERE Name = 'wang'",
                       {elsewhere});
         grantManageOperators(true);
@@ -615,10 +569,7 @@ private slots:
         QFETCH(QString, refusal);
         if (server)
             REQUIRE_SERVER();
-        startOn(server);
-        addOnOther("wang", QString(56, u'0'));
-        openOperators();
-        select("admin");
+        openWithWang(server, "admin");
         const int before = onOther("SELECT COUNT(*) FROM Operator").toInt();
         action(qPrintable(command))->trigger();
         auto* name = in<QLineEdit>(m_window, "edtName");

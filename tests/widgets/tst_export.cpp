@@ -1,5 +1,7 @@
+#include "DataRow.h"
 #include "FakeSeams.h"
 #include "FileSizeLimit.h"
+#include "TestCsv.h"
 #include "TestDb.h"
 #include "core/ExportWriters.h"
 #include "core/NumberText.h"
@@ -20,42 +22,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-// A minimal RFC 4180 reader: enough to prove the quoting reads back.
-QList<QStringList> parseCsv(const QString& text, QChar separator = u',') {
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == separator) {
-            row << field;
-            field.clear();
-        } else if (c == u'\r') {
-            continue;
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
 
 ExportTable sample() {
     return ExportTable::fromRows({"编号", "名称", "售价"},
@@ -188,7 +154,7 @@ private slots:
     void csvReadsBack() {
         const QByteArray bytes = ExportCsv(sample());
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        const QList<QStringList> rows = TestCsv::texts(QString::fromUtf8(bytes.mid(3)));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0], (QStringList{"编号", "名称", "售价"}));
         QCOMPARE(rows[1], (QStringList{"A01", "电源, \"大\" 号", "12.50"}));
@@ -201,33 +167,33 @@ private slots:
     void csvKeepsFormulasAsText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("guarded");
-        QTest::newRow("equals") << "=1+2" << true;
-        QTest::newRow("hyperlink") << "=HYPERLINK(\"http://example.com\";\"点击\")" << true;
-        QTest::newRow("at function") << "@SUM(A1)" << true;
-        QTest::newRow("at alone") << "@cmd" << true;
-        QTest::newRow("tab") << "\tTab" << true;
-        QTest::newRow("carriage return") << "\rCR" << true;
-        QTest::newRow("plus command") << "+cmd|' /C calc'!A0" << true;
-        QTest::newRow("minus sum command") << "-2+3+cmd|' /C calc'!A0" << true;
-        QTest::newRow("plus function") << "+SUM(A1:A2)" << true;
-        QTest::newRow("plus range") << "+A1:A2" << true;
-        QTest::newRow("minus sheet reference") << "-Sheet2!A1" << true;
-        QTest::newRow("minus nested formula") << "-1=1" << true;
-        QTest::newRow("plus text argument") << "+\"x\"" << true;
-        QTest::newRow("minus list") << "-1;2" << true;
-        QTest::newRow("telephone") << "+86 138 0000 0000" << false;
-        QTest::newRow("temperature") << "-20℃~+60℃" << false;
-        QTest::newRow("minus") << "-" << false;
-        QTest::newRow("plus") << "+" << false;
-        QTest::newRow("two minus") << "--" << false;
-        QTest::newRow("plus cell") << "+A1" << true;
-        QTest::newRow("minus cell product") << "-A1*2" << true;
-        QTest::newRow("plus cells joined") << "+A1&A2" << true;
-        QTest::newRow("minus name") << "-abc" << true;
-        QTest::newRow("minus Chinese word") << "-钢管" << false;
-        QTest::newRow("minus space") << "- 见附件" << false;
-        QTest::newRow("equals inside") << "a=b" << false;
-        QTest::newRow("leading space") << " =1+2" << false;
+        dataRow("equals", "=1+2", true);
+        dataRow("hyperlink", "=HYPERLINK(\"http://example.com\";\"点击\")", true);
+        dataRow("at function", "@SUM(A1)", true);
+        dataRow("at alone", "@cmd", true);
+        dataRow("tab", "\tTab", true);
+        dataRow("carriage return", "\rCR", true);
+        dataRow("plus command", "+cmd|' /C calc'!A0", true);
+        dataRow("minus sum command", "-2+3+cmd|' /C calc'!A0", true);
+        dataRow("plus function", "+SUM(A1:A2)", true);
+        dataRow("plus range", "+A1:A2", true);
+        dataRow("minus sheet reference", "-Sheet2!A1", true);
+        dataRow("minus nested formula", "-1=1", true);
+        dataRow("plus text argument", "+\"x\"", true);
+        dataRow("minus list", "-1;2", true);
+        dataRow("telephone", "+86 138 0000 0000", false);
+        dataRow("temperature", "-20℃~+60℃", false);
+        dataRow("minus", "-", false);
+        dataRow("plus", "+", false);
+        dataRow("two minus", "--", false);
+        dataRow("plus cell", "+A1", true);
+        dataRow("minus cell product", "-A1*2", true);
+        dataRow("plus cells joined", "+A1&A2", true);
+        dataRow("minus name", "-abc", true);
+        dataRow("minus Chinese word", "-钢管", false);
+        dataRow("minus space", "- 见附件", false);
+        dataRow("equals inside", "a=b", false);
+        dataRow("leading space", " =1+2", false);
     }
     void csvKeepsFormulasAsText() {
         QFETCH(QString, text);
@@ -239,7 +205,7 @@ private slots:
         for (const QChar separator : {u',', u'\t'}) {
             const QString file = separator == u',' ? QString::fromUtf8(ExportCsv(table).mid(3))
                                                    : QString::fromUtf8(ExportText(table));
-            const QList<QStringList> rows = parseCsv(file, separator);
+            const QList<QStringList> rows = TestCsv::texts(file, separator);
             QCOMPARE(rows.size(), 2);
             QCOMPARE(rows[0], (QStringList{shown, "名称"}));
             QCOMPARE(rows[1], (QStringList{shown, "-5.00", ""}));
@@ -250,8 +216,8 @@ private slots:
     // their quoted cell; numbers go bare with the grid's decimals.
     void textFilesQuoteTexts_data() {
         QTest::addColumn<int>("format");
-        QTest::newRow("csv") << int(ExportFormat::Csv);
-        QTest::newRow("txt") << int(ExportFormat::Text);
+        dataRow("csv", int(ExportFormat::Csv));
+        dataRow("txt", int(ExportFormat::Text));
     }
     void textFilesQuoteTexts() {
         QFETCH(int, format);
@@ -275,7 +241,7 @@ private slots:
             QVERIFY2(text.contains('"' + q.replace("\"", "\"\"") + '"'), qPrintable(t));
         }
         QVERIFY(text.contains(QString(csv ? "," : "\t") + "12.30" + (csv ? ",," : "\t\t") + "2024-01-02"));
-        const QList<QStringList> rows = parseCsv(text, csv ? u',' : u'\t');
+        const QList<QStringList> rows = TestCsv::texts(text, csv ? u',' : u'\t');
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1], (texts + QStringList{"12.30", "", "2024-01-02"}));
     }
@@ -369,7 +335,7 @@ private slots:
     void textIsTabSeparated() {
         const QString text = QString::fromUtf8(ExportText(sample()));
         QVERIFY(text.startsWith("\"编号\"\t\"名称\"\t\"售价\"\n"));
-        const QList<QStringList> rows = parseCsv(text, u'\t');
+        const QList<QStringList> rows = TestCsv::texts(text, u'\t');
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[2], (QStringList{"B{2}", "line1\nline2\\x", "7"}));
     }
@@ -378,13 +344,13 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("written");
-        QTest::newRow("report.TXT kept") << "report.TXT" << int(ExportFormat::Text) << "report.TXT";
-        QTest::newRow("report.dat gets .txt") << "report.dat" << int(ExportFormat::Text) << "report.dat.txt";
-        QTest::newRow("reportxlsx kept") << "reportxlsx" << int(ExportFormat::Excel) << "reportxlsx";
-        QTest::newRow("reportxls gets .xlsx") << "reportxls" << int(ExportFormat::Excel) << "reportxls.xlsx";
-        QTest::newRow("report.CSV kept") << "report.CSV" << int(ExportFormat::Csv) << "report.CSV";
-        QTest::newRow("no extension") << "清单" << int(ExportFormat::Html) << "清单.htm";
-        QTest::newRow("rtf") << "a.rtf.bak" << int(ExportFormat::Rtf) << "a.rtf.bak.rtf";
+        dataRow("report.TXT kept", "report.TXT", int(ExportFormat::Text), "report.TXT");
+        dataRow("report.dat gets .txt", "report.dat", int(ExportFormat::Text), "report.dat.txt");
+        dataRow("reportxlsx kept", "reportxlsx", int(ExportFormat::Excel), "reportxlsx");
+        dataRow("reportxls gets .xlsx", "reportxls", int(ExportFormat::Excel), "reportxls.xlsx");
+        dataRow("report.CSV kept", "report.CSV", int(ExportFormat::Csv), "report.CSV");
+        dataRow("no extension", "清单", int(ExportFormat::Html), "清单.htm");
+        dataRow("rtf", "a.rtf.bak", int(ExportFormat::Rtf), "a.rtf.bak.rtf");
     }
     void fileNameRule() {
         QFETCH(QString, chosen);
@@ -413,7 +379,7 @@ private slots:
         QTest::addColumn<int>("format");
         for (ExportFormat f : {ExportFormat::Excel, ExportFormat::Csv, ExportFormat::Html, ExportFormat::Rtf,
                                ExportFormat::Text})
-            QTest::newRow(qPrintable(ExportExtension(f))) << int(f);
+            dataRow(qPrintable(ExportExtension(f)), int(f));
     }
     void fullDiskKeepsTheOldFile() {
         QFETCH(int, format);
@@ -448,12 +414,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("written"); // empty: nothing is written
         QTest::addColumn<bool>("asked");
-        QTest::newRow("extension typed, file exists") << "a.pdf" << true << 0 << "a.pdf" << false;
-        QTest::newRow("extension typed in capitals") << "a.PDF" << false << 0 << "a.PDF" << false;
-        QTest::newRow("added, no such file") << "a" << false << 0 << "a.pdf" << false;
-        QTest::newRow("added over a file, yes") << "a" << true << int(QMessageBox::Yes) << "a.pdf" << true;
-        QTest::newRow("added over a file, no") << "a" << true << int(QMessageBox::No) << "" << true;
-        QTest::newRow("cancelled") << "" << false << 0 << "" << false;
+        dataRow("extension typed, file exists", "a.pdf", true, 0, "a.pdf", false);
+        dataRow("extension typed in capitals", "a.PDF", false, 0, "a.PDF", false);
+        dataRow("added, no such file", "a", false, 0, "a.pdf", false);
+        dataRow("added over a file, yes", "a", true, int(QMessageBox::Yes), "a.pdf", true);
+        dataRow("added over a file, no", "a", true, int(QMessageBox::No), "", true);
+        dataRow("cancelled", "", false, 0, "", false);
     }
     void appendedExtensionAsksBeforeReplacing() {
         QFETCH(QString, typed);
@@ -526,7 +492,7 @@ private slots:
         seams->nextFileName = path("goods");
         seams->nextFilter = "Comma separated values (*.csv)";
         ExportGrid(&grid, "货物列表");
-        QCOMPARE(parseCsv(QString::fromUtf8(TestDb::readBytes(path("goods.csv")).mid(3))).value(0),
+        QCOMPARE(TestCsv::texts(QString::fromUtf8(TestDb::readBytes(path("goods.csv")).mid(3))).value(0),
                  (QStringList{"售价", "代码", "名称"}));
 
         seams->nextFileName = path("missing/goods.csv");

@@ -1,3 +1,4 @@
+#include "TestCsv.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
 #include "core/ExportWriters.h"
@@ -16,47 +17,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-// One cell of a CSV file LibreOffice wrote with "quote all text cells": the quotes tell a text from a
-// number or a date.
-struct ReadCell {
-    QString text;
-    bool quoted = false;
-};
-
-QList<QList<ReadCell>> parseQuotedCsv(const QString& text) {
-    QList<QList<ReadCell>> rows;
-    QList<ReadCell> row;
-    ReadCell field;
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field.text += u'"';
-                ++i;
-            } else if (c == u'"') {
-                inQuotes = false;
-            } else {
-                field.text += c;
-            }
-        } else if (c == u'"') {
-            inQuotes = true;
-            field.quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field = {};
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field = {};
-        } else if (c != u'\r') {
-            field.text += c;
-        }
-    }
-    return rows;
-}
 
 // Texts a spreadsheet must not take for numbers, dates or formulas, and texts that a separator, a
 // quote or a line break would split.
@@ -134,8 +94,8 @@ class TestExportReadBack : public QObject {
         QVERIFY2(p.exitCode() == 0, p.readAll().constData());
     }
 
-    QList<QList<ReadCell>> readBack(const QString& name) {
-        return parseQuotedCsv(QString::fromUtf8(TestDb::readBytes(path("out/" + name))));
+    QList<QList<TestCsv::Cell>> readBack(const QString& name) {
+        return TestCsv::cells(QString::fromUtf8(TestDb::readBytes(path("out/" + name))));
     }
 
 private slots:
@@ -197,7 +157,7 @@ private slots:
         int failures = 0;
         for (const auto& [file, format] : files) {
             const QString name = file.section(u'.', 0, 0);
-            const QList<QList<ReadCell>> rows = readBack(name + ".csv");
+            const QList<QList<TestCsv::Cell>> rows = readBack(name + ".csv");
             const QList<QStringList> types = valueTypes(TestDb::readBytes(path("out/" + name + ".fods")));
             QCOMPARE(rows.size(), table.rowCount + 1);
             QStringList wrong;
@@ -213,7 +173,7 @@ private slots:
                 QCOMPARE(rows[r + 1].size(), cells.size());
                 for (int c = 0; c < cells.size(); ++c) {
                     const ExportCell& want = cells[c];
-                    const ReadCell got = rows[r + 1][c];
+                    const TestCsv::Cell got = rows[r + 1][c];
                     const QString where =
                         QStringLiteral("%1 row %2 column %3: read \"%4\" (%6 characters) for \"%5\" (%7)")
                             .arg(file)

@@ -1,5 +1,7 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "FakeSeams.h"
+#include "GuiTest.h"
 #include "core/TableObject.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldBinder.h"
@@ -80,13 +82,13 @@ private slots:
     void hexToColor_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("with #") << "#FF0000" << QColor(255, 0, 0);
-        QTest::newRow("without #") << "FF0000" << QColor(255, 0, 0);
-        QTest::newRow("short form reads F0") << "#F00" << QColor(240, 0, 0);
-        QTest::newRow("lower case") << "#12ab0c" << QColor(0x12, 0xab, 0x0c);
-        QTest::newRow("quotes and three blanks") << "\"#00   00FF\"" << QColor(0, 0, 255);
-        QTest::newRow("garbage pieces count 0") << "zz12qq" << QColor(0, 0x12, 0);
-        QTest::newRow("empty") << "" << QColor(0, 0, 0);
+        dataRow("with #", "#FF0000", QColor(255, 0, 0));
+        dataRow("without #", "FF0000", QColor(255, 0, 0));
+        dataRow("short form reads F0", "#F00", QColor(240, 0, 0));
+        dataRow("lower case", "#12ab0c", QColor(0x12, 0xab, 0x0c));
+        dataRow("quotes and three blanks", "\"#00   00FF\"", QColor(0, 0, 255));
+        dataRow("garbage pieces count 0", "zz12qq", QColor(0, 0x12, 0));
+        dataRow("empty", "", QColor(0, 0, 0));
     }
     void hexToColor() {
         QFETCH(QString, text);
@@ -110,12 +112,12 @@ private slots:
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("text");
-        QTest::newRow("odd") << 1 << false << QColor(0xD8, 0xE9, 0xD8) << QColor();
-        QTest::newRow("even") << 2 << false << QColor(0xF7, 0xFB, 0xFF) << QColor();
-        QTest::newRow("zero counts as even") << 0 << false << QColor(0xF7, 0xFB, 0xFF) << QColor();
-        QTest::newRow("negative counts as even") << -3 << false << QColor(0xF7, 0xFB, 0xFF) << QColor();
-        QTest::newRow("selected odd") << 3 << true << QColor(0x95, 0xBB, 0xFF) << QColor(0xFF, 0, 0);
-        QTest::newRow("selected even") << 4 << true << QColor(0x95, 0xBB, 0xFF) << QColor(0xFF, 0, 0);
+        dataRow("odd", 1, false, QColor(0xD8, 0xE9, 0xD8), QColor());
+        dataRow("even", 2, false, QColor(0xF7, 0xFB, 0xFF), QColor());
+        dataRow("zero counts as even", 0, false, QColor(0xF7, 0xFB, 0xFF), QColor());
+        dataRow("negative counts as even", -3, false, QColor(0xF7, 0xFB, 0xFF), QColor());
+        dataRow("selected odd", 3, true, QColor(0x95, 0xBB, 0xFF), QColor(0xFF, 0, 0));
+        dataRow("selected even", 4, true, QColor(0x95, 0xBB, 0xFF), QColor(0xFF, 0, 0));
     }
     void paintGridRow() {
         QFETCH(int, record);
@@ -285,10 +287,7 @@ private slots:
         QComboBox fields;
         fields.setEditable(true);
         LoadSearchFields(&fields, *m_conn, "TestGoods", "编号");
-        QStringList items;
-        for (int i = 0; i < fields.count(); ++i)
-            items << fields.itemText(i);
-        QCOMPARE(items, (QStringList{"编号", "售价", "进价", "备用", "名称"}));
+        QCOMPARE(GuiTest::items(&fields), (QStringList{"编号", "售价", "进价", "备用", "名称"}));
         QCOMPARE(fields.currentText(), QString("编号"));
     }
 
@@ -298,20 +297,13 @@ private slots:
         QTest::addColumn<QStringList>("codes");
         QTest::addColumn<QString>("caption");
         const QStringList all{"A01", "A02", "B01", "A03"};
-        QTest::newRow("anywhere, any case") << "名称"
-                                            << "ALPHA" << QStringList{"A01", "A03"} << "";
-        QTest::newRow("apostrophe as typed") << "名称"
-                                             << "O'Ne" << QStringList{"A02"} << "";
-        QTest::newRow("quote trick finds nothing") << "名称"
-                                                   << "' or '1'='1" << all << "没有符合条件的结果";
-        QTest::newRow("no hit shows all") << "编号"
-                                          << "ZZ" << all << "没有符合条件的结果";
-        QTest::newRow("empty keyword") << "编号"
-                                       << "" << all << "查询请求无效";
-        QTest::newRow("empty field") << ""
-                                     << "A" << all << "查询请求无效";
-        QTest::newRow("caption of no shown column") << "类别"
-                                                    << "01" << all << "查询请求无效";
+        dataRow("anywhere, any case", "名称", "ALPHA", QStringList{"A01", "A03"}, "");
+        dataRow("apostrophe as typed", "名称", "O'Ne", QStringList{"A02"}, "");
+        dataRow("quote trick finds nothing", "名称", "' or '1'='1", all, "没有符合条件的结果");
+        dataRow("no hit shows all", "编号", "ZZ", all, "没有符合条件的结果");
+        dataRow("empty keyword", "编号", "", all, "查询请求无效");
+        dataRow("empty field", "", "A", all, "查询请求无效");
+        dataRow("caption of no shown column", "类别", "01", all, "查询请求无效");
     }
     void search() {
         QFETCH(QString, field);

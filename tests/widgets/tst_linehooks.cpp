@@ -10,11 +10,8 @@
 // The data module's line table over lines as an older database holds them (amounts empty, or stored
 // by an earlier module): amounts from the line-amount module stored as lines are saved, and the
 // document code a line takes when it has none.
-class TestLineHooks : public QObject {
+class TestLineHooks : public ProgramTest {
     Q_OBJECT
-
-    ProgramFixture m_fx;
-    std::unique_ptr<RunningProgram> m_program;
 
     TableObject* lines() {
         TableObject* bills = frmDM()->use(frmDM()->tblT_Bill);
@@ -36,7 +33,6 @@ private slots:
             "('BJ-1', 'A', 2.5, 3, NULL), ('BJ-1', 'B', 0.03125, 1, NULL), ('BJ-1', 'C', NULL, 4, 1)");
         m_program = m_fx.startLoggedIn();
     }
-    void cleanup() { m_program.reset(); }
 
     // The data module's lines show what is stored; a line saved stores the module's amount, or none
     // while the module is missing, and saving works either way.

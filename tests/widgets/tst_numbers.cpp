@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "FakeSeams.h"
 #include "core/NumberText.h"
@@ -66,14 +67,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("plain") << "12.5" << true << QVariant(12.5);
-        QTest::newRow("grouped") << "1,234.5" << true << QVariant(1234.5);
-        QTest::newRow("blank is empty") << "  " << true << QVariant();
-        QTest::newRow("negative") << "-3" << true << QVariant(-3.0);
-        QTest::newRow("word") << "abc" << false << QVariant();
-        QTest::newRow("half typed") << "-" << false << QVariant();
-        QTest::newRow("not finite") << "1e999" << false << QVariant();
-        QTest::newRow("nan") << "nan" << false << QVariant();
+        dataRow("plain", "12.5", true, QVariant(12.5));
+        dataRow("grouped", "1,234.5", true, QVariant(1234.5));
+        dataRow("blank is empty", "  ", true, QVariant());
+        dataRow("negative", "-3", true, QVariant(-3.0));
+        dataRow("word", "abc", false, QVariant());
+        dataRow("half typed", "-", false, QVariant());
+        dataRow("not finite", "1e999", false, QVariant());
+        dataRow("nan", "nan", false, QVariant());
     }
     void parse() {
         QFETCH_GLOBAL(bool, server);

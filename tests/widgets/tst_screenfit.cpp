@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "widgets/ScreenFit.h"
 
 #include <QScreen>
@@ -12,10 +13,10 @@ private slots:
     void fitsTheScreen_data() {
         QTest::addColumn<QSize>("wanted");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("small") << QSize(300, 200) << true;
-        QTest::newRow("too wide") << QSize(5000, 200) << false;
-        QTest::newRow("too tall") << QSize(300, 5000) << false;
-        QTest::newRow("both") << QSize(5000, 5000) << false;
+        dataRow("small", QSize(300, 200), true);
+        dataRow("too wide", QSize(5000, 200), false);
+        dataRow("too tall", QSize(300, 5000), false);
+        dataRow("both", QSize(5000, 5000), false);
     }
     void fitsTheScreen() {
         QFETCH(QSize, wanted);

@@ -1,3 +1,4 @@
+#include "DataRow.h"
 #include "EngineTest.h"
 #include "FakeSeams.h"
 #include "core/DatabaseError.h"
@@ -76,8 +77,8 @@ private:
 private slots:
     void refusedSaveKeepsTheRow_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("arrow key") << "key";
-        QTest::newRow("click on another row") << "click";
+        dataRow("arrow key", "key");
+        dataRow("click on another row", "click");
     }
     void refusedSaveKeepsTheRow() {
         QFETCH(QString, how);
