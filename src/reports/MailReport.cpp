@@ -135,6 +135,16 @@ void SetPrintTemplate(QAction* entry, const QString& relativePath) {
     entry->setData(relativePath);
 }
 
+QAction* AddPrintEntry(QMenu* menu, QWidget* screen, const QString& caption, const QString& objectName,
+                       const QString& relativePath, const std::function<void(const QString&)>& print) {
+    QAction* entry = menu->addAction(caption);
+    entry->setObjectName(objectName);
+    SetPrintTemplate(entry, relativePath);
+    QObject::connect(entry, &QAction::triggered, screen,
+                     Guarded(screen, [print, relativePath] { print(relativePath); }));
+    return entry;
+}
+
 QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& source) {
     printMenu->addSeparator();
     QAction* mail = printMenu->addAction(QStringLiteral("发送邮件…"));

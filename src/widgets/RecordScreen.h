@@ -3,6 +3,7 @@
 #include "core/Authority.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
@@ -54,6 +56,20 @@ public:
 
     void done(int result) override;
 
+    // The toolbar of a screen edited through it: "新增&A" to "取消&C", "前单&B" / "后单&R", "打印&P"
+    // (btnPrint) when the screen prints, and "退出&Q".
+    struct RecordBar {
+        QAction* btnNew = nullptr;
+        QAction* btnEdit = nullptr;
+        QAction* btnDel = nullptr;
+        QAction* btnSave = nullptr;
+        QAction* btnCancel = nullptr;
+        QAction* btnPrior = nullptr;
+        QAction* btnNext = nullptr;
+        QAction* btnPrint = nullptr;
+        QAction* btnQuit = nullptr;
+    };
+
 protected:
     // What the screen does when it is shown in a mode (the opener's caption): by default the opening
     // command of the mode; a refused or impossible one leaves the record browsed, the caption too.
@@ -74,6 +90,30 @@ protected:
     // Enables `browse` while the row is browsed and `edit` while it is pending.
     void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
 
+    // Puts the record toolbar over the screen's layout (set up from its form first), with `print`
+    // dropping down from its print button. Its commands and the opening commands run the overrides
+    // below; the record and print buttons work while browsing, save and cancel while a row is pending.
+    const RecordBar& addRecordBar(QMenu* print = nullptr);
+    virtual void newRecord() {}
+    virtual void editCurrent() {}
+    virtual void deleteCurrent() {}
+    virtual void saveCurrent() {}
+    virtual void cancelCurrent() { cancelRecord(); }
+
+    // Binds every control of the form whose "field" property names a column; a "locked" one stays
+    // read-only (filled by the program or through its pick button). Date boxes get the calendar and
+    // show a missing date blank; captions marked "required" are red.
+    void bindForm();
+    // Lets a pick button of the form run `pick` while a row is pending; it does nothing while browsing.
+    void onPick(QToolButton* button, const std::function<void()>& pick);
+    // A value chosen elsewhere for `field` lands in the pending row and the focus moves to `next`;
+    // false (nothing written) while browsing.
+    bool takeChoice(const QString& field, const QVariant& value, QWidget* next);
+    // Runs `fill` each time the combo is entered, so that its list reads what is stored at that moment.
+    void fillOnEntry(QComboBox* combo, std::function<void()> fill);
+    // Icons and commands for a navigator's first / prior / next / last buttons (browsing only).
+    void connectNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last);
+
     // A line edit, memo or editable combo bound to `field`, with its object name.
     QLineEdit* lineField(const char* objectName, const QString& field);
     QPlainTextEdit* memoField(const char* objectName, const QString& field);
@@ -88,12 +128,15 @@ protected:
     QToolButton* pickButton(const char* objectName, const std::function<void()>& pick);
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DataSource* m_source;
     Captions m_captions;
     FieldBinder* m_binder;
     EditStateActions* m_states = nullptr;
+    RecordBar m_bar;
+    QHash<QObject*, std::function<void()>> m_fills;
     std::function<void()> m_add;
     std::function<void()> m_edit;
 };
