@@ -2,10 +2,13 @@
 
 #include "widgets/RecordScreen.h"
 
+#include <memory>
+
 class DataGrid;
-class QAction;
-class QComboBox;
-class QLineEdit;
+
+namespace Ui {
+class PostAreaForm;
+}
 
 // The postal areas (provinces, cities, area and postal codes) that feed the contact screen's province
 // and city lists: a grid with a search, and one area added or edited at a time.
@@ -29,7 +32,6 @@ public:
 
 protected:
     void showing(Mode mode) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* btnNew;
@@ -38,10 +40,7 @@ private:
     QAction* btnSave;
     QAction* btnCancel;
     QAction* btnQuit;
-    QComboBox* cbbProvince;
-    QLineEdit* edtCity;
-    QComboBox* cbbField;
-    QLineEdit* edtKeyword;
+    std::unique_ptr<Ui::PostAreaForm> ui;
     DataGrid* grdPost_Area;
 };
 
