@@ -11,11 +11,8 @@
 #include "widgets/GridSearch.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
-#include "widgets/ToolActions.h"
 
 #include "ui_PostAreaFrm.h"
-
-#include <QToolBar>
 
 namespace {
 TfrmPost_Area* g_postArea = nullptr;
@@ -40,9 +37,9 @@ TfrmPost_Area::TfrmPost_Area(QWidget* parent)
     bindForm();
     DbConnection& conn = *frmDM()->conQ;
 
-    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
-    bar->addSeparator();
-    btnQuit = AddQuitButton(bar);
+    const RecordBar& bar = addRecordBar(nullptr, false);
+    // Quitting waits for the pending area to be saved or cancelled.
+    setStateActions({bar.btnNew, bar.btnEdit, bar.btnDel, bar.btnQuit}, {bar.btnSave, bar.btnCancel});
 
     grdPost_Area = new DataGrid(nullptr, this);
     grdPost_Area->setObjectName(QStringLiteral("grdPost_Area"));
@@ -52,19 +49,11 @@ TfrmPost_Area::TfrmPost_Area(QWidget* parent)
     grdPost_Area->setFitColumns(true);
     LoadSearchFields(ui->cbbField, conn, kTable, QStringLiteral("市籍"));
 
-    ui->layout->setMenuBar(bar);
     ui->layout->addWidget(grdPost_Area, 1);
     setTabOrder(ui->btnAll, grdPost_Area);
 
-    setStateActions({btnNew, btnEdit, btnDel, btnQuit}, {btnSave, btnCancel});
     fillOnEntry(ui->cbbProvince,
                 [this] { SetComboItems(ui->cbbProvince, PostAreaProvinces(*frmDM()->conQ)); });
-    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmPost_Area::btnNewClick));
-    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmPost_Area::btnEditClick));
-    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmPost_Area::btnDelClick));
-    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmPost_Area::btnSaveClick));
-    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmPost_Area::btnCancelClick));
-    connect(btnQuit, &QAction::triggered, this, &QDialog::reject);
     connect(ui->btnFind, &QPushButton::clicked, this, Guarded(this, &TfrmPost_Area::btnFindClick));
     connect(ui->edtKeyword, &QLineEdit::returnPressed, this, Guarded(this, &TfrmPost_Area::btnFindClick));
     connect(ui->btnAll, &QPushButton::clicked, this, Guarded(this, &TfrmPost_Area::btnAllClick));
@@ -82,20 +71,20 @@ void TfrmPost_Area::showing(Mode) {
     grdPost_Area->setFocus();
 }
 
-void TfrmPost_Area::btnNewClick() {
+void TfrmPost_Area::newRecord() {
     table()->append();
     setMode(Mode::Add);
     ui->cbbProvince->setFocus();
 }
 
-void TfrmPost_Area::btnEditClick() {
+void TfrmPost_Area::editCurrent() {
     if (!RecordCommands::edit(*table()))
         return;
     setMode(Mode::Edit);
     ui->cbbProvince->setFocus();
 }
 
-void TfrmPost_Area::btnDelClick() {
+void TfrmPost_Area::deleteCurrent() {
     if (table()->isEmpty())
         return;
     const QMessageBox::StandardButton answer = seams().messageBox(
@@ -105,7 +94,7 @@ void TfrmPost_Area::btnDelClick() {
         RecordCommands::remove(*table());
 }
 
-void TfrmPost_Area::btnSaveClick() {
+void TfrmPost_Area::saveCurrent() {
     try {
         table()->post();
     } catch (const RecordChangedError&) {
@@ -116,7 +105,7 @@ void TfrmPost_Area::btnSaveClick() {
     ShowInformation(this, QStringLiteral("当前邮政区域保存成功！"));
 }
 
-void TfrmPost_Area::btnCancelClick() {
+void TfrmPost_Area::cancelCurrent() {
     table()->cancel();
     setMode(Mode::Browse);
 }

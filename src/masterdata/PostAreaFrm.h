@@ -22,24 +22,18 @@ public:
     // Opens the run's postal-area screen, made on its first use.
     static void OpenShared(QWidget* parent);
 
-    void btnNewClick();
-    void btnEditClick();
-    void btnDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
     void btnFindClick();
     void btnAllClick();
 
 protected:
     void showing(Mode mode) override;
+    void newRecord() override;
+    void editCurrent() override;
+    void deleteCurrent() override;
+    void saveCurrent() override;
+    void cancelCurrent() override;
 
 private:
-    QAction* btnNew;
-    QAction* btnEdit;
-    QAction* btnDel;
-    QAction* btnSave;
-    QAction* btnCancel;
-    QAction* btnQuit;
     std::unique_ptr<Ui::PostAreaForm> ui;
     DataGrid* grdPost_Area;
 };

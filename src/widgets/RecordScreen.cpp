@@ -198,15 +198,18 @@ QToolButton* RecordScreen::pickButton(const char* objectName, const std::functio
     return b;
 }
 
-const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print) {
+const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print, bool steps) {
     RecordBar& b = m_bar;
     QToolBar* bar = AddRecordToolBar(this, b.btnNew, b.btnEdit, b.btnDel, b.btnSave, b.btnCancel);
-    bar->addSeparator();
-    addPriorNext(bar, b.btnPrior, b.btnNext);
-    QList<QAction*> browse{b.btnNew, b.btnEdit, b.btnDel, b.btnPrior, b.btnNext};
+    QList<QAction*> browse{b.btnNew, b.btnEdit, b.btnDel};
+    if (steps) {
+        bar->addSeparator();
+        addPriorNext(bar, b.btnPrior, b.btnNext);
+        browse << b.btnPrior << b.btnNext;
+    }
     if (print) {
         b.btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
-                                   style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
         b.btnPrint->setMenu(print);
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(b.btnPrint))) {
             button->setPopupMode(QToolButton::InstantPopup);

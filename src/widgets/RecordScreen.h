@@ -90,10 +90,11 @@ protected:
     // Enables `browse` while the row is browsed and `edit` while it is pending.
     void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
 
-    // Puts the record toolbar over the screen's layout (set up from its form first), with `print`
-    // dropping down from its print button. Its commands and the opening commands run the overrides
-    // below; the record and print buttons work while browsing, save and cancel while a row is pending.
-    const RecordBar& addRecordBar(QMenu* print = nullptr);
+    // Puts the record toolbar over the screen's layout (set up from its form first), with "前单&B" /
+    // "后单&R" when `steps`, and `print` dropping down from its print button. Its commands and the opening
+    // commands run the overrides below; the record and print buttons work while browsing, save and cancel
+    // while a row is pending.
+    const RecordBar& addRecordBar(QMenu* print = nullptr, bool steps = true);
     virtual void newRecord() {}
     virtual void editCurrent() {}
     virtual void deleteCurrent() {}
