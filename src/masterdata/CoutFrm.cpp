@@ -10,6 +10,7 @@
 #include "core/TableObject.h"
 #include "domain/masterdata/ContactRules.h"
 #include "domain/masterdata/RecordRules.h"
+#include "reports/MailReport.h"
 #include "reports/ShowReport.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
@@ -41,7 +42,6 @@ TfrmCout::TfrmCout(QWidget* parent)
     g_cout = this;
     ui->setupUi(this);
     bindForm();
-    lockCode(true);
     connectButtons();
     buildPrintMenu();
 
@@ -86,20 +86,11 @@ void TfrmCout::buildPrintMenu() {
                                                          {"CaiWu", "向财务投送快递"}};
     for (const auto& [stem, title] : menus) {
         QMenu* sub = pmPrint->addMenu(QString::fromUtf8(title));
-        sub->setObjectName(QStringLiteral("mni%1").arg(QString::fromLatin1(stem)));
-        int n = 0;
-        for (const WaybillEntry& e : WaybillEntries(QString::fromLatin1(stem))) {
-            QAction* a = AddCaptionedEntry(sub, e.caption);
-            a->setObjectName(
-                QStringLiteral("mni%1%2").arg(QString::fromLatin1(stem)).arg(++n, 2, 10, QLatin1Char('0')));
-            connect(a, &QAction::triggered, this, Guarded(this, [report = e.report] { ShowReport(report); }));
-        }
+        sub->setObjectName(QStringLiteral("mni") + QString::fromLatin1(stem));
+        AddPrintEntries(sub, this, sub->objectName(), WaybillEntries(QString::fromLatin1(stem)),
+                        [](const QString& report) { ShowReport(report); });
     }
     ui->btnPrint->setMenu(pmPrint);
-}
-
-void TfrmCout::lockCode(bool locked) {
-    binder()->setLocked(ui->edtCode, locked);
 }
 
 void TfrmCout::enterMode(Mode mode) {
@@ -108,12 +99,10 @@ void TfrmCout::enterMode(Mode mode) {
     ui->btnSaveNew->setVisible(mode == Mode::Add);
     ui->chkAuto->setVisible(mode == Mode::Add);
     ui->navCout->setVisible(mode == Mode::Browse);
-    lockCode(mode != Mode::Add || !ui->chkAuto->isChecked());
+    binder()->setLocked(ui->edtCode, mode != Mode::Add || !ui->chkAuto->isChecked());
 }
 
 void TfrmCout::showing(Mode mode) {
-    frmDM()->use(table());
-    binder()->refresh();
     enterMode(mode);
     switch (mode) {
     case Mode::Add:
@@ -146,7 +135,7 @@ void TfrmCout::startNewContact() {
     ui->chkAuto->setChecked(!code.isEmpty());
     table()->append();
     table()->setValue(QStringLiteral("Code"), code);
-    lockCode(!code.isEmpty());
+    binder()->setLocked(ui->edtCode, !code.isEmpty());
     if (code.isEmpty())
         ui->edtCode->setFocus();
     else
@@ -162,11 +151,11 @@ void TfrmCout::chkAutoClick() {
     }
     if (ui->chkAuto->isChecked()) {
         table()->setValue(QStringLiteral("Code"), TempNewCode);
-        lockCode(true);
+        binder()->setLocked(ui->edtCode, true);
         ui->edtName->setFocus();
     } else {
         table()->setValue(QStringLiteral("Code"), QString());
-        lockCode(false);
+        binder()->setLocked(ui->edtCode, false);
         ui->edtCode->setFocus();
     }
 }
@@ -239,6 +228,6 @@ void TfrmCout::btnPostAreaClick() {
 void TfrmCout::closed() {
     // The next opening starts with automatic codes again; no record is touched.
     ui->chkAuto->setChecked(true);
-    lockCode(true);
+    binder()->setLocked(ui->edtCode, true);
     ListLinks::refreshCount(QStringLiteral("个往来记录"));
 }

@@ -39,7 +39,6 @@ private:
     void enterMode(Mode mode);
     // Refuses a contact with an empty required field or a code another contact has; true when saved.
     bool save();
-    void lockCode(bool locked);
 
     std::unique_ptr<Ui::CoutForm> ui;
     QString TempNewCode;

@@ -12,6 +12,7 @@
 #include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QAction>
 #include <QDir>
@@ -137,7 +138,7 @@ void SetPrintTemplate(QAction* entry, const QString& relativePath) {
 
 QAction* AddPrintEntry(QMenu* menu, QWidget* screen, const QString& caption, const QString& objectName,
                        const QString& relativePath, const std::function<void(const QString&)>& print) {
-    QAction* entry = menu->addAction(caption);
+    QAction* entry = AddCaptionedEntry(menu, caption);
     entry->setObjectName(objectName);
     SetPrintTemplate(entry, relativePath);
     QObject::connect(entry, &QAction::triggered, screen,

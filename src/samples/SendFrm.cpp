@@ -68,10 +68,8 @@ TfrmSend::~TfrmSend() {
 QMenu* TfrmSend::buildPrintMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmPrint"));
-    int n = 0;
-    for (const SendPrintEntry& e : SendPrintEntries())
-        AddPrintEntry(menu, this, e.caption, QStringLiteral("mniSend%1").arg(++n, 2, 10, QLatin1Char('0')),
-                      e.report, [](const QString& report) { ShowReport(report); });
+    AddPrintEntries(menu, this, QStringLiteral("mniSend"), SendPrintEntries(),
+                    [](const QString& report) { ShowReport(report); });
     AddMailEntry(menu, this, {table(), Rights::None, &ShipmentMail});
     return menu;
 }
