@@ -64,7 +64,8 @@ QString RecordScreen::caption(Mode mode) const {
 }
 
 void RecordScreen::setMode(Mode mode) {
-    setWindowTitle(caption(mode));
+    if (!caption(mode).isEmpty())
+        setWindowTitle(caption(mode));
 }
 
 TableObject* RecordScreen::table() const {
@@ -86,6 +87,11 @@ void RecordScreen::nextRecord() {
 void RecordScreen::setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit) {
     delete m_states;
     m_states = new EditStateActions(table(), browse, edit, this);
+}
+
+void RecordScreen::updateStateActions() {
+    if (m_states)
+        m_states->update();
 }
 
 void RecordScreen::showEvent(QShowEvent* event) {
@@ -201,6 +207,7 @@ QToolButton* RecordScreen::pickButton(const char* objectName, const std::functio
 const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print, bool steps) {
     RecordBar& b = m_bar;
     QToolBar* bar = AddRecordToolBar(this, b.btnNew, b.btnEdit, b.btnDel, b.btnSave, b.btnCancel);
+    b.toolBar = bar;
     QList<QAction*> browse{b.btnNew, b.btnEdit, b.btnDel};
     if (steps) {
         bar->addSeparator();

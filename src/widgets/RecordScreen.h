@@ -40,7 +40,8 @@ public:
     // Sets the caption of the mode the screen is to start in and shows it modally.
     int Open(const QString& caption);
 
-    // The mode the caption names; any other caption counts as browsing.
+    // The mode the caption names; any other caption counts as browsing. A screen without captions of
+    // its own keeps the one its opener gives it.
     Mode mode() const;
     void setMode(Mode mode);
     QString caption(Mode mode) const;
@@ -59,6 +60,7 @@ public:
     // The toolbar of a screen edited through it: "新增&A" to "取消&C", "前单&B" / "后单&R", "打印&P"
     // (btnPrint) when the screen prints, and "退出&Q".
     struct RecordBar {
+        QToolBar* toolBar = nullptr;
         QAction* btnNew = nullptr;
         QAction* btnEdit = nullptr;
         QAction* btnDel = nullptr;
@@ -89,6 +91,8 @@ protected:
 
     // Enables `browse` while the row is browsed and `edit` while it is pending.
     void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
+    // Enables them again by the table's state, after it is reopened behind their back.
+    void updateStateActions();
 
     // Puts the record toolbar over the screen's layout (set up from its form first), with "前单&B" /
     // "后单&R" when `steps`, and `print` dropping down from its print button. Its commands and the opening
