@@ -33,14 +33,8 @@ TfrmOther::TfrmOther(QWidget* parent)
     bindForm();
 
     const RecordBar& bar = addRecordBar(nullptr, false);
-    // "选择&R" stands after the record buttons' separator, hidden until a select mode shows it.
-    QList<QAction*> actions = bar.toolBar->actions();
-    sepSelect = actions.at(actions.indexOf(bar.btnQuit) - 1);
-    btnSelect = AddToolAction(bar.toolBar, "btnSelect", QStringLiteral("选择&R"),
-                              style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bar.toolBar->removeAction(btnSelect);
-    bar.toolBar->insertAction(bar.btnQuit, btnSelect);
-    bar.toolBar->insertSeparator(bar.btnQuit);
+    btnSelect =
+        insertBarAction("btnSelect", QStringLiteral("选择&R"), QStyle::SP_DialogApplyButton, &sepSelect);
     sepSelect->setVisible(false);
     btnSelect->setVisible(false);
     setStateActions({bar.btnNew, bar.btnEdit, bar.btnDel, bar.btnQuit}, {bar.btnSave, bar.btnCancel});

@@ -72,6 +72,11 @@ TableObject* RecordScreen::table() const {
     return m_source->dataSet();
 }
 
+bool RecordScreen::pending() const {
+    const DataState s = table()->state();
+    return s == DataState::Insert || s == DataState::Edit;
+}
+
 void RecordScreen::priorRecord() {
     TableObject* t = table();
     if (t->state() == DataState::Browse && t->recNo() > 0)
@@ -240,6 +245,17 @@ const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print, bool ste
     return b;
 }
 
+QAction* RecordScreen::insertBarAction(const char* objectName, const QString& caption,
+                                       QStyle::StandardPixmap icon, QAction** separator) {
+    QAction* action = AddToolAction(m_bar.toolBar, objectName, caption, style()->standardIcon(icon));
+    m_bar.toolBar->removeAction(action);
+    m_bar.toolBar->insertAction(m_bar.btnQuit, action);
+    QAction* sep = m_bar.toolBar->insertSeparator(m_bar.btnQuit);
+    if (separator)
+        *separator = sep;
+    return action;
+}
+
 void RecordScreen::bindForm() {
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString field = w->property("field").toString();
@@ -269,15 +285,13 @@ void RecordScreen::bindForm() {
 
 void RecordScreen::onPick(QToolButton* button, const std::function<void()>& pick) {
     connect(button, &QToolButton::clicked, this, Guarded(this, [this, pick] {
-                const DataState s = table()->state();
-                if (s == DataState::Insert || s == DataState::Edit)
+                if (pending())
                     pick();
             }));
 }
 
 bool RecordScreen::takeChoice(const QString& field, const QVariant& value, QWidget* next) {
-    const DataState s = table()->state();
-    if (s != DataState::Insert && s != DataState::Edit)
+    if (!pending())
         return false;
     table()->setValue(field, value);
     next->setFocus();

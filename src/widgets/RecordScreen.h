@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 class DataSource;
@@ -49,6 +50,8 @@ public:
     void setCaptions(const Captions& captions) { m_captions = captions; }
 
     TableObject* table() const;
+    // Whether a row is being added or edited.
+    bool pending() const;
     FieldBinder* binder() const { return m_binder; }
 
     // Moves to the previous / next row; nothing at either end or while a row is pending.
@@ -99,6 +102,10 @@ protected:
     // commands run the overrides below; the record and print buttons work while browsing, save and cancel
     // while a row is pending.
     const RecordBar& addRecordBar(QMenu* print = nullptr, bool steps = true);
+    // An action of the screen's own on the record toolbar, before "退出&Q" and after a separator of its
+    // own (handed back through `separator`).
+    QAction* insertBarAction(const char* objectName, const QString& caption, QStyle::StandardPixmap icon,
+                             QAction** separator = nullptr);
     virtual void newRecord() {}
     virtual void editCurrent() {}
     virtual void deleteCurrent() {}
