@@ -2,13 +2,18 @@
 
 #include "widgets/RecordScreen.h"
 
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class CompanyForm;
+}
 
 // The firm's own particulars: the one row of table Company, always in edit while the screen is open.
 class TfrmCompany : public RecordScreen {
     Q_OBJECT
 public:
     explicit TfrmCompany(QWidget* parent = nullptr);
+    ~TfrmCompany() override;
 
     void btnOKClick();
 
@@ -19,6 +24,5 @@ private:
     // The stored row into edit, or a new row when the table has none yet.
     void startEditing();
 
-    QPushButton* btnOK;
-    QPushButton* btnClose;
+    std::unique_ptr<Ui::CompanyForm> ui;
 };

@@ -10,6 +10,7 @@
 #include "core/TableObject.h"
 #include "domain/masterdata/ContactRules.h"
 #include "domain/masterdata/RecordRules.h"
+#include "reports/MailReport.h"
 #include "reports/ShowReport.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
@@ -19,34 +20,16 @@
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include "ui_CoutFrm.h"
+
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 TfrmCout* g_cout = nullptr;
 
 const QString kMissing = QStringLiteral("以红色标注的项目不能为空！");
 const QString kDuplicate = QStringLiteral("自定义编号已经存在，请检查您的录入！");
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false); // Enter in a field saves nothing by surprise
-    return b;
-}
 } // namespace
 
 TfrmCout* frmCout() {
@@ -54,26 +37,18 @@ TfrmCout* frmCout() {
 }
 
 TfrmCout::TfrmCout(QWidget* parent)
-    : RecordScreen(frmDM()->dsT_Cout, {browseCaption(), addCaption(), editCaption()}, parent) {
+    : RecordScreen(frmDM()->dsT_Cout, {browseCaption(), addCaption(), editCaption()}, parent),
+      ui(std::make_unique<Ui::CoutForm>()) {
     g_cout = this;
-    setObjectName(QStringLiteral("frmCout"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(buildFields(), 1);
-    auto* note = new QGroupBox(QStringLiteral("【说明】"), this);
-    auto* noteLayout = new QHBoxLayout(note);
-    noteLayout->addWidget(new QLabel(QStringLiteral("红色项目为必填内容"), note));
-    layout->addWidget(note);
-    layout->addWidget(buildButtons());
+    ui->setupUi(this);
+    bindForm();
+    connectButtons();
     buildPrintMenu();
-    resize(760, 600);
 
     // The tree's select mode outlives any one contact screen, so it reaches the screen of the moment.
     TfrmSort::RegisterSelectTarget(QString::fromUtf8(StoredKeys::Tree::Contacts), [](const QString& code) {
-        if (TfrmCout* screen = frmCout()) {
-            screen->table()->setValue(QStringLiteral("Type"), code);
-            screen->edtName->setFocus();
-        }
+        if (TfrmCout* screen = frmCout())
+            screen->takeChoice(QStringLiteral("Type"), code, screen->ui->edtName);
     });
     ListLinks::setEditor(QStringLiteral("Cout"), [this](const QString& caption) { Open(caption); });
 }
@@ -85,181 +60,49 @@ TfrmCout::~TfrmCout() {
     }
 }
 
-QWidget* TfrmCout::buildFields() {
-    auto* box = new QGroupBox(QStringLiteral("【客户信息】"), this);
-    auto* grid = new QGridLayout(box);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(4, 1);
-    grid->setColumnMinimumWidth(3, 12);
-    // Two columns of fields, each read top to bottom: the fields are made in that order, so the tab
-    // order follows the layout.
-    int row = 0;
-    int column = 0;
-    auto place = [&](const QString& caption, QWidget* field, bool required = false,
-                     QWidget* extra = nullptr) {
-        const int c = column == 0 ? 0 : 3;
-        grid->addWidget(fieldLabel(caption, field, required), row, c);
-        if (extra) {
-            auto* pair = new QHBoxLayout;
-            pair->setSpacing(2);
-            pair->addWidget(field, 1);
-            pair->addWidget(extra);
-            grid->addLayout(pair, row, c + 1);
-        } else {
-            grid->addWidget(field, row, c + 1);
-        }
-        ++row;
-    };
-
-    edtCode = lineField("edtCode", QStringLiteral("Code"));
-    place(QStringLiteral("往来编号："), edtCode, true);
-    edtType = lineField("edtType", QStringLiteral("Type"));
-    binder()->setLocked(edtType, true); // set only through its button
-    btnType = pickButton("btnType", [this] { btnTypeClick(); });
-    btnType->setToolTip(QStringLiteral("选择往来类别"));
-    place(QStringLiteral("往来类别："), edtType, true, btnType);
-    edtName = lineField("edtName", QStringLiteral("Name"));
-    place(QStringLiteral("往来名称："), edtName, true);
-    place(QStringLiteral("联  系  人："), lineField("edtContact", QStringLiteral("Contact")), true);
-    place(QStringLiteral("联 系 人2："), lineField("edtContact2", QStringLiteral("Contact2")));
-    place(QStringLiteral("传真号码："), lineField("edtFax", QStringLiteral("Fax")), true);
-    place(QStringLiteral("固定电话："), lineField("edtTel", QStringLiteral("Tel")));
-    place(QStringLiteral("移动电话："), lineField("edtMobile", QStringLiteral("Mobile")));
-    place(QStringLiteral("财务总监："), lineField("edtCFO", QStringLiteral("CFO")));
-    place(QStringLiteral("财务电话："), lineField("edtCFOTel", QStringLiteral("CFOTel")));
-    place(QStringLiteral("邮件地址："), lineField("edtEmail", QStringLiteral("Email")));
-    const int leftRows = row;
-
-    row = 0;
-    column = 1;
-    place(QStringLiteral("联系地址："), lineField("edtAddress", QStringLiteral("Address")));
-    place(QStringLiteral("邮         编："), lineField("edtZip", QStringLiteral("Zip")));
-    cbbCountry = comboField("cbbCountry", QStringLiteral("Country"));
-    place(QStringLiteral("国        别："), cbbCountry);
-    cbbProvince = comboField("cbbProvince", QStringLiteral("Province"));
-    place(QStringLiteral("省         籍："), cbbProvince);
-    cbbCity = comboField("cbbCity", QStringLiteral("City"));
-    btnPostArea = new QToolButton(this);
-    btnPostArea->setObjectName(QStringLiteral("btnPostArea"));
-    btnPostArea->setText(QStringLiteral("+"));
-    btnPostArea->setToolTip(QStringLiteral("邮政区域"));
-    place(QStringLiteral("市         籍："), cbbCity, false, btnPostArea);
-    place(QStringLiteral("开户银行："), lineField("edtBank", QStringLiteral("bank")));
-    place(QStringLiteral("账号："), lineField("edtZh", QStringLiteral("zh")));
-    place(QStringLiteral("税号："), lineField("edtTax", QStringLiteral("Tax")));
-    place(QStringLiteral("旧制编号："), lineField("edtOldCode", QStringLiteral("OldCode")));
-    place(QStringLiteral("送样："), lineField("edtSample", QStringLiteral("Sample")));
-
-    row = std::max(row, leftRows);
-    column = 0;
-    QPlainTextEdit* memo = memoField("memTMemo", QStringLiteral("TMemo"));
-    memo->setMinimumHeight(60);
-    QLabel* memoLabel = fieldLabel(QStringLiteral("备        注："), memo);
-    memoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(memoLabel, row, 0);
-    grid->addWidget(memo, row, 1, 1, 4);
-    grid->setRowStretch(row, 1);
-
-    for (QComboBox* c : {cbbCountry, cbbProvince, cbbCity})
-        c->installEventFilter(this);
-    lockCode(true);
-    connect(btnPostArea, &QToolButton::clicked, this, Guarded(this, &TfrmCout::btnPostAreaClick));
-    return box;
-}
-
-QWidget* TfrmCout::buildButtons() {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-
-    chkAuto = new QCheckBox(QStringLiteral("自动编号"), bar);
-    chkAuto->setObjectName(QStringLiteral("chkAuto"));
-    chkAuto->setChecked(true);
-    row->addWidget(chkAuto);
-
-    // The record navigator, shown only while browsing.
-    navCout = new QWidget(bar);
-    navCout->setObjectName(QStringLiteral("navCout"));
-    auto* nav = new QHBoxLayout(navCout);
-    nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(2);
-    QStyle* st = style();
-    auto navButton = [&](const char* name, const QString& tip, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(navCout);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(st->standardIcon(icon));
-        b->setToolTip(tip);
-        b->setFocusPolicy(Qt::StrongFocus);
-        nav->addWidget(b);
-        return b;
-    };
-    QToolButton* first = navButton("btnFirst", QStringLiteral("第一条"), QStyle::SP_MediaSkipBackward);
-    QToolButton* prior = navButton("btnPrior", QStringLiteral("上一条"), QStyle::SP_MediaSeekBackward);
-    QToolButton* next = navButton("btnNext", QStringLiteral("下一条"), QStyle::SP_MediaSeekForward);
-    QToolButton* last = navButton("btnLast", QStringLiteral("最后一条"), QStyle::SP_MediaSkipForward);
-    row->addWidget(navCout);
-    row->addStretch(1);
-
-    btnPrint = button(bar, "btnPrint", QStringLiteral("打印寄件单(&P)"));
-    btnSave = button(bar, "btnSave", QStringLiteral("保存(&S)"));
-    btnSaveNew = button(bar, "btnSaveNew", QStringLiteral("保存并新增(&N)"));
-    btnQuit = button(bar, "btnQuit", QStringLiteral("退出(&Q)"));
-    for (QPushButton* b : {btnPrint, btnSave, btnSaveNew, btnQuit})
-        row->addWidget(b);
-
-    connect(chkAuto, &QCheckBox::clicked, this, Guarded(this, &TfrmCout::chkAutoClick));
-    connect(first, &QToolButton::clicked, this, Guarded(this, [this] {
-                if (table()->state() == DataState::Browse)
-                    table()->first();
-            }));
-    connect(prior, &QToolButton::clicked, this, Guarded(this, [this] { priorRecord(); }));
-    connect(next, &QToolButton::clicked, this, Guarded(this, [this] { nextRecord(); }));
-    connect(last, &QToolButton::clicked, this, Guarded(this, [this] {
-                if (table()->state() == DataState::Browse)
-                    table()->last();
-            }));
-    connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmCout::btnSaveClick));
-    connect(btnSaveNew, &QPushButton::clicked, this, Guarded(this, &TfrmCout::btnSaveNewClick));
-    connect(btnQuit, &QPushButton::clicked, this, &QDialog::reject);
-    return bar;
+void TfrmCout::connectButtons() {
+    onPick(ui->btnType, [this] { btnTypeClick(); });
+    // The lists read what is stored when they are entered, each after the choice before it.
+    fillOnEntry(ui->cbbCountry, [this] { SetComboItems(ui->cbbCountry, ContactCountries()); });
+    fillOnEntry(ui->cbbProvince, [this] {
+        SetComboItems(ui->cbbProvince, ProvinceChoices(*frmDM()->conQ, ui->cbbCountry->currentText()));
+    });
+    fillOnEntry(ui->cbbCity, [this] {
+        SetComboItems(ui->cbbCity, CityChoices(*frmDM()->conQ, ui->cbbProvince->currentText()));
+    });
+    connectNavigator(ui->btnFirst, ui->btnPrior, ui->btnNext, ui->btnLast);
+    connect(ui->btnPostArea, &QToolButton::clicked, this, Guarded(this, &TfrmCout::btnPostAreaClick));
+    connect(ui->chkAuto, &QCheckBox::clicked, this, Guarded(this, &TfrmCout::chkAutoClick));
+    connect(ui->btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmCout::btnSaveClick));
+    connect(ui->btnSaveNew, &QPushButton::clicked, this, Guarded(this, &TfrmCout::btnSaveNewClick));
+    connect(ui->btnQuit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCout::buildPrintMenu() {
     // The captions are read once: a change in the print-menu editor shows after a restart.
-    pmPrint = new QMenu(this);
+    auto* pmPrint = new QMenu(this);
     pmPrint->setObjectName(QStringLiteral("pmPrint"));
     const std::pair<const char*, const char*> menus[] = {{"YeWu", "向业务投送快递"},
                                                          {"CaiWu", "向财务投送快递"}};
     for (const auto& [stem, title] : menus) {
         QMenu* sub = pmPrint->addMenu(QString::fromUtf8(title));
-        sub->setObjectName(QStringLiteral("mni%1").arg(QString::fromLatin1(stem)));
-        int n = 0;
-        for (const WaybillEntry& e : WaybillEntries(QString::fromLatin1(stem))) {
-            QAction* a = AddCaptionedEntry(sub, e.caption);
-            a->setObjectName(
-                QStringLiteral("mni%1%2").arg(QString::fromLatin1(stem)).arg(++n, 2, 10, QLatin1Char('0')));
-            connect(a, &QAction::triggered, this, Guarded(this, [report = e.report] { ShowReport(report); }));
-        }
+        sub->setObjectName(QStringLiteral("mni") + QString::fromLatin1(stem));
+        AddPrintEntries(sub, this, sub->objectName(), WaybillEntries(QString::fromLatin1(stem)),
+                        [](const QString& report) { ShowReport(report); });
     }
-    btnPrint->setMenu(pmPrint);
-}
-
-void TfrmCout::lockCode(bool locked) {
-    binder()->setLocked(edtCode, locked);
+    ui->btnPrint->setMenu(pmPrint);
 }
 
 void TfrmCout::enterMode(Mode mode) {
     setMode(mode);
-    btnSave->setText(mode == Mode::Browse ? QStringLiteral("编辑(&E)") : QStringLiteral("保存(&S)"));
-    btnSaveNew->setVisible(mode == Mode::Add);
-    chkAuto->setVisible(mode == Mode::Add);
-    navCout->setVisible(mode == Mode::Browse);
-    lockCode(mode != Mode::Add || !chkAuto->isChecked());
+    ui->btnSave->setText(mode == Mode::Browse ? QStringLiteral("编辑(&E)") : QStringLiteral("保存(&S)"));
+    ui->btnSaveNew->setVisible(mode == Mode::Add);
+    ui->chkAuto->setVisible(mode == Mode::Add);
+    ui->navCout->setVisible(mode == Mode::Browse);
+    binder()->setLocked(ui->edtCode, mode != Mode::Add || !ui->chkAuto->isChecked());
 }
 
 void TfrmCout::showing(Mode mode) {
-    frmDM()->use(table());
-    binder()->refresh();
     enterMode(mode);
     switch (mode) {
     case Mode::Add:
@@ -271,10 +114,10 @@ void TfrmCout::showing(Mode mode) {
             enterMode(Mode::Browse); // no contact to edit
             return;
         }
-        edtName->setFocus();
+        ui->edtName->setFocus();
         break;
     case Mode::Browse:
-        btnSave->setFocus();
+        ui->btnSave->setFocus();
         break;
     }
 }
@@ -289,36 +132,36 @@ void TfrmCout::startNewContact() {
         ShowError(this, QString::fromStdString(e.what()));
     }
     TempNewCode = code;
-    chkAuto->setChecked(!code.isEmpty());
+    ui->chkAuto->setChecked(!code.isEmpty());
     table()->append();
     table()->setValue(QStringLiteral("Code"), code);
-    lockCode(!code.isEmpty());
+    binder()->setLocked(ui->edtCode, !code.isEmpty());
     if (code.isEmpty())
-        edtCode->setFocus();
+        ui->edtCode->setFocus();
     else
-        edtName->setFocus();
+        ui->edtName->setFocus();
 }
 
 void TfrmCout::chkAutoClick() {
     if (mode() != Mode::Add || table()->state() != DataState::Insert)
         return;
-    if (chkAuto->isChecked() && TempNewCode.isEmpty()) {
-        chkAuto->setChecked(false); // no code could be worked out: it stays typed
+    if (ui->chkAuto->isChecked() && TempNewCode.isEmpty()) {
+        ui->chkAuto->setChecked(false); // no code could be worked out: it stays typed
         return;
     }
-    if (chkAuto->isChecked()) {
+    if (ui->chkAuto->isChecked()) {
         table()->setValue(QStringLiteral("Code"), TempNewCode);
-        lockCode(true);
-        edtName->setFocus();
+        binder()->setLocked(ui->edtCode, true);
+        ui->edtName->setFocus();
     } else {
         table()->setValue(QStringLiteral("Code"), QString());
-        lockCode(false);
-        edtCode->setFocus();
+        binder()->setLocked(ui->edtCode, false);
+        ui->edtCode->setFocus();
     }
 }
 
 bool TfrmCout::save() {
-    const QString generated = chkAuto->isChecked() ? TempNewCode : QString();
+    const QString generated = ui->chkAuto->isChecked() ? TempNewCode : QString();
     ContactSave saved = ContactSave::Missing;
     try {
         saved = SaveContact(*frmDM()->conQ, *table(), generated);
@@ -352,13 +195,13 @@ void TfrmCout::btnSaveClick() {
         if (!RecordCommands::edit(*table()))
             return;
         enterMode(Mode::Edit);
-        edtName->setFocus();
+        ui->edtName->setFocus();
         return;
     }
     if (!save())
         return;
     enterMode(Mode::Browse);
-    btnSave->setFocus();
+    ui->btnSave->setFocus();
 }
 
 void TfrmCout::btnSaveNewClick() {
@@ -382,24 +225,9 @@ void TfrmCout::btnPostAreaClick() {
     TfrmPost_Area::OpenShared(parentWidget());
 }
 
-bool TfrmCout::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        RunGuarded(this, [&] {
-            DbConnection& conn = *frmDM()->conQ;
-            if (watched == cbbCountry)
-                SetComboItems(cbbCountry, ContactCountries());
-            else if (watched == cbbProvince)
-                SetComboItems(cbbProvince, ProvinceChoices(conn, cbbCountry->currentText()));
-            else if (watched == cbbCity)
-                SetComboItems(cbbCity, CityChoices(conn, cbbProvince->currentText()));
-        });
-    }
-    return RecordScreen::eventFilter(watched, event);
-}
-
 void TfrmCout::closed() {
     // The next opening starts with automatic codes again; no record is touched.
-    chkAuto->setChecked(true);
-    lockCode(true);
+    ui->chkAuto->setChecked(true);
+    binder()->setLocked(ui->edtCode, true);
     ListLinks::refreshCount(QStringLiteral("个往来记录"));
 }

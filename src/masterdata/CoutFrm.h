@@ -2,13 +2,11 @@
 
 #include "widgets/RecordScreen.h"
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QWidget;
+#include <memory>
+
+namespace Ui {
+class CoutForm;
+}
 
 // The contact screen: one contact of the data module's T_Cout at a time, added, edited or browsed by
 // the caption the list browser opens it with, and courier waybills printed for it.
@@ -31,11 +29,9 @@ public:
 protected:
     void showing(Mode mode) override;
     void closed() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildFields();
-    QWidget* buildButtons();
+    void connectButtons();
     void buildPrintMenu();
     // Appends the next contact under a freshly generated code.
     void startNewContact();
@@ -43,23 +39,8 @@ private:
     void enterMode(Mode mode);
     // Refuses a contact with an empty required field or a code another contact has; true when saved.
     bool save();
-    void lockCode(bool locked);
 
-    QLineEdit* edtCode;
-    QLineEdit* edtType;
-    QToolButton* btnType;
-    QLineEdit* edtName;
-    QComboBox* cbbCountry;
-    QComboBox* cbbProvince;
-    QComboBox* cbbCity;
-    QToolButton* btnPostArea;
-    QPushButton* btnSave;
-    QPushButton* btnSaveNew;
-    QPushButton* btnQuit;
-    QPushButton* btnPrint;
-    QCheckBox* chkAuto;
-    QWidget* navCout;
-    QMenu* pmPrint;
+    std::unique_ptr<Ui::CoutForm> ui;
     QString TempNewCode;
 };
 

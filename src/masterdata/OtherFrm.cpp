@@ -1,20 +1,17 @@
 #include "OtherFrm.h"
 
 #include "core/SelectTargets.h"
+#include "core/TableObject.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EditStateActions.h"
-#include "widgets/FieldBinder.h"
 #include "widgets/SlotGuard.h"
 #include "widgets/ToolActions.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QShowEvent>
+#include "ui_OtherFrm.h"
+
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 TfrmOther* g_other = nullptr;
@@ -29,60 +26,23 @@ TfrmOther* frmOther() {
     return g_other;
 }
 
-TfrmOther::TfrmOther(QWidget* parent) : QDialog(parent) {
+TfrmOther::TfrmOther(QWidget* parent)
+    : RecordScreen(frmDM()->dsOther, {}, parent), ui(std::make_unique<Ui::OtherForm>()) {
     g_other = this;
-    setObjectName(QStringLiteral("frmOther"));
-    resize(680, 440);
-    TableObject* t = frmDM()->tblOther;
+    ui->setupUi(this);
+    bindForm();
 
-    QToolBar* bar = AddRecordToolBar(this, btnNew, btnEdit, btnDel, btnSave, btnCancel);
-    sepSelect = bar->addSeparator();
-    btnSelect = AddToolAction(bar, "btnSelect", QStringLiteral("选择&R"),
-                              style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bar->addSeparator();
-    btnQuit = AddQuitButton(bar);
+    const RecordBar& bar = addRecordBar(nullptr, false);
+    btnSelect =
+        insertBarAction("btnSelect", QStringLiteral("选择&R"), QStyle::SP_DialogApplyButton, &sepSelect);
     sepSelect->setVisible(false);
     btnSelect->setVisible(false);
-
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtTMemo = new QLineEdit(this);
-    edtTMemo->setObjectName(QStringLiteral("edtTMemo"));
-    edtType = new QLineEdit(this);
-    edtType->setObjectName(QStringLiteral("edtType"));
-    edtType->hide();
-    auto* nameLabel = new QLabel(QStringLiteral("名称："), this);
-    nameLabel->setBuddy(edtName);
-    auto* memoLabel = new QLabel(QStringLiteral("备注："), this);
-    memoLabel->setBuddy(edtTMemo);
-    auto* row = new QHBoxLayout;
-    row->addWidget(nameLabel);
-    row->addWidget(edtName, 1);
-    row->addWidget(memoLabel);
-    row->addWidget(edtTMemo, 2);
-
-    m_binder = new FieldBinder(frmDM()->dsOther, this);
-    m_binder->bind(edtName, QStringLiteral("Name"));
-    m_binder->bind(edtTMemo, QStringLiteral("TMemo"));
-    m_binder->bind(edtType, QStringLiteral("Type"));
+    setStateActions({bar.btnNew, bar.btnEdit, bar.btnDel, bar.btnQuit}, {bar.btnSave, bar.btnCancel});
+    connect(btnSelect, &QAction::triggered, this, Guarded(this, &TfrmOther::btnSelectClick));
 
     grdOther = NameRemarkGrid(frmDM()->dsOther, this, "grdOther");
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(bar);
-    layout->addLayout(row);
-    layout->addWidget(grdOther, 1);
-    setTabOrder(edtName, edtTMemo);
-    setTabOrder(edtTMemo, grdOther);
-
-    m_states = new EditStateActions(t, {btnNew, btnEdit, btnDel, btnQuit}, {btnSave, btnCancel}, this);
-    connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmOther::btnNewClick));
-    connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmOther::btnEditClick));
-    connect(btnDel, &QAction::triggered, this, Guarded(this, &TfrmOther::btnDelClick));
-    connect(btnSave, &QAction::triggered, this, Guarded(this, &TfrmOther::btnSaveClick));
-    connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmOther::btnCancelClick));
-    connect(btnSelect, &QAction::triggered, this, Guarded(this, &TfrmOther::btnSelectClick));
-    connect(btnQuit, &QAction::triggered, this, &QDialog::accept);
+    ui->layout->addWidget(grdOther, 1);
+    setTabOrder(ui->edtTMemo, grdOther);
 }
 
 TfrmOther::~TfrmOther() {
@@ -99,57 +59,48 @@ void TfrmOther::RegisterSelectTarget(const QString& marker, std::function<void(c
     selectTargets().add(marker, std::move(target));
 }
 
-void TfrmOther::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TfrmOther::FormShow() {
-    TableObject* t = frmDM()->tblOther;
+void TfrmOther::showing(Mode) {
+    TableObject* t = table();
     RecordCommands::discard(*t);
     t->close();
     t->setFilter({{QStringLiteral("Type"), FilterCondition::Op::Equal, OtherType, Qt::CaseSensitive}});
     t->setFiltered(true);
     t->open();
-    m_states->update();
+    updateStateActions();
     grdOther->setFocus();
 }
 
-void TfrmOther::btnNewClick() {
-    TableObject* t = frmDM()->tblOther;
-    t->append();
-    t->setValue(QStringLiteral("Type"), OtherType);
-    edtName->setFocus();
+void TfrmOther::newRecord() {
+    table()->append();
+    table()->setValue(QStringLiteral("Type"), OtherType);
+    ui->edtName->setFocus();
 }
 
-void TfrmOther::btnEditClick() {
-    if (RecordCommands::edit(*frmDM()->tblOther))
-        edtName->setFocus();
+void TfrmOther::editCurrent() {
+    if (RecordCommands::edit(*table()))
+        ui->edtName->setFocus();
 }
 
-void TfrmOther::btnDelClick() {
-    RecordCommands::remove(*frmDM()->tblOther);
+void TfrmOther::deleteCurrent() {
+    RecordCommands::remove(*table());
 }
 
-void TfrmOther::btnSaveClick() {
-    frmDM()->tblOther->post();
+void TfrmOther::saveCurrent() {
+    table()->post();
 }
 
-void TfrmOther::btnCancelClick() {
-    frmDM()->tblOther->cancel();
+void TfrmOther::cancelCurrent() {
+    table()->cancel();
 }
 
 void TfrmOther::btnSelectClick() {
     // The name as the boxes show it, typed but unsaved included; the closing drops the unsaved row.
-    const QString name = edtName->text();
+    const QString name = ui->edtName->text();
     if (selectTargets().call(OtherMarker, name))
         close(); // any other marker does nothing
 }
 
-void TfrmOther::done(int result) {
-    RecordCommands::discard(*frmDM()->tblOther);
+void TfrmOther::closed() {
     sepSelect->setVisible(false);
     btnSelect->setVisible(false);
-    QDialog::done(result);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/RecordScreen.h"
+
 #include <functional>
+#include <memory>
 
 class DataGrid;
-class EditStateActions;
-class FieldBinder;
-class QAction;
-class QLineEdit;
+
+namespace Ui {
+class OtherForm;
+}
 
 // The lookup lists (table Other, one list per Type): one screen for all of them, configured by its
 // opener with OtherType and the caption before each opening. In select mode ("选择&R" shown) the
 // current name goes to the screen registered for OtherMarker.
-class TfrmOther : public QDialog {
+class TfrmOther : public RecordScreen {
     Q_OBJECT
 public:
     explicit TfrmOther(QWidget* parent = nullptr);
@@ -26,34 +28,23 @@ public:
     // What "选择&R" does for a marker: the screen that opens this one in select mode registers it.
     static void RegisterSelectTarget(const QString& marker, std::function<void(const QString& name)> target);
 
-    void FormShow();
-    void btnNewClick();
-    void btnEditClick();
-    void btnDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
     void btnSelectClick();
 
-    void done(int result) override; // every way of closing discards a pending change
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Every opening reads the list of its type and browses it.
+    void showing(Mode mode) override;
+    void newRecord() override;
+    void editCurrent() override;
+    void deleteCurrent() override;
+    void saveCurrent() override;
+    void cancelCurrent() override;
+    void closed() override;
 
 private:
-    QAction* btnNew;
-    QAction* btnEdit;
-    QAction* btnDel;
-    QAction* btnSave;
-    QAction* btnCancel;
+    std::unique_ptr<Ui::OtherForm> ui;
     QAction* btnSelect;
     QAction* sepSelect;
-    QAction* btnQuit;
-    QLineEdit* edtName;
-    QLineEdit* edtTMemo;
-    QLineEdit* edtType;
     DataGrid* grdOther;
-    FieldBinder* m_binder;
-    EditStateActions* m_states;
 };
 
 // The run's lookup-values screen; null before it exists.

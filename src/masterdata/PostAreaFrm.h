@@ -2,10 +2,13 @@
 
 #include "widgets/RecordScreen.h"
 
+#include <memory>
+
 class DataGrid;
-class QAction;
-class QComboBox;
-class QLineEdit;
+
+namespace Ui {
+class PostAreaForm;
+}
 
 // The postal areas (provinces, cities, area and postal codes) that feed the contact screen's province
 // and city lists: a grid with a search, and one area added or edited at a time.
@@ -19,29 +22,19 @@ public:
     // Opens the run's postal-area screen, made on its first use.
     static void OpenShared(QWidget* parent);
 
-    void btnNewClick();
-    void btnEditClick();
-    void btnDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
     void btnFindClick();
     void btnAllClick();
 
 protected:
     void showing(Mode mode) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void newRecord() override;
+    void editCurrent() override;
+    void deleteCurrent() override;
+    void saveCurrent() override;
+    void cancelCurrent() override;
 
 private:
-    QAction* btnNew;
-    QAction* btnEdit;
-    QAction* btnDel;
-    QAction* btnSave;
-    QAction* btnCancel;
-    QAction* btnQuit;
-    QComboBox* cbbProvince;
-    QLineEdit* edtCity;
-    QComboBox* cbbField;
-    QLineEdit* edtKeyword;
+    std::unique_ptr<Ui::PostAreaForm> ui;
     DataGrid* grdPost_Area;
 };
 

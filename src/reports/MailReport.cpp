@@ -12,6 +12,7 @@
 #include "widgets/SaveTarget.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
+#include "widgets/ToolActions.h"
 
 #include <QAction>
 #include <QDir>
@@ -133,6 +134,16 @@ void sendFromMenu(QMenu* menu, QWidget* screen, const MailSource& source) {
 
 void SetPrintTemplate(QAction* entry, const QString& relativePath) {
     entry->setData(relativePath);
+}
+
+QAction* AddPrintEntry(QMenu* menu, QWidget* screen, const QString& caption, const QString& objectName,
+                       const QString& relativePath, const std::function<void(const QString&)>& print) {
+    QAction* entry = AddCaptionedEntry(menu, caption);
+    entry->setObjectName(objectName);
+    SetPrintTemplate(entry, relativePath);
+    QObject::connect(entry, &QAction::triggered, screen,
+                     Guarded(screen, [print, relativePath] { print(relativePath); }));
+    return entry;
 }
 
 QAction* AddMailEntry(QMenu* printMenu, QWidget* screen, const MailSource& source) {

@@ -4,6 +4,7 @@
 #include "domain/documents/MailDocument.h"
 
 #include <QString>
+#include <functional>
 
 class DbConnection;
 class QAction;
@@ -22,6 +23,19 @@ struct MailSource {
 // Marks a print entry with the template it prints (under the program folder, as ShowReport takes it),
 // so the mail entry of its menu can offer it.
 void SetPrintTemplate(QAction* entry, const QString& relativePath);
+// A print entry under an object name, marked with its template, running `print` with that template.
+QAction* AddPrintEntry(QMenu* menu, QWidget* screen, const QString& caption, const QString& objectName,
+                       const QString& relativePath, const std::function<void(const QString&)>& print);
+// An entry for each caption and template (`caption`, `report`) of `entries`, named `prefix` and its
+// number ("mniSend01"); a caption "-" draws a separator.
+template <class Entries>
+void AddPrintEntries(QMenu* menu, QWidget* screen, const QString& prefix, const Entries& entries,
+                     const std::function<void(const QString&)>& print) {
+    int n = 0;
+    for (const auto& e : entries)
+        AddPrintEntry(menu, screen, e.caption,
+                      prefix + QStringLiteral("%1").arg(++n, 2, 10, QLatin1Char('0')), e.report, print);
+}
 
 // Appends a separator and "发送邮件…" (mniMail) to a print menu. Choosing it checks the right, refuses
 // a record being added or edited, asks which of the menu's marked entries to send (no question with

@@ -2,14 +2,11 @@
 
 #include "widgets/RecordScreen.h"
 
-#include <QHash>
+#include <memory>
 
-class QAction;
-class QComboBox;
-class QDateTimeEdit;
-class QLineEdit;
-class QMenu;
-class QToolButton;
+namespace Ui {
+class ModelForm;
+}
 
 // The sample demands (table T_Model) over the data module's shared demand table, the one the samples
 // navigator lists: opened by the navigator through SampleLinks with a mode caption. One instance for
@@ -25,11 +22,6 @@ public:
     static QString editCaption() { return QStringLiteral("编辑需求记录"); }
     static QString browseCaption() { return QStringLiteral("浏览需求记录"); }
 
-    void btnNewClick();
-    void btnEditClick();
-    void btnDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
     void btnClientClick();
     void btnDemandSortClick();
     // A plus button: the lookup list of the combo's type, to keep its values.
@@ -37,33 +29,18 @@ public:
     void print(const QString& report);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void newRecord() override;
+    void editCurrent() override;
+    void deleteCurrent() override;
+    void saveCurrent() override;
 
 private:
-    QWidget* buildHeader();
-    QWidget* buildSample();
-    QWidget* buildMaking();
-    void buildPrintMenu();
-    // A combo filled from a lookup list whenever it is entered.
-    QComboBox* lookupCombo(const char* objectName, const QString& field, const char* type);
-    // A plus button beside a lookup combo, working in every state.
-    QToolButton* plusButton(const char* objectName, const char* type);
+    QMenu* buildPrintMenu();
+    // Fills the combos from their lookup lists whenever they are entered; the plus buttons beside
+    // them open those lists in every state.
+    void connectLookups();
 
-    QAction* btnNew;
-    QAction* btnEdit;
-    QAction* btnDel;
-    QAction* btnSave;
-    QAction* btnCancel;
-    QAction* btnPrior;
-    QAction* btnNext;
-    QAction* btnPrint;
-    QAction* btnQuit;
-    QMenu* pmPrint;
-    QLineEdit* edtClient;
-    QLineEdit* edtDemandSort;
-    QLineEdit* edtName;
-    QList<QWidget*> m_order;               // the fields and buttons as laid out, for the keyboard
-    QHash<QObject*, QString> m_comboTypes; // combo -> its lookup type
+    std::unique_ptr<Ui::ModelForm> ui;
 };
 
 // The run's sample demand screen; null before it exists.

@@ -2,13 +2,11 @@
 
 #include "widgets/RecordScreen.h"
 
-class QAction;
-class QDateTimeEdit;
-class QGridLayout;
-class QLineEdit;
-class QMenu;
-class QToolBar;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class SendForm;
+}
 
 // The sample shipments (table T_Send), one at a time over the data module's shared table that the
 // samples navigator's shipment grid shows: opened by the navigator through SampleLinks with a mode
@@ -24,32 +22,18 @@ public:
     static QString editCaption() { return QStringLiteral("编辑寄送记录"); }
     static QString browseCaption() { return QStringLiteral("浏览寄送记录"); }
 
-    void btnNewClick();
-    void btnEditClick();
-    void btnDelClick();
-    void btnSaveClick();
-    void btnCancelClick();
     void btnReceiverClick();
 
-private:
-    QWidget* group(const QString& title, QGridLayout*& grid);
-    void buildPrintMenu(QToolBar* bar);
+protected:
+    void newRecord() override;
+    void editCurrent() override;
+    void deleteCurrent() override;
+    void saveCurrent() override;
 
-    QAction* btnNew;
-    QAction* btnEdit;
-    QAction* btnDel;
-    QAction* btnSave;
-    QAction* btnCancel;
-    QAction* btnPrior;
-    QAction* btnNext;
-    QAction* btnPrint;
-    QAction* btnQuit;
-    QMenu* pmPrint;
-    QLineEdit* edtCode;
-    QLineEdit* edtSendCop;
-    QLineEdit* edtCoutName;
-    QLineEdit* edtGoods;
-    QToolButton* btnReceiver;
+private:
+    QMenu* buildPrintMenu();
+
+    std::unique_ptr<Ui::SendForm> ui;
 };
 
 // The run's shipment screen; null before it exists.

@@ -12,13 +12,25 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+void markRequired(QLabel* label) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(p);
+    label->setProperty("required", true);
+}
+} // namespace
 
 RecordScreen::RecordScreen(DataSource* source, const Captions& captions, QWidget* parent)
     : QDialog(parent), m_source(source), m_captions(captions), m_binder(new FieldBinder(source, this)) {
@@ -52,11 +64,17 @@ QString RecordScreen::caption(Mode mode) const {
 }
 
 void RecordScreen::setMode(Mode mode) {
-    setWindowTitle(caption(mode));
+    if (!caption(mode).isEmpty())
+        setWindowTitle(caption(mode));
 }
 
 TableObject* RecordScreen::table() const {
     return m_source->dataSet();
+}
+
+bool RecordScreen::pending() const {
+    const DataState s = table()->state();
+    return s == DataState::Insert || s == DataState::Edit;
 }
 
 void RecordScreen::priorRecord() {
@@ -74,6 +92,11 @@ void RecordScreen::nextRecord() {
 void RecordScreen::setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit) {
     delete m_states;
     m_states = new EditStateActions(table(), browse, edit, this);
+}
+
+void RecordScreen::updateStateActions() {
+    if (m_states)
+        m_states->update();
 }
 
 void RecordScreen::showEvent(QShowEvent* event) {
@@ -173,12 +196,8 @@ QComboBox* RecordScreen::comboField(const char* objectName, const QString& field
 QLabel* RecordScreen::fieldLabel(const QString& text, QWidget* field, bool required) {
     auto* l = new QLabel(text, this);
     l->setBuddy(field);
-    if (required) {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        l->setPalette(p);
-        l->setProperty("required", true);
-    }
+    if (required)
+        markRequired(l);
     return l;
 }
 
@@ -186,10 +205,127 @@ QToolButton* RecordScreen::pickButton(const char* objectName, const std::functio
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(objectName));
     b->setText(QStringLiteral("…"));
-    connect(b, &QToolButton::clicked, this, Guarded(this, [this, pick] {
-                const DataState s = table()->state();
-                if (s == DataState::Insert || s == DataState::Edit)
+    onPick(b, pick);
+    return b;
+}
+
+const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print, bool steps) {
+    RecordBar& b = m_bar;
+    QToolBar* bar = AddRecordToolBar(this, b.btnNew, b.btnEdit, b.btnDel, b.btnSave, b.btnCancel);
+    b.toolBar = bar;
+    QList<QAction*> browse{b.btnNew, b.btnEdit, b.btnDel};
+    if (steps) {
+        bar->addSeparator();
+        addPriorNext(bar, b.btnPrior, b.btnNext);
+        browse << b.btnPrior << b.btnNext;
+    }
+    if (print) {
+        b.btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
+                                   style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        b.btnPrint->setMenu(print);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(b.btnPrint))) {
+            button->setPopupMode(QToolButton::InstantPopup);
+            // A click drops the menu down; Alt+P triggers the action, which drops it down too.
+            connect(b.btnPrint, &QAction::triggered, button, &QToolButton::showMenu);
+        }
+        browse << b.btnPrint;
+    }
+    bar->addSeparator();
+    b.btnQuit = AddQuitButton(bar);
+    layout()->setMenuBar(bar);
+
+    setStateActions(browse, {b.btnSave, b.btnCancel});
+    setOpeningCommands([this] { newRecord(); }, [this] { editCurrent(); });
+    connect(b.btnNew, &QAction::triggered, this, Guarded(this, [this] { newRecord(); }));
+    connect(b.btnEdit, &QAction::triggered, this, Guarded(this, [this] { editCurrent(); }));
+    connect(b.btnDel, &QAction::triggered, this, Guarded(this, [this] { deleteCurrent(); }));
+    connect(b.btnSave, &QAction::triggered, this, Guarded(this, [this] { saveCurrent(); }));
+    connect(b.btnCancel, &QAction::triggered, this, Guarded(this, [this] { cancelCurrent(); }));
+    connect(b.btnQuit, &QAction::triggered, this, &QDialog::accept);
+    return b;
+}
+
+QAction* RecordScreen::insertBarAction(const char* objectName, const QString& caption,
+                                       QStyle::StandardPixmap icon, QAction** separator) {
+    QAction* action = AddToolAction(m_bar.toolBar, objectName, caption, style()->standardIcon(icon));
+    m_bar.toolBar->removeAction(action);
+    m_bar.toolBar->insertAction(m_bar.btnQuit, action);
+    QAction* sep = m_bar.toolBar->insertSeparator(m_bar.btnQuit);
+    if (separator)
+        *separator = sep;
+    return action;
+}
+
+void RecordScreen::bindForm() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString field = w->property("field").toString();
+        if (field.isEmpty())
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            m_binder->bind(e, field);
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            m_binder->bind(m, field);
+        } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            m_binder->bind(c, field);
+        } else if (auto* d = qobject_cast<QDateTimeEdit*>(w)) {
+            // The binder shows a missing date as the minimum, which the blank special text hides.
+            d->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+            d->setSpecialValueText(QStringLiteral(" "));
+            m_binder->bind(d, field);
+        } else {
+            continue;
+        }
+        if (w->property("locked").toBool())
+            m_binder->setLocked(w, true);
+    }
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->property("required").toBool())
+            markRequired(l);
+}
+
+void RecordScreen::onPick(QToolButton* button, const std::function<void()>& pick) {
+    connect(button, &QToolButton::clicked, this, Guarded(this, [this, pick] {
+                if (pending())
                     pick();
             }));
-    return b;
+}
+
+bool RecordScreen::takeChoice(const QString& field, const QVariant& value, QWidget* next) {
+    if (!pending())
+        return false;
+    table()->setValue(field, value);
+    next->setFocus();
+    return true;
+}
+
+void RecordScreen::fillOnEntry(QComboBox* combo, std::function<void()> fill) {
+    m_fills.insert(combo, std::move(fill));
+    combo->installEventFilter(this);
+}
+
+bool RecordScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const auto it = m_fills.constFind(watched);
+        if (it != m_fills.constEnd())
+            RunGuarded(this, it.value());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordScreen::connectNavigator(QToolButton* first, QToolButton* prior, QToolButton* next,
+                                    QToolButton* last) {
+    first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    prior->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    next->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    connect(first, &QToolButton::clicked, this, Guarded(this, [this] {
+                if (table()->state() == DataState::Browse)
+                    table()->first();
+            }));
+    connect(prior, &QToolButton::clicked, this, Guarded(this, [this] { priorRecord(); }));
+    connect(next, &QToolButton::clicked, this, Guarded(this, [this] { nextRecord(); }));
+    connect(last, &QToolButton::clicked, this, Guarded(this, [this] {
+                if (table()->state() == DataState::Browse)
+                    table()->last();
+            }));
 }

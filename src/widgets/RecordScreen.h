@@ -3,7 +3,9 @@
 #include "core/Authority.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 class DataSource;
@@ -14,6 +16,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
@@ -38,7 +41,8 @@ public:
     // Sets the caption of the mode the screen is to start in and shows it modally.
     int Open(const QString& caption);
 
-    // The mode the caption names; any other caption counts as browsing.
+    // The mode the caption names; any other caption counts as browsing. A screen without captions of
+    // its own keeps the one its opener gives it.
     Mode mode() const;
     void setMode(Mode mode);
     QString caption(Mode mode) const;
@@ -46,6 +50,8 @@ public:
     void setCaptions(const Captions& captions) { m_captions = captions; }
 
     TableObject* table() const;
+    // Whether a row is being added or edited.
+    bool pending() const;
     FieldBinder* binder() const { return m_binder; }
 
     // Moves to the previous / next row; nothing at either end or while a row is pending.
@@ -53,6 +59,21 @@ public:
     void nextRecord();
 
     void done(int result) override;
+
+    // The toolbar of a screen edited through it: "新增&A" to "取消&C", "前单&B" / "后单&R", "打印&P"
+    // (btnPrint) when the screen prints, and "退出&Q".
+    struct RecordBar {
+        QToolBar* toolBar = nullptr;
+        QAction* btnNew = nullptr;
+        QAction* btnEdit = nullptr;
+        QAction* btnDel = nullptr;
+        QAction* btnSave = nullptr;
+        QAction* btnCancel = nullptr;
+        QAction* btnPrior = nullptr;
+        QAction* btnNext = nullptr;
+        QAction* btnPrint = nullptr;
+        QAction* btnQuit = nullptr;
+    };
 
 protected:
     // What the screen does when it is shown in a mode (the opener's caption): by default the opening
@@ -73,6 +94,37 @@ protected:
 
     // Enables `browse` while the row is browsed and `edit` while it is pending.
     void setStateActions(const QList<QAction*>& browse, const QList<QAction*>& edit);
+    // Enables them again by the table's state, after it is reopened behind their back.
+    void updateStateActions();
+
+    // Puts the record toolbar over the screen's layout (set up from its form first), with "前单&B" /
+    // "后单&R" when `steps`, and `print` dropping down from its print button. Its commands and the opening
+    // commands run the overrides below; the record and print buttons work while browsing, save and cancel
+    // while a row is pending.
+    const RecordBar& addRecordBar(QMenu* print = nullptr, bool steps = true);
+    // An action of the screen's own on the record toolbar, before "退出&Q" and after a separator of its
+    // own (handed back through `separator`).
+    QAction* insertBarAction(const char* objectName, const QString& caption, QStyle::StandardPixmap icon,
+                             QAction** separator = nullptr);
+    virtual void newRecord() {}
+    virtual void editCurrent() {}
+    virtual void deleteCurrent() {}
+    virtual void saveCurrent() {}
+    virtual void cancelCurrent() { cancelRecord(); }
+
+    // Binds every control of the form whose "field" property names a column; a "locked" one stays
+    // read-only (filled by the program or through its pick button). Date boxes get the calendar and
+    // show a missing date blank; captions marked "required" are red.
+    void bindForm();
+    // Lets a pick button of the form run `pick` while a row is pending; it does nothing while browsing.
+    void onPick(QToolButton* button, const std::function<void()>& pick);
+    // A value chosen elsewhere for `field` lands in the pending row and the focus moves to `next`;
+    // false (nothing written) while browsing.
+    bool takeChoice(const QString& field, const QVariant& value, QWidget* next);
+    // Runs `fill` each time the combo is entered, so that its list reads what is stored at that moment.
+    void fillOnEntry(QComboBox* combo, std::function<void()> fill);
+    // Icons and commands for a navigator's first / prior / next / last buttons (browsing only).
+    void connectNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last);
 
     // A line edit, memo or editable combo bound to `field`, with its object name.
     QLineEdit* lineField(const char* objectName, const QString& field);
@@ -88,12 +140,15 @@ protected:
     QToolButton* pickButton(const char* objectName, const std::function<void()>& pick);
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DataSource* m_source;
     Captions m_captions;
     FieldBinder* m_binder;
     EditStateActions* m_states = nullptr;
+    RecordBar m_bar;
+    QHash<QObject*, std::function<void()>> m_fills;
     std::function<void()> m_add;
     std::function<void()> m_edit;
 };
