@@ -330,6 +330,18 @@ void DbConnection::commitLevel(int level) {
     else
         exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(level));
     --m_depth;
+    // What the committed level did now stands or falls with the level around it.
+    if (level == 1)
+        m_undo.clear();
+    else
+        for (auto& [at, undo] : m_undo)
+            if (at == level)
+                at = level - 1;
+}
+
+void DbConnection::onRollback(std::function<void()> undo) {
+    if (m_depth > 0)
+        m_undo.emplace_back(m_depth, std::move(undo));
 }
 
 void DbConnection::rollbackLevel(int level) {
@@ -352,4 +364,16 @@ void DbConnection::rollbackLevel(int level) {
     if (m_abortedAt >= level)
         m_abortedAt = 0;
     m_depth = level - 1;
+    std::vector<std::function<void()>> undone;
+    while (!m_undo.empty() && m_undo.back().first >= level) {
+        undone.push_back(std::move(m_undo.back().second));
+        m_undo.pop_back();
+    }
+    for (const auto& undo : undone) {
+        try {
+            undo();
+        } catch (const std::exception& e) {
+            qWarning("undoing a rolled-back row failed: %s", e.what());
+        }
+    }
 }

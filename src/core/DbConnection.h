@@ -10,7 +10,9 @@
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <utility>
+#include <vector>
 
 // Where the one connection goes: the embedded SQLite file or a PostgreSQL server.
 struct ConnectionSettings {
@@ -68,6 +70,11 @@ public:
     }
     // How many units of work are open: 0 outside a transaction.
     int transactionDepth() const { return m_depth; }
+    // Undoes in memory what the open unit of work did in the database, should that unit or one around
+    // it roll back: a dataset that posted a row shows it as saved only once the outermost unit has
+    // committed. Forgotten when the outermost unit commits; nothing is kept outside a unit of work.
+    // Runs after the rollback, latest first; it must not throw.
+    void onRollback(std::function<void()> undo);
 
 private:
     friend class TransactionGuard;
@@ -88,6 +95,7 @@ private:
     int m_depth = 0;
     mutable int m_abortedAt = 0; // the level of a unit of work whose statement failed; 0 for none
     mutable bool m_lost = false; // the server went away; the next statement connects again
+    std::vector<std::pair<int, std::function<void()>>> m_undo; // by the level that registered it
     ConnectionSettings m_settings;
     const Dialect* m_dialect;
 };

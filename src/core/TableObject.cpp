@@ -180,6 +180,7 @@ void TableObject::load() {
             storage << (f.calculated ? RowStore::Storage::Variant : RowStore::storageOf(f.kind));
         clearWork();
         m_rows.reset(storage);
+        ++m_generation;
     };
     // A table's rows on the embedded file are read straight into the store. Anything it cannot do
     // falls back to the driver, which also reports the error.
@@ -277,6 +278,7 @@ void TableObject::close() {
         return;
     emit aboutToReset();
     m_rows.clear();
+    ++m_generation;
     clearWork();
     m_visible.clear();
     m_cur = -1;
@@ -703,6 +705,7 @@ void TableObject::reload() {
 
 void TableObject::dropLoadedRows() {
     m_rows.clear();
+    ++m_generation;
     m_visible.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -850,6 +853,7 @@ void TableObject::append() {
     post();
     emit aboutToReset();
     m_pendingSource = m_rows.appendRow();
+    ++m_generation;
     m_work = QVector<QVariant>(m_fields.size());
     m_workSource = m_pendingSource;
     m_visible.push_back(m_pendingSource);
@@ -952,23 +956,70 @@ void TableObject::updateRow(QVector<QVariant>& row) {
         row[rv] = m_saved.value(rv, row[rv]).toLongLong() + 1;
 }
 
-void TableObject::staleRow(bool deleting) {
+QVector<QVariant> TableObject::storedRow(const QVariant& id) const {
     const Dialect& d = m_conn->dialect();
-    const QVariant id = value(idIndex());
     QSqlQuery q = m_conn->exec(
         QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(d.quote(m_table), d.quote(QStringLiteral("ID"))),
         {id});
-    const bool exists = q.next();
     QVector<QVariant> fresh;
-    if (exists) {
+    if (q.next()) {
         fresh = QVector<QVariant>(m_fields.size());
         for (int i = 0; i < q.record().count() && i < m_fields.size(); ++i)
             fresh[i] = Dialect::fromEngine(m_fields[i].kind, q.value(i));
-        calc(fresh);
+        const_cast<TableObject*>(this)->calc(fresh);
     }
-    q.finish();
-    // What this station holds is out of date: show the record as it is now.
+    return fresh;
+}
+
+bool TableObject::reread() {
+    ensureBrowse();
+    const int src = currentSource();
+    if (src < 0 || idIndex() < 0)
+        return false;
+    const QVector<QVariant> fresh = storedRow(value(idIndex()));
+    if (fresh.isEmpty()) {
+        dropCurrentRow();
+        throw RecordChangedError(RecordChangedError::Deleted);
+    }
+    if (fresh == m_rows.row(src))
+        return false;
+    storeRow(src, fresh);
+    emit rowChanged(m_cur);
+    emit currentChanged();
+    return true;
+}
+
+void TableObject::checkSizes(const QVector<QVariant>& row) const {
+    const TableDef* def = Schema::table(m_table);
+    if (!def)
+        return;
+    for (int i = 0; i < m_fields.size() && i < row.size(); ++i) {
+        if (!isTextKind(m_fields[i].kind) || m_fields[i].calculated || row[i].isNull())
+            continue;
+        const ColumnDef* c = def->column(m_fields[i].name);
+        if (c && c->size > 0 && row[i].toString().size() > c->size)
+            throw FieldTooLongError(c->name, c->size);
+    }
+}
+
+void TableObject::staleRow(bool deleting) {
+    const QVector<QVariant> fresh = storedRow(value(idIndex()));
+    const bool exists = !fresh.isEmpty();
     const int src = m_workSource >= 0 ? m_workSource : currentSource();
+    if (exists && !deleting && m_keepInputWhenStale && m_state == DataState::Edit) {
+        // The input stays pending over the row as it is now: what was typed wins at the next post,
+        // the rest shows what the other station left.
+        storeRow(src, fresh);
+        m_saved = fresh;
+        for (int i = 0; i < m_work.size() && i < fresh.size(); ++i)
+            if (!m_modified.value(i))
+                m_work[i] = fresh[i];
+        calc(m_work);
+        emit rowChanged(m_cur);
+        emit currentChanged();
+        throw RecordChangedError::inputKept(RecordChangedError::Changed);
+    }
+    // What this station holds is out of date: show the record as it is now.
     m_saved.clear();
     m_pendingSource = -1;
     clearWork();
@@ -987,6 +1038,7 @@ void TableObject::dropCurrentRow() {
     const int pos = m_cur;
     emit aboutToReset();
     m_rows.removeRow(m_visible[pos]);
+    ++m_generation;
     applyFilter(-1);
     m_cur = m_visible.isEmpty() ? -1 : std::min(pos, int(m_visible.size()) - 1);
     emit reset();
@@ -1004,9 +1056,11 @@ void TableObject::post() {
     if (m_state == DataState::Insert || m_modified.contains(true))
         calcStored();
     QVector<QVariant>& row = workRow();
+    checkSizes(row);
     // The row and the lines pending under it are one unit of work, the row first: a refused row
     // stores no lines, and a refused line undoes the row.
     const QVector<QVariant> before = row;
+    PostedRow posted{m_workSource, m_state, before, m_saved, m_modified, 0};
     try {
         // A row alone is one statement, atomic by itself.
         std::optional<TransactionGuard> work;
@@ -1033,10 +1087,42 @@ void TableObject::post() {
     storeRow(m_workSource, row);
     clearWork();
     setState(DataState::Browse);
+    if (m_conn->transactionDepth() > 0) {
+        posted.generation = m_generation;
+        m_conn->onRollback([self = QPointer<TableObject>(this), posted] {
+            if (self)
+                self->restorePosted(posted);
+        });
+    }
     emit rowChanged(m_cur);
     emit currentChanged();
     if (afterPost)
         afterPost(*this);
+}
+
+void TableObject::restorePosted(const PostedRow& p) {
+    const int pos = int(m_visible.indexOf(p.source));
+    const bool isNew = p.state == DataState::Insert;
+    const bool intact = m_state == DataState::Browse && p.generation == m_generation && pos >= 0 &&
+                        (!isNew || (p.source == m_rows.rowCount() - 1 && pos == m_visible.size() - 1));
+    if (!intact) {
+        // The rows were read, added or taken out since: show what the database holds.
+        if (m_state == DataState::Browse)
+            reload();
+        return;
+    }
+    storeRow(p.source, isNew ? QVector<QVariant>(m_fields.size()) : p.base);
+    m_work = p.typed;
+    m_workSource = p.source;
+    m_saved = p.base;
+    m_modified = p.modified;
+    if (isNew)
+        m_pendingSource = p.source;
+    m_cur = pos;
+    m_bof = m_eof = false;
+    setState(p.state);
+    emit rowChanged(m_cur);
+    emit currentChanged();
 }
 
 void TableObject::cancel() {
@@ -1050,6 +1136,7 @@ void TableObject::cancel() {
         emit aboutToReset();
         clearWork();
         m_rows.removeRow(m_pendingSource);
+        ++m_generation;
         m_pendingSource = -1;
         m_visible.removeLast();
         m_cur = int(m_visible.size()) - 1;

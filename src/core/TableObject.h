@@ -25,6 +25,14 @@ public:
     // `deleting`: the refused write was a deletion, so no change of the user's was lost.
     explicit RecordChangedError(Kind kind, bool deleting = false)
         : DatabaseError(text(kind, deleting)), m_kind(kind) {}
+    RecordChangedError(Kind kind, const QString& message) : DatabaseError(message), m_kind(kind) {}
+    // The refusal of a save that keeps what the user typed on screen, over the record as it is now.
+    static RecordChangedError inputKept(Kind kind) {
+        return kind == Changed ? RecordChangedError(
+                                     kind, QStringLiteral("另一个工作站已修改了这条记录，您的修改没有保存。"
+                                                          "您输入的内容仍在屏幕上，请核对后再保存。"))
+                               : RecordChangedError(kind);
+    }
     Kind kind() const { return m_kind; }
 
 private:
@@ -40,6 +48,21 @@ private:
                    : QStringLiteral("另一个工作站已删除了这条记录，您的修改没有保存。");
     }
     Kind m_kind;
+};
+
+// A text longer than its column holds (the columns whose size the program fixes); nothing was stored.
+class FieldTooLongError : public DatabaseError {
+public:
+    FieldTooLongError(const QString& field, int size)
+        : DatabaseError(
+              QStringLiteral("“%1”最多能存%2个字，输入的内容太长，没有保存。").arg(field).arg(size)),
+          m_field(field), m_size(size) {}
+    QString field() const { return m_field; }
+    int size() const { return m_size; }
+
+private:
+    QString m_field;
+    int m_size;
 };
 
 // One condition of a local filter. Filters come from the program's own code and from list screens,
@@ -156,9 +179,19 @@ public:
 
     void append();
     void edit();
+    // Saves the pending row. Inside a unit of work the row shows as saved at once; should the unit
+    // roll back, the row is pending again with what was typed into it.
     void post();
     void cancel();
     void remove();
+    // Reads the current row again as it is stored (browsing only); returns whether it had changed. A
+    // row another station has deleted is dropped, and RecordChangedError thrown.
+    bool reread();
+    // When another station has changed the row being saved: off (the default), the row is shown as it
+    // is now and the input dropped; on, the input stays pending over the row as it is now, so that the
+    // next post stores it. Either way RecordChangedError is thrown.
+    void setKeepInputWhenStale(bool keep) { m_keepInputWhenStale = keep; }
+    bool keepsInputWhenStale() const { return m_keepInputWhenStale; }
 
     void setFilter(const QList<FilterCondition>& conditions);
     QList<FilterCondition> filter() const { return m_filter; }
@@ -228,6 +261,21 @@ private:
     void insertRow(QVector<QVariant>& row);
     void updateRow(QVector<QVariant>& row);
     [[noreturn]] void staleRow(bool deleting = false);
+    // The stored row of an ID as the database holds it now, calculated; empty when it is gone.
+    QVector<QVariant> storedRow(const QVariant& id) const;
+    // Refuses a text longer than its column holds (FieldTooLongError).
+    void checkSizes(const QVector<QVariant>& row) const;
+    struct PostedRow {
+        int source;
+        DataState state;
+        QVector<QVariant> typed; // the row as typed, before the database filled anything in
+        QVector<QVariant> base;  // the stored row it was edited from; empty for a new one
+        QVector<bool> modified;
+        quint64 generation; // of the loaded rows right after the post
+    };
+    // A unit of work that saved the row rolled back: the row is pending again as typed, or, when the
+    // rows were read or rearranged since, read again as the database holds them.
+    void restorePosted(const PostedRow& posted);
     // Removes the current row from the loaded rows (it is gone from the database).
     void dropCurrentRow();
     void masterMoved();
@@ -265,6 +313,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     TableObject* m_master = nullptr;
     QList<QPointer<TableObject>> m_details;
+    bool m_keepInputWhenStale = false;
+    quint64 m_generation = 0; // raised whenever rows are read, added or taken out of the loaded rows
     QString m_masterField;
     QString m_detailField;
 };

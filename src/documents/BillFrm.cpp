@@ -12,6 +12,7 @@
 #include "core/Session.h"
 #include "core/TableObject.h"
 #include "core/UnitRWini.h"
+#include "domain/documents/BillRevision.h"
 #include "domain/documents/BillRules.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/LookupLists.h"
@@ -79,11 +80,6 @@ QString printTemplate(int n) {
     return QStringLiteral("\\Reports\\Rpt_%1.fr3").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// A tool button's drop-down opens on the click: the entries are the action.
-void instantPopup(QToolBar* bar, QAction* action) {
-    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
-        b->setPopupMode(QToolButton::InstantPopup);
-}
 } // namespace
 
 TfrmBill* frmBill() {
@@ -94,7 +90,7 @@ TfrmBill::TfrmBill(QWidget* parent)
     : RecordScreen(frmDM()->dsT_Bill, {kBrowse, kAdd, kEdit}, parent), BillFrmCaption(kBrowse) {
     g_bill = this;
     setObjectName(QStringLiteral("frmBill"));
-    resize(1300, 760); // the whole toolbar in one row
+    resize(1400, 760); // the whole toolbar in one row
 
     buildToolBar();
     QToolBar* bar = findChild<QToolBar*>();
@@ -120,7 +116,12 @@ TfrmBill::TfrmBill(QWidget* parent)
     grdDetail = new BillLinesGrid(dm->dsT_BillDetail, this);
     grdDetail->setObjectName(QStringLiteral("grdDetail"));
     // The layout only: the documents are read when the editor is first shown, not at every start.
-    grdDetail->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail")));
+    QList<GridColumn> columns = ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail"));
+    // The catalogue is found from the goods name too, not only from the layout's own button.
+    for (GridColumn& c : columns)
+        if (c.field.compare(QLatin1String("GoodsName"), Qt::CaseInsensitive) == 0)
+            c.button = true;
+    grdDetail->setColumns(columns);
     grdDetail->setFilterRow(false);
     SetFooterSums(grdDetail, QStringLiteral("Number,Cost,TMoney,Gain"), Qt::white);
     SetFooterCaption(grdDetail, 3, QStringLiteral("栏目合计"));
@@ -143,11 +144,7 @@ TfrmBill::TfrmBill(QWidget* parent)
     layout->setMenuBar(bar);
     layout->addWidget(splitter);
 
-    connect(grdDetail, &DataGrid::editButtonClicked, this, Guarded(this, [this] {
-                // The picker works on the current line; browsing, the lines are only looked at.
-                if (editing())
-                    BillLinks::openGoodsPicker();
-            }));
+    connect(grdDetail, &DataGrid::editButtonClicked, this, Guarded(this, &TfrmBill::pickGoodsClick));
     connect(table(), &TableObject::stateChanged, this, [this] { updateLinesEditable(); });
     connect(table(), &TableObject::currentChanged, this, [this] {
         updateAuditCaption();
@@ -200,8 +197,7 @@ void TfrmBill::buildToolBar() {
     bar->insertAction(btnDel, btnCopy);
     pmCopy = MakeCopyMenu(this, [this](const QString& type) { copyTo(type); });
     pmCopy->setObjectName(QStringLiteral("pmCopy"));
-    btnCopy->setMenu(pmCopy);
-    instantPopup(bar, btnCopy);
+    SetDropDownMenu(bar, btnCopy, pmCopy);
     btnRevise = AddToolAction(bar, "btnRevise", QStringLiteral("修订&R"),
                               st->standardIcon(QStyle::SP_FileDialogDetailedView));
     bar->removeAction(btnRevise);
@@ -215,6 +211,10 @@ void TfrmBill::buildToolBar() {
         AddToolAction(bar, "btnAddLine", QStringLiteral("增行&U"), st->standardIcon(QStyle::SP_FileIcon));
     btnDelLine =
         AddToolAction(bar, "btnDelLine", QStringLiteral("删行&I"), st->standardIcon(QStyle::SP_TrashIcon));
+    btnPickGoods = AddToolAction(bar, "btnPickGoods", QStringLiteral("选择货物&G"),
+                                 st->standardIcon(QStyle::SP_FileDialogStart));
+    btnPickGoods->setShortcuts({btnPickGoods->shortcut(), QKeySequence(Qt::Key_F3)});
+    btnPickGoods->setToolTip(QStringLiteral("从货物资料中选择货物填入明细（F3）"));
     bar->addSeparator();
     btnFirst = AddToolAction(bar, "btnFirst", QStringLiteral("首单&F"),
                              st->standardIcon(QStyle::SP_MediaSkipBackward));
@@ -240,14 +240,13 @@ void TfrmBill::buildToolBar() {
         connect(a, &QAction::triggered, this, Guarded(this, [this, i] { printEntry(i); }));
     }
     AddMailEntry(pmPrint, this, {table(), Rights::PrintBill, &BillMail});
-    btnPrint->setMenu(pmPrint);
-    instantPopup(bar, btnPrint);
+    SetDropDownMenu(bar, btnPrint, pmPrint);
     bar->addSeparator();
     btnQuit = AddQuitButton(bar);
 
     setStateActions({btnNew, btnEdit, btnCopy, btnRevise, btnCompare, btnDel, btnFirst, btnPrior, btnNext,
                      btnLast, btnPrint, btnQuit},
-                    {btnSave, btnCancel, btnAddLine, btnDelLine});
+                    {btnSave, btnCancel, btnAddLine, btnDelLine, btnPickGoods});
     connect(btnNew, &QAction::triggered, this, Guarded(this, &TfrmBill::btnNewClick));
     connect(btnEdit, &QAction::triggered, this, Guarded(this, &TfrmBill::btnEditClick));
     connect(btnRevise, &QAction::triggered, this, Guarded(this, &TfrmBill::btnReviseClick));
@@ -256,6 +255,7 @@ void TfrmBill::buildToolBar() {
     connect(btnCancel, &QAction::triggered, this, Guarded(this, &TfrmBill::btnCancelClick));
     connect(btnAddLine, &QAction::triggered, this, Guarded(this, &TfrmBill::btnAddLineClick));
     connect(btnDelLine, &QAction::triggered, this, Guarded(this, &TfrmBill::btnDelLineClick));
+    connect(btnPickGoods, &QAction::triggered, this, Guarded(this, &TfrmBill::pickGoodsClick));
     connect(btnFirst, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::first); }));
     connect(btnPrior, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::prior); }));
     connect(btnNext, &QAction::triggered, this, Guarded(this, [this] { move(&TableObject::next); }));
@@ -584,9 +584,12 @@ bool TfrmBill::eventFilter(QObject* watched, QEvent* event) {
             RunGuarded(this, [&] {
                 LoadComboItems(combo, *frmDM()->conQ, QStringLiteral("Other"), type, QStringLiteral("Name"));
                 if (combo == cbbEstate) {
+                    // "已修订" is given by a revision only: chosen by hand it would leave no current
+                    // version of the document.
                     QStringList items;
                     for (int i = 0; i < combo->count(); ++i)
-                        items << combo->itemText(i);
+                        if (combo->itemText(i) != kEstateRevised)
+                            items << combo->itemText(i);
                     SetComboItems(combo, items << QStringLiteral("处理中"));
                 }
             });
@@ -633,15 +636,28 @@ void TfrmBill::btnNewClick() {
 void TfrmBill::btnEditClick() {
     if (NoAuthority(frmDM()->UserAuthority, Rights::EditBill, this))
         return;
-    if (!RecordCommands::edit(*table()))
+    if (table()->isEmpty())
         return;
-    // A document without lines starts an empty one, stored by the next save.
-    if (lines()->isEmpty())
-        lines()->append();
-    else
-        lines()->edit();
+    try {
+        EditBill(*table(), *lines());
+    } catch (const SupersededError& e) {
+        offerCurrentVersion(e);
+        return;
+    } catch (const RecordChangedError&) {
+        updateAuditCaption(); // the deleted document is gone from the list: show the one now current
+        throw;
+    }
     enterState(Mode::Edit);
     edtSourceBill->setFocus();
+}
+
+void TfrmBill::offerCurrentVersion(const SupersededError& refusal) {
+    const auto answer = seams().messageBox(
+        this, QStringLiteral("提示"),
+        refusal.summary() + QStringLiteral("\n\n要打开当前的版本“%1”吗？").arg(refusal.current()),
+        Seams::Icon::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        showRevision(refusal.current());
 }
 
 void TfrmBill::btnDelClick() {
@@ -654,7 +670,12 @@ void TfrmBill::btnDelClick() {
         Seams::Icon::Warning, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer != QMessageBox::Ok)
         return;
-    DeleteBillWithLines(*table(), *lines());
+    try {
+        DeleteBillWithLines(*table(), *lines());
+    } catch (const SupersededError& e) {
+        offerCurrentVersion(e);
+        return;
+    }
     updateAuditCaption();
 }
 
@@ -662,10 +683,18 @@ void TfrmBill::btnSaveClick() {
     if (!binder()->numbersRead())
         return;
     BillSave saved = BillSave::Failed;
+    auto caption = [this](const QString& field) {
+        for (const GridColumn& c : grdDetail->columns())
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                return c.title;
+        return QString();
+    };
     try {
-        saved = SaveBill(*table(), *lines(), edtCoutName->text());
-    } catch (const RecordChangedError&) {
-        enterState(Mode::Browse); // the document shows as another station left it
+        saved = SaveBill(*table(), *lines(), edtCoutName->text(), caption);
+    } catch (const DatabaseError&) {
+        // What was typed stays pending to be saved again; a document another station deleted is gone.
+        if (!editing())
+            enterState(Mode::Browse);
         throw;
     }
     switch (saved) {
@@ -718,6 +747,12 @@ void TfrmBill::btnAddLineClick() {
         enterState(Mode::Browse);
         throw;
     }
+}
+
+void TfrmBill::pickGoodsClick() {
+    // The picker works on the current line; browsing, the lines are only looked at.
+    if (editing())
+        BillLinks::openGoodsPicker();
 }
 
 void TfrmBill::btnDelLineClick() {

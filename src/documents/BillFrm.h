@@ -15,6 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class RevisionPanel;
+class SupersededError;
 class TableObject;
 
 // The document editor: one quotation document of the current type (header fields above, its lines
@@ -41,6 +42,8 @@ public:
     void btnCancelClick();
     void btnAddLineClick();
     void btnDelLineClick();
+    // "选择货物&G" (F3, or the "…" of the goods name): goods from the catalogue into the lines.
+    void pickGoodsClick();
     void btnAuditClick();
     void printEntry(int number);
     // "供应报价比较": the supplier quotations of the shown inquiry; a quotation made there is shown.
@@ -66,6 +69,8 @@ private:
     // The history of the current document; browsing, an entry of it is shown on activation.
     void showRevisions();
     void showRevision(const QString& code);
+    // Tells that the shown version is superseded and opens the current one on request.
+    void offerCurrentVersion(const SupersededError& refusal);
     void buildToolBar();
     // The state text, the caption and what may be typed into.
     void enterState(Mode mode);
@@ -93,6 +98,7 @@ private:
     QAction* btnCancel;
     QAction* btnAddLine;
     QAction* btnDelLine;
+    QAction* btnPickGoods;
     QAction* btnFirst;
     QAction* btnPrior;
     QAction* btnNext;

@@ -88,8 +88,14 @@ void TfrmClearData::btnClearClick() {
         if (lstClearData->item(i)->checkState() != Qt::Checked)
             continue;
         // A failing action is undone whole and stops the run; the program's error box says why.
-        ClearActions::run(*frmDM()->conQ, actions[i]);
+        try {
+            ClearActions::run(*frmDM()->conQ, actions[i]);
+        } catch (...) {
+            frmDM()->rereadStoredTables(); // earlier actions did clear
+            throw;
+        }
         ShowInformation(this, QStringLiteral("已经") + actions[i].caption);
     }
+    frmDM()->rereadStoredTables();
     ShowInformation(this, QStringLiteral("您选择的数据已经被清除，请重新启动系统。"));
 }

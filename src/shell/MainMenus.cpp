@@ -175,8 +175,11 @@ void TfrmMain::buildSystemMenu(QMenu* m) {
     command(m, "mnuChangeOperator", QStringLiteral("更改操作员"), Rights::None, [this] { changeOperator(); });
     command(m, "mnuOperatorMng", QStringLiteral("操作员管理"), Rights::ManageOperators,
             [this] { open("TfrmOperatorMng"); });
-    command(m, "mnuClearData", QStringLiteral("数据初始化"), Rights::ClearData,
-            [this] { open("TfrmClearData"); });
+    // The windows showing what may be cleared close first (each saves or asks as it does on closing).
+    command(m, "mnuClearData", QStringLiteral("数据初始化"), Rights::ClearData, [this] {
+        if (CloseChildForms())
+            open("TfrmClearData");
+    });
     m->addSeparator();
 
     QMenu* config = m->addMenu(QStringLiteral("应用配置"));

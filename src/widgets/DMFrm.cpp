@@ -102,6 +102,12 @@ TableObject* TfrmDM::use(TableObject* table) {
     return table;
 }
 
+void TfrmDM::rereadStoredTables() {
+    for (TableObject* t : findChildren<TableObject*>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->isActive() && t->sql().isEmpty())
+            t->refresh();
+}
+
 TfrmDM::OpenResult TfrmDM::DataModuleCreate() {
     conQ->close();
     OpenError.clear();

@@ -39,6 +39,9 @@ public:
 
     // The table, opened if this is its first use (a database error is thrown).
     TableObject* use(TableObject* table);
+    // Reads every open stored table again: after a clearing, say, no window may show rows that are
+    // gone.
+    void rereadStoredTables();
 
     TableObject* qryAll;
     TableObject* qryTmp;

@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include "TextLimit.h"
+
 #include "DropDownComboBox.h"
 #include "FieldBinder.h"
 #include "GridLayout.h"
@@ -229,6 +231,12 @@ public:
             auto* combo = new QComboBox(parent);
             for (int i = 0; i < c.pickItems.size(); ++i)
                 combo->addItem(c.pickItems[i], c.pickKeys.value(i));
+            // A list of the texts stored themselves only suggests: typed text is stored as typed.
+            if (freeText(index)) {
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                limit(combo->lineEdit(), index);
+            }
             return combo;
         }
         switch (kind(index)) {
@@ -250,15 +258,29 @@ public:
             edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             return edit;
         }
-        default:
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        default: {
+            QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto* line = qobject_cast<QLineEdit*>(editor))
+                limit(line, index);
+            return editor;
+        }
         }
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const QVariant v = index.data(Qt::EditRole);
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(std::max(0, combo->findData(v.toString())));
+            const int at = combo->findData(v.toString());
+            if (combo->isEditable()) {
+                combo->setCurrentIndex(at);
+                combo->setEditText(v.toString());
+            } else if (at < 0 && !v.isNull()) {
+                // A stored value the list lacks stays what an unchanged cell keeps.
+                combo->insertItem(0, v.toString(), v.toString());
+                combo->setCurrentIndex(0);
+            } else {
+                combo->setCurrentIndex(std::max(0, at));
+            }
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
             date->setDateTime(v.isNull() ? QDateTime(QDate::currentDate(), QTime()) : v.toDateTime());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && isNumeric(index)) {
@@ -270,7 +292,12 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, combo->currentData(), Qt::EditRole);
+            if (!combo->isEditable()) {
+                model->setData(index, combo->currentData(), Qt::EditRole);
+            } else if (combo->currentText() != index.data(Qt::EditRole).toString()) {
+                const QString typed = combo->currentText();
+                model->setData(index, typed.isEmpty() ? QVariant() : QVariant(typed), Qt::EditRole);
+            }
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
             model->setData(index, date->dateTime(), Qt::EditRole);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && isNumeric(index)) {
@@ -297,6 +324,16 @@ private:
         return kind(index) == ColumnKind::Number || kind(index) == ColumnKind::Integer;
     }
     bool hasButton(const QModelIndex& index) const { return m_grid->columns().value(index.column()).button; }
+    bool freeText(const QModelIndex& index) const {
+        const GridColumn c = m_grid->columns().value(index.column());
+        return kind(index) == ColumnKind::Text && c.pickItems == c.pickKeys;
+    }
+    void limit(QLineEdit* line, const QModelIndex& index) const {
+        const int f = m_grid->tableModel()->fieldOf(index.column());
+        const TableObject* table = m_grid->tableModel()->table();
+        if (f >= 0)
+            LimitToColumn(line, table->tableName(), table->field(f).name);
+    }
     static QRect buttonRect(const QRect& cell) {
         const int w = std::min(cell.height(), 22);
         return QRect(cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2);

@@ -1,5 +1,7 @@
 #include "FieldBinder.h"
 
+#include "TextLimit.h"
+
 #include "Seams.h"
 #include "SlotGuard.h"
 #include "core/NumberText.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+
 #include <QPlainTextEdit>
 
 FieldBinder::FieldBinder(DataSource* source, QObject* parent) : QObject(parent), m_source(source) {
@@ -28,6 +31,7 @@ void FieldBinder::add(QWidget* w, const QString& field, Kind kind) {
 
 void FieldBinder::bind(QLineEdit* e, const QString& field) {
     add(e, field, Kind::Line);
+    LimitToColumn(e, m_source->dataSet()->tableName(), field);
     connect(e, &QLineEdit::textEdited, this, [this, e] { store(e); });
     // Text that is no number never reaches a number field: at the end of the edit the user is told
     // and the box shows the field's value again.

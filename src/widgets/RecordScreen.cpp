@@ -151,6 +151,20 @@ void RecordScreen::cancelRecord() {
 }
 
 void RecordScreen::done(int result) {
+    // A screen with the record toolbar saves through it: the user says what becomes of the pending row
+    // (the document editor asks in its own words before this).
+    if (m_bar.toolBar && pending()) {
+        const auto answer = seams().messageBox(
+            this, QStringLiteral("询问"), QStringLiteral("当前记录尚未保存，是否保存修改？"),
+            Seams::Icon::Question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+            QMessageBox::Cancel);
+        if (answer == QMessageBox::Save)
+            RunGuarded(this, [this] { saveCurrent(); });
+        else if (answer == QMessageBox::Discard)
+            RunGuarded(this, [this] { cancelCurrent(); });
+        if (pending())
+            return; // going back, or the save or the discard did not go through
+    }
     setMode(Mode::Browse);
     RecordCommands::discard(*table());
     QDialog::done(result);
@@ -222,16 +236,13 @@ const RecordScreen::RecordBar& RecordScreen::addRecordBar(QMenu* print, bool ste
     if (print) {
         b.btnPrint = AddToolAction(bar, "btnPrint", QStringLiteral("打印&P"),
                                    style()->standardIcon(QStyle::SP_FileDialogContentsView));
-        b.btnPrint->setMenu(print);
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(b.btnPrint))) {
-            button->setPopupMode(QToolButton::InstantPopup);
-            // A click drops the menu down; Alt+P triggers the action, which drops it down too.
-            connect(b.btnPrint, &QAction::triggered, button, &QToolButton::showMenu);
-        }
+        SetDropDownMenu(bar, b.btnPrint, print);
         browse << b.btnPrint;
     }
     bar->addSeparator();
     b.btnQuit = AddQuitButton(bar);
+    // While a row is pending the screen is left through 保存 or 取消; closing the window asks.
+    browse << b.btnQuit;
     layout()->setMenuBar(bar);
 
     setStateActions(browse, {b.btnSave, b.btnCancel});

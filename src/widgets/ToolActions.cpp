@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 QAction* AddToolAction(QToolBar* bar, const char* objectName, const QString& caption, const QIcon& icon) {
     QAction* a = bar->addAction(icon, caption);
@@ -54,4 +55,13 @@ QAction* AddCaptionedEntry(QMenu* menu, const QString& caption) {
     QAction* a = menu->addAction(caption);
     a->setSeparator(caption == QLatin1String("-"));
     return a;
+}
+
+void SetDropDownMenu(QToolBar* bar, QAction* action, QMenu* menu) {
+    action->setMenu(menu);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+        // A click drops the menu down; the Alt key triggers the action, which drops it down too.
+        QObject::connect(action, &QAction::triggered, button, &QToolButton::showMenu);
+    }
 }

@@ -26,6 +26,8 @@ RecordButtons AddRecordButtons(QToolBar* bar);
 // the screen's own members.
 QToolBar* AddRecordToolBar(QWidget* screen, QAction*& btnNew, QAction*& btnEdit, QAction*& btnDel,
                            QAction*& btnSave, QAction*& btnCancel);
+// Gives a toolbar action a drop-down menu that a click and the caption's Alt key both open.
+void SetDropDownMenu(QToolBar* bar, QAction* action, QMenu* menu);
 // "退出&Q" (btnQuit).
 QAction* AddQuitButton(QToolBar* bar);
 

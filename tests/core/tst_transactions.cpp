@@ -7,6 +7,7 @@
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <optional>
 #include <stdexcept>
 
 // Units of work on both engines: nesting through savepoints, rollback on destruction and on an
@@ -170,6 +171,125 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith("保存失败：内容太长"), qPrintable(e.message()));
         }
+    }
+
+    // A row posted inside a unit of work that then rolls back is pending again as typed, and the
+    // next post stores it (so the row version it was edited from came back as well).
+    void rolledBackPostIsPendingAgain_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("savepoint"); // posted in an inner unit that committed
+        QTest::newRow("edit") << false << false;
+        QTest::newRow("new row") << true << false;
+        QTest::newRow("edit in a committed inner unit") << false << true;
+    }
+    void rolledBackPostIsPendingAgain() {
+        QFETCH(bool, adding);
+        QFETCH(bool, savepoint);
+        goods(*m_conn, "A");
+        TableObject t(m_conn, "T_Goods");
+        t.open();
+        if (adding) {
+            t.append();
+            t.setValue("Code", "B");
+        } else {
+            t.edit();
+        }
+        t.setValue("Name", "typed");
+        {
+            TransactionGuard outer(*m_conn);
+            std::optional<TransactionGuard> inner;
+            if (savepoint)
+                inner.emplace(*m_conn);
+            t.post();
+            QCOMPARE(t.state(), DataState::Browse);
+            if (inner)
+                inner->commit();
+        } // the outer unit rolls back
+        QCOMPARE(t.state(), adding ? DataState::Insert : DataState::Edit);
+        QCOMPARE(t.value("Name").toString(), QString("typed"));
+        QCOMPARE(t.recordCount(), adding ? 2 : 1);
+        QCOMPARE(storedTexts("T_Goods", "Name"), QStringList{"n"});
+        t.post();
+        QCOMPARE(storedTexts("T_Goods", "Name"), adding ? QStringList({"n", "typed"}) : QStringList{"typed"});
+        t.refresh();
+        QCOMPARE(t.recordCount(), adding ? 2 : 1);
+    }
+
+    // Two line tables under one header: the second line refused undoes the first one's save, and
+    // both lines and the header stay pending as typed.
+    void refusedSecondLineLeavesTheFirstPending() {
+        insertRow("T_Bill", {{"BillCode", "KX1"}, {"Identifier", "KX"}});
+        insertRow("T_BillDetail", {{"BillCode", "KX1"}, {"GoodsName", "g1"}});
+        insertRow("T_BillDetail", {{"BillCode", "KX1"}, {"GoodsName", "g2"}});
+        TableObject header(m_conn, "T_Bill");
+        TableObject first(m_conn, "T_BillDetail"), second(m_conn, "T_BillDetail");
+        for (TableObject* lines : {&first, &second})
+            lines->setMasterLink(&header, "BillCode", "BillCode");
+        header.open();
+        first.open();
+        second.open();
+        second.last();
+        header.edit();
+        header.setValue("CoutName", "typed");
+        first.edit();
+        first.setValue("GoodsName", "first typed");
+        second.edit();
+        second.setValue("GoodsName", QString(201, QChar(u'长')));
+        QVERIFY_THROWS_EXCEPTION(FieldTooLongError, header.post());
+        QCOMPARE(header.state(), DataState::Edit);
+        QCOMPARE(first.state(), DataState::Edit);
+        QCOMPARE(first.value("GoodsName").toString(), QString("first typed"));
+        QCOMPARE(second.state(), DataState::Edit);
+        QCOMPARE(storedTexts("T_BillDetail", "GoodsName"), QStringList({"g1", "g2"}));
+        QCOMPARE(storedTexts("T_Bill", "CoutName"), QStringList{""});
+        second.setValue("GoodsName", "second typed");
+        header.post();
+        QCOMPARE(storedTexts("T_BillDetail", "GoodsName"), QStringList({"first typed", "second typed"}));
+        QCOMPARE(storedTexts("T_Bill", "CoutName"), QStringList{"typed"});
+    }
+
+    // Kept input: a row another station changed meanwhile keeps what was typed over the row as it is
+    // now, and the next post stores it; the fields not typed show the other station's values.
+    void staleRowKeepsTheInputWhenAsked() {
+        goods(*m_conn, "A");
+        TableObject t(m_conn, "T_Goods");
+        t.setKeepInputWhenStale(true);
+        t.open();
+        t.edit();
+        t.setValue("Name", "typed");
+        auto other = otherStation();
+        other->exec("UPDATE T_Goods SET Spec = 'other', RowVersion = RowVersion + 1");
+        try {
+            t.post();
+            QFAIL("the changed row must refuse the save");
+        } catch (const RecordChangedError& e) {
+            QCOMPARE(e.kind(), RecordChangedError::Changed);
+            QCOMPARE(e.message(), RecordChangedError::inputKept(RecordChangedError::Changed).message());
+        }
+        QCOMPARE(t.state(), DataState::Edit);
+        QCOMPARE(t.value("Name").toString(), QString("typed"));
+        QCOMPARE(t.value("Spec").toString(), QString("other"));
+        QCOMPARE(storedTexts("T_Goods", "Name"), QStringList{"n"});
+        t.post();
+        QCOMPARE(storedTexts("T_Goods", "Name"), QStringList{"typed"});
+        QCOMPARE(storedTexts("T_Goods", "Spec"), QStringList{"other"});
+    }
+
+    // Reading the current row again: the other station's change shows; a deleted row is dropped.
+    void rereadingTheCurrentRow() {
+        goods(*m_conn, "A");
+        goods(*m_conn, "B");
+        TableObject t(m_conn, "T_Goods");
+        t.open();
+        auto other = otherStation();
+        QVERIFY(!t.reread());
+        other->exec("UPDATE T_Goods SET Name = 'other' WHERE Code = 'A'");
+        QVERIFY(t.reread());
+        QCOMPARE(t.value("Name").toString(), QString("other"));
+        other->exec("DELETE FROM T_Goods WHERE Code = 'A'");
+        QVERIFY_THROWS_EXCEPTION(RecordChangedError, t.reread());
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.value("Code").toString(), QString("B"));
     }
 
     void commitOutOfOrderIsRefused() {

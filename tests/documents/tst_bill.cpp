@@ -15,6 +15,7 @@
 #include "masterdata/OtherFrm.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
+#include "widgets/GridColumn.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -291,54 +293,168 @@ private slots:
         QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("甲公司"));
     }
 
-    // A line the database refuses does not stop the header: the header is stored, the line dropped,
-    // and the editor browses.
-    void lineSaveFailureIsPassedOver() {
+    // A line the database refuses, or one too long for its column, stops the whole save: nothing is
+    // stored, the message names the line and the field, and the input stays to be mended and saved.
+    void lineRefusedStopsTheSave_data() {
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("message");
+        dataRow("refused by the database", QString("坏"),
+                QString("第1行明细（坏）：这一行不能保存，单据没有保存。"));
+        dataRow("longer than its column", QString(201, QChar(u'长')),
+                QString("“货物名称”最多能存200个字，输入的内容太长。单据没有保存。"));
+    }
+    void lineRefusedStopsTheSave() {
+        QFETCH(QString, goods);
+        QFETCH(QString, message);
         start();
         refuseUpdates("T_BillDetail", "GoodsName");
         document("KX-2026-11-30-0001", "KX", "甲公司", 1);
         current("KX-2026-11-30-0001");
-        QString caption;
+        QString caption, shownGoods;
         open("KX", "浏览", [&] {
             action("btnEdit")->trigger();
             type("edtCoutName", "乙公司");
-            lines()->setValue("GoodsName", "坏");
+            lines()->setValue("GoodsName", goods);
             action("btnSave")->trigger();
             caption = bill()->windowTitle();
+            shownGoods = lines()->value("GoodsName").toString();
+            QCOMPARE(lines()->state(), DataState::Edit);
+            QCOMPARE(header()->state(), DataState::Edit);
+            lines()->setValue("GoodsName", "好");
+            action("btnSave")->trigger();
             QVERIFY(browsing());
-            QCOMPARE(lines()->state(), DataState::Browse);
             action("btnQuit")->trigger();
         });
-        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
-        QCOMPARE(caption, QString("浏览客户询价"));
+        QCOMPARE(texts().size(), 1);
+        QVERIFY2(texts()[0].contains(message), qPrintable(texts()[0]));
+        QCOMPARE(caption, QString("编辑客户询价"));
+        QCOMPARE(shownGoods, goods);
         QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("乙公司"));
-        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("货物1"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("好"));
     }
 
-    // Another station changed the document while it was edited: its message, and the document as it
-    // is now, browsed.
-    void headerChangedByAnotherStation() {
+    // Another station changed the header or the line being edited: the whole save is refused, the
+    // input stays on screen over the record as it is now, and the next 保存 stores all of it. A line
+    // deleted meanwhile is gone from the list; the header stays pending.
+    void changedByAnotherStation_data() {
+        QTest::addColumn<QString>("otherStation");
+        QTest::addColumn<QString>("message");
+        const QString kept = RecordChangedError::inputKept(RecordChangedError::Changed).message();
+        dataRow("header changed", QString("UPDATE T_Bill SET Tmemo = '乙站改', RowVersion = RowVersion + 1"),
+                kept);
+        dataRow("line changed",
+                QString("UPDATE T_BillDetail SET Remark = '乙站改', RowVersion = RowVersion + 1"),
+                "第1行明细（我改的货）：" + kept);
+        dataRow("line deleted", QString("DELETE FROM T_BillDetail"),
+                "第1行明细（我改的货）：" + RecordChangedError(RecordChangedError::Deleted).message());
+    }
+    void changedByAnotherStation() {
+        QFETCH(QString, otherStation);
+        QFETCH(QString, message);
+        const bool deleted = otherStation.startsWith("DELETE");
         start();
         document("KX-2026-11-30-0001", "KX", "甲公司", 1);
         current("KX-2026-11-30-0001");
-        QString caption, name;
+        QString name, goods;
         open("KX", "浏览", [&] {
             action("btnEdit")->trigger();
             type("edtCoutName", "我改的");
             lines()->setValue("GoodsName", "我改的货");
-            m_other->exec("UPDATE T_Bill SET CoutName = '乙站改', RowVersion = RowVersion + 1");
+            m_other->exec(otherStation);
             action("btnSave")->trigger();
-            caption = bill()->windowTitle();
+            QCOMPARE(header()->state(), DataState::Edit);
             name = box("edtCoutName")->text();
+            goods = lines()->isEmpty() ? QString() : lines()->value("GoodsName").toString();
+            QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE CoutName = '甲公司'"), 1);
+            action("btnSave")->trigger();
             QVERIFY(browsing());
             action("btnQuit")->trigger();
         });
+        QCOMPARE(texts().size(), 1);
+        QCOMPARE(m_fx.seams->messages[0].text, message);
+        QCOMPARE(name, QString("我改的"));
+        QCOMPARE(goods, deleted ? QString() : QString("我改的货"));
+        QCOMPARE(query("SELECT CoutName FROM T_Bill").toString(), QString("我改的"));
+        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(),
+                 deleted ? QString() : QString("我改的货"));
+        if (otherStation.contains("Tmemo"))
+            QCOMPARE(query("SELECT Tmemo FROM T_Bill").toString(), QString("乙站改"));
+        if (otherStation.contains("Remark"))
+            QCOMPARE(query("SELECT Remark FROM T_BillDetail").toString(), QString("乙站改"));
+    }
+
+    // 编辑 on a document another station has deleted is refused at once, and the document leaves
+    // the list.
+    void editingADocumentDeletedMeanwhile() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲公司", 1);
+        document("KX-2026-11-30-0002", "KX", "乙公司", 1);
+        current("KX-2026-11-30-0002");
+        open("KX", "浏览", [&] {
+            m_other->exec("DELETE FROM T_Bill WHERE BillCode = 'KX-2026-11-30-0002'");
+            action("btnEdit")->trigger();
+            QVERIFY(browsing());
+            QCOMPARE(header()->recordCount(), 1);
+            QCOMPARE(box("edtBillCode")->text(), QString("KX-2026-11-30-0001"));
+            action("btnQuit")->trigger();
+        });
         QCOMPARE(m_fx.seams->messages.size(), 1);
-        QCOMPARE(m_fx.seams->messages[0].text, RecordChangedError(RecordChangedError::Changed).message());
-        QCOMPARE(caption, QString("浏览客户询价"));
-        QCOMPARE(name, QString("乙站改"));
-        // The header is still there: the line typed is not lost with the refused header.
-        QCOMPARE(query("SELECT GoodsName FROM T_BillDetail").toString(), QString("我改的货"));
+        QCOMPARE(m_fx.seams->messages[0].text, RecordChangedError(RecordChangedError::Deleted).message());
+    }
+
+    // A superseded version is read-only: 编辑 and 删除 are refused naming the current version, which
+    // the answer opens; deleting the latest revision makes the one it revised current again.
+    void supersededVersionsAreReadOnly() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲公司", 1);
+        const QDateTime at(QDate(2026, 12, 12), QTime(9, 0));
+        const QString second = ReviseBill(*m_other, "BJ-2026-11-30-0001", QDate(2026, 11, 30), at, "乙");
+        const QString third = ReviseBill(*m_other, second, QDate(2026, 11, 30), at, "乙");
+        current("BJ-2026-11-30-0001");
+        QString shownAfterEdit;
+        // 编辑: open the current version; 删除 of the middle: confirm, then do not open; 删除 of the
+        // latest: confirm.
+        m_fx.seams->answers = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok};
+        open("BJ", "浏览", [&] {
+            action("btnEdit")->trigger();
+            QVERIFY(browsing());
+            shownAfterEdit = box("edtBillCode")->text();
+            header()->refresh();
+            QVERIFY(header()->locate({"BillCode"}, {second}));
+            action("btnDel")->trigger();
+            QVERIFY(header()->locate({"BillCode"}, {third}));
+            action("btnDel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shownAfterEdit, third);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("当前的版本是“" + third + "”"),
+                 qPrintable(m_fx.seams->messages[0].text));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE BillCode = ?", {second}), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE BillCode = ?", {third}), 0);
+        QCOMPARE(query("SELECT Estate FROM T_Bill WHERE BillCode = ?", {second}).toString(),
+                 QString("处理中"));
+        QCOMPARE(query("SELECT Estate FROM T_Bill WHERE BillCode = 'BJ-2026-11-30-0001'").toString(),
+                 QString("已修订"));
+        QCOMPARE(LatestRevision(*m_other, "BJ-2026-11-30-0001"), second);
+    }
+
+    // 增加明细 on a document another station revised meanwhile stores no line in the superseded one.
+    void addingALineToADocumentRevisedMeanwhile() {
+        start();
+        document("BJ-2026-11-30-0001", "BJ", "甲公司", 1);
+        current("BJ-2026-11-30-0001");
+        QString revision;
+        open("BJ", "浏览", [&] {
+            action("btnEdit")->trigger();
+            revision = ReviseBill(*m_other, "BJ-2026-11-30-0001", QDate(2026, 11, 30),
+                                  QDateTime(QDate(2026, 12, 12), QTime(9, 0)), "乙");
+            action("btnAddLine")->trigger();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(!texts().isEmpty());
+        QVERIFY2(texts()[0].contains("已被其他工作站修订为“" + revision + "”"), qPrintable(texts()[0]));
+        QCOMPARE(count("SELECT COUNT(*) FROM T_BillDetail WHERE BillCode = 'BJ-2026-11-30-0001'"), 1);
     }
 
     // Another station revised the document while its lines were edited here: the changes would land
@@ -536,8 +652,10 @@ private slots:
             shownAfterEnter = box("edtBillCode")->text();
             bold = entries();
 
+            list->setCurrentRow(2); // only the current version is edited
+            QTest::keyClick(list, Qt::Key_Return);
             action("btnEdit")->trigger();
-            list->setCurrentRow(2);
+            list->setCurrentRow(0);
             QTest::keyClick(list, Qt::Key_Return);
             shownWhileEditing = box("edtBillCode")->text();
             action("btnCancel")->trigger();
@@ -554,7 +672,7 @@ private slots:
         QVERIFY(printable);
         QCOMPARE(shownAfterEnter, b);
         QCOMPARE(bold, (QStringList{a, b + "*", c}));
-        QCOMPARE(shownWhileEditing, b);
+        QCOMPARE(shownWhileEditing, c);
         // Nothing shown (no inquiry at all): nothing to revise.
         open("KX", "浏览", [&] {
             action("btnRevise")->trigger();
@@ -1085,6 +1203,108 @@ private slots:
         QCOMPARE(fitAfter, QString("取消网格自动填充"));
         QCOMPARE(m_fx.seams->launched.size(), 1);
         QVERIFY(m_fx.seams->launched[0].contains("Calc"));
+    }
+
+    // The catalogue is reached by 选择货物 (F3) and by the "…" of the goods name, while editing only.
+    void pickingGoodsByKey() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        int picks = 0;
+        BillLinks::setGoodsPicker([&] { ++picks; });
+        bool nameHasButton = false, enabledBrowsing = true;
+        open("KX", "浏览", [&] {
+            auto* grid = child<DataGrid>("grdDetail");
+            for (const GridColumn& c : grid->columns())
+                if (c.field == "GoodsName")
+                    nameHasButton = c.button;
+            enabledBrowsing = action("btnPickGoods")->isEnabled();
+            action("btnEdit")->trigger();
+            bill()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(bill()));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_F3);
+            emit grid->editButtonClicked("GoodsName");
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(nameHasButton);
+        QVERIFY(!enabledBrowsing);
+        QCOMPARE(picks, 2);
+    }
+
+    // Alt+O and Alt+P drop down the copy and the print menus, as a click does.
+    void dropDownMenusByKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");
+        dataRow("copy", int(Qt::Key_O), QString("pmCopy"));
+        dataRow("print", int(Qt::Key_P), QString("pmPrint"));
+    }
+    void dropDownMenusByKey() {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        bool dropped = false;
+        open("KX", "浏览", [&] {
+            bill()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(bill()));
+            auto* m = bill()->findChild<QMenu*>(menu);
+            QVERIFY(m);
+            // The menu runs its own loop while shown: look and close it from inside.
+            QTimer::singleShot(200, m, [&dropped, m] {
+                dropped = m->isVisible();
+                m->close();
+            });
+            QTest::keyClick(bill(), Qt::Key(key), Qt::AltModifier);
+            QTest::qWait(400);
+            action("btnQuit")->trigger();
+        });
+        QVERIFY(dropped);
+    }
+
+    // Pick-list columns take typed text as typed, and a cell opened and left unchanged keeps a value
+    // the list lacks.
+    void pickListColumnsTakeTypedText() {
+        start();
+        document("KX-2026-11-30-0001", "KX", "甲", 1);
+        current("KX-2026-11-30-0001");
+        m_other->exec("UPDATE T_BillDetail SET DeliverMode = '不在列表'");
+        header()->refresh();
+        lines()->refresh();
+        open("KX", "浏览", [&] {
+            auto* grid = child<DataGrid>("grdDetail");
+            int safety = -1, deliver = -1;
+            for (int i = 0; i < grid->columns().size(); ++i) {
+                if (grid->columns()[i].field == "GoodsSafety")
+                    safety = i;
+                if (grid->columns()[i].field == "DeliverMode")
+                    deliver = i;
+            }
+            QVERIFY(safety >= 0 && deliver >= 0);
+            grid->setColumnPickList("GoodsSafety", {"CE", "UL"}, {"CE", "UL"});
+            grid->setColumnPickList("DeliverMode", {"海运", "空运"}, {"海运", "空运"});
+            action("btnEdit")->trigger();
+            bill()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(bill()));
+            grid->setCurrentIndex(grid->model()->index(0, safety));
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* combo = grid->findChild<QComboBox*>();
+            QVERIFY(combo && combo->isEditable());
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo->lineEdit(), "GB4943");
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+            grid->setCurrentIndex(grid->model()->index(0, deliver));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+        QCOMPARE(query("SELECT GoodsSafety FROM T_BillDetail").toString(), QString("GB4943"));
+        QCOMPARE(query("SELECT DeliverMode FROM T_BillDetail").toString(), QString("不在列表"));
     }
 };
 

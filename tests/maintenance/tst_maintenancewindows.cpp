@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
+#include "core/TableObject.h"
 #include "maintenance/BackupDataBaseFrm.h"
 #include "maintenance/ClearDataFrm.h"
 #include "shell/MainFrm.h"
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -369,6 +371,22 @@ private slots:
         QCOMPARE(m_fx.seams->messages.size(), 4); // the question, two actions, the end
         QCOMPARE(lastMessage().text, QString("您选择的数据已经被清除，请重新启动系统。"));
         QCOMPARE(onOther("SELECT count(*) FROM T_Cout"), 0);
+    }
+
+    // Clearing closes the windows that show what it may clear first, and the rows read before are
+    // read again: no window lists a document that is gone.
+    void clearingClosesTheDocumentWindows() {
+        m_other->exec("INSERT INTO T_Bill (BillCode, Identifier) VALUES ('BJ-1', 'BJ')");
+        frmMain()->findChild<QAction*>("tbNavigation")->trigger();
+        QCOMPARE(frmMain()->frame()->subWindowList().size(), 1);
+        frmDM()->use(frmDM()->tblT_Bill)->setFiltered(false);
+        QCOMPARE(frmDM()->tblT_Bill->recordCount(), 1);
+        openFromMenu("mnuClearData");
+        QVERIFY(frmMain()->frame()->subWindowList().isEmpty());
+        m_fx.seams->answers = {QMessageBox::Yes};
+        in<QPushButton>(m_window, "btnClear")->click();
+        QCOMPARE(onOther("SELECT count(*) FROM T_Bill"), 0);
+        QCOMPARE(frmDM()->tblT_Bill->recordCount(), 0);
     }
 
     // With nothing ticked nothing is asked and nothing runs; the final message still comes.

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -125,7 +126,7 @@ private slots:
             d->close();
         });
         QCOMPARE(captionAdding, QString("新增寄送记录"));
-        QCOMPARE(enabledAdding, (QStringList{"btnSave", "btnCancel", "btnQuit"}));
+        QCOMPARE(enabledAdding, (QStringList{"btnSave", "btnCancel"})); // 退出 waits for 保存 or 取消
         QVERIFY(codeLocked);
         QCOMPARE(sendDate, m_fx.seams->clock);
         QCOMPARE(sender, (QStringList{"李四", "本公司", "020-1", "020-2", "510000", "广州路2号"}));
@@ -205,32 +206,48 @@ private slots:
         QCOMPARE(stored("Code").size(), 0); // closed while adding
     }
 
-    // Closing while adding or editing, by the close box or "退出&Q", stores nothing.
-    void closingDropsThePendingShipment_data() {
+    // While adding or editing, "退出&Q" is disabled and the close box asks as the document editor
+    // does: 保存 stores the shipment, 放弃 drops it, 取消 keeps the screen with the input.
+    void closingAsks_data() {
         QTest::addColumn<bool>("server");
-        QTest::addColumn<QString>("how");
-        for (bool server : {false, true})
-            for (const char* how : {"close box", "quit", "quit while editing"})
-                QTest::addRow("%s, %s", server ? "postgres" : "sqlite", how) << server << QString(how);
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("answer");
+        for (bool server : {false, true}) {
+            const char* engine = server ? "postgres" : "sqlite";
+            QTest::addRow("%s, adding, save", engine) << server << false << int(QMessageBox::Save);
+            QTest::addRow("%s, adding, discard", engine) << server << false << int(QMessageBox::Discard);
+            QTest::addRow("%s, editing, go back", engine) << server << true << int(QMessageBox::Cancel);
+        }
     }
-    void closingDropsThePendingShipment() {
+    void closingAsks() {
         QFETCH(bool, server);
-        QFETCH(QString, how);
+        QFETCH(bool, editing);
+        QFETCH(int, answer);
         start(server);
         shipment("JS-2026-12-01-0001", "原有");
+        bool quitEnabled = true;
+        QString kept;
+        m_fx.seams->answers = {QMessageBox::StandardButton(answer)};
         open(TfrmSend::browseCaption(), [&](TfrmSend* d) {
-            action(d, how.contains("editing") ? "btnEdit" : "btnNew")->trigger();
-            type(d, "edtGoods", "不存");
-            if (how == "close box")
+            action(d, editing ? "btnEdit" : "btnNew")->trigger();
+            type(d, "edtGoods", "新货");
+            quitEnabled = action(d, "btnQuit")->isEnabled();
+            d->close();
+            kept = shown(d, "edtGoods");
+            if (frmDM()->tblT_Send->state() != DataState::Browse) {
+                action(d, "btnCancel")->trigger(); // back in the screen: the input is still there
                 d->close();
-            else
-                action(d, "btnQuit")->trigger();
+            }
         });
-        QCOMPARE(frmSend()->windowTitle(), TfrmSend::browseCaption());
+        QVERIFY(!quitEnabled);
+        QCOMPARE(messages(), QStringList{"询问:当前记录尚未保存，是否保存修改？"});
         QCOMPARE(frmDM()->tblT_Send->state(), DataState::Browse);
-        QCOMPARE(stored("Code, Goods"), QStringList{"JS-2026-12-01-0001|原有"});
-        // The code it was shown is free for the next shipment.
-        QCOMPARE(NewSendCode(*m_other), QString("JS-2026-12-12-0001"));
+        if (answer == QMessageBox::Save)
+            QCOMPARE(stored("Goods"), QStringList({"原有", "新货"}));
+        else
+            QCOMPARE(stored("Goods"), QStringList{"原有"});
+        if (answer == QMessageBox::Cancel)
+            QCOMPARE(kept, QString("新货"));
     }
 
     // Editing keeps the code; deleting asks first and deletes only on OK.

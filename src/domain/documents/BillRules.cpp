@@ -53,37 +53,85 @@ void refuseRevisedMeanwhile(const TableObject& header) {
                         QStringLiteral("修改没有保存，请取消后在最新的版本中修改。"));
 }
 
-BillSave saveInOneUnit(TableObject& header, TableObject& lines) {
+// Names the field for a message: its caption where the caller knows one.
+QString fieldName(const FieldCaption& caption, const QString& field) {
+    const QString shown = caption ? caption(field) : QString();
+    return shown.isEmpty() ? field : shown;
+}
+
+// The line being saved, for a message: its number in the grid and its goods.
+QString linePrefix(const TableObject& lines) {
+    const QString goods = lines.value(QStringLiteral("GoodsName")).toString();
+    return goods.isEmpty() ? QStringLiteral("第%1行明细：").arg(lines.recNo() + 1)
+                           : QStringLiteral("第%1行明细（%2）：").arg(lines.recNo() + 1).arg(goods);
+}
+
+// Saves the pending line; a refusal names the line and, where it can, the field.
+void postLine(TableObject& lines, const FieldCaption& caption) {
+    // Named before the post: a line another station deleted is gone after it.
+    const QString prefix = linePrefix(lines);
+    try {
+        lines.post();
+    } catch (const RecordChangedError& e) {
+        throw RecordChangedError(e.kind(), prefix + e.summary());
+    } catch (const FieldTooLongError& e) {
+        throw DatabaseError(prefix + QStringLiteral("“%1”最多能存%2个字，输入的内容太长。单据没有保存。")
+                                         .arg(fieldName(caption, e.field()))
+                                         .arg(e.size()));
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(DatabaseError::Kind::Other,
+                            prefix + QStringLiteral("这一行不能保存，单据没有保存。"), e.message());
+    }
+}
+
+// Both tables keep what was typed when another station changed their row meanwhile.
+class KeepInput {
+public:
+    KeepInput(TableObject& header, TableObject& lines)
+        : m_header(header), m_lines(lines), m_wasHeader(header.keepsInputWhenStale()),
+          m_wasLines(lines.keepsInputWhenStale()) {
+        header.setKeepInputWhenStale(true);
+        lines.setKeepInputWhenStale(true);
+    }
+    ~KeepInput() {
+        m_header.setKeepInputWhenStale(m_wasHeader);
+        m_lines.setKeepInputWhenStale(m_wasLines);
+    }
+
+private:
+    TableObject& m_header;
+    TableObject& m_lines;
+    bool m_wasHeader, m_wasLines;
+};
+
+// The line and the header in one unit of work: all of it is stored or none, and whatever is refused
+// or cut off leaves both pending as typed (the tables undo their posts when the unit rolls back).
+BillSave saveInOneUnit(TableObject& header, TableObject& lines, const FieldCaption& caption) {
     DbConnection& conn = *header.connection();
+    KeepInput keep(header, lines);
     TransactionGuard work(conn);
     refuseRevisedMeanwhile(header);
-    // Without its stored header the line is dropped; saving the header then tells of the deletion.
-    if (pending(lines) && !lockStoredHeader(header))
+    if (!lockStoredHeader(header)) {
+        // Another station deleted the document: nothing typed into it can be stored.
+        work.rollback();
         lines.cancel();
-    if (pending(lines)) {
-        try {
-            TransactionGuard line(conn);
-            lines.post();
-            line.commit();
-        } catch (const DatabaseError&) {
-            // The header is what the user saves; a line that cannot be stored must not stop it.
-            lines.cancel();
-        }
+        header.cancel();
+        header.reread(); // drops the document and throws
+        throw RecordChangedError(RecordChangedError::Deleted);
     }
+    if (pending(lines))
+        postLine(lines, caption);
     if (header.state() == DataState::Browse)
         header.edit();
     try {
-        TransactionGuard row(conn);
         header.post();
-        row.commit();
-    } catch (const RecordChangedError& e) {
-        // A header changed meanwhile is still there, locked: its line is kept. A deleted one takes
-        // none with it.
-        if (e.kind() == RecordChangedError::Changed)
-            work.commit();
+    } catch (const RecordChangedError&) {
         throw;
+    } catch (const FieldTooLongError& e) {
+        throw DatabaseError(QStringLiteral("“%1”最多能存%2个字，输入的内容太长。单据没有保存。")
+                                .arg(fieldName(caption, e.field()))
+                                .arg(e.size()));
     } catch (const DatabaseError&) {
-        work.commit(); // the line stays stored, the header pending as typed
         return BillSave::Failed;
     }
     work.commit();
@@ -144,6 +192,8 @@ QString CreateBill(TableObject& header, TableObject& lines, const TableObject* c
 
 void AddBillLine(TableObject& lines, const TableObject& header) {
     TransactionGuard work(*lines.connection());
+    // A line added to a superseded version would stay there, unseen in the revision.
+    refuseRevisedMeanwhile(header);
     if (!lockStoredHeader(header))
         throw RecordChangedError(RecordChangedError::Deleted);
     lines.append();
@@ -157,6 +207,29 @@ void AddBillLine(TableObject& lines, const TableObject& header) {
     lines.edit();
 }
 
+void RefuseSuperseded(DbConnection& conn, const QString& code) {
+    if (code.isEmpty())
+        return;
+    const QString current = LatestRevision(conn, code);
+    if (!current.isEmpty())
+        throw SupersededError(code, current);
+}
+
+void EditBill(TableObject& header, TableObject& lines) {
+    if (header.isEmpty())
+        return;
+    header.reread(); // a deleted document is dropped here
+    RefuseSuperseded(*header.connection(), header.value(QStringLiteral("BillCode")).toString());
+    if (lines.isActive())
+        lines.refresh();
+    header.edit();
+    // A document without lines starts an empty one, stored by the next save.
+    if (lines.isEmpty())
+        lines.append();
+    else
+        lines.edit();
+}
+
 void DeleteBillWithLines(TableObject& header, TableObject& lines) {
     lines.cancel();
     header.cancel();
@@ -166,10 +239,19 @@ void DeleteBillWithLines(TableObject& header, TableObject& lines) {
     DbConnection& conn = *header.connection();
     {
         TransactionGuard work(conn);
+        RefuseSuperseded(conn, code);
         // A header without a code owns no lines: lines with an empty code are nobody's.
         if (!code.isEmpty())
             conn.exec(QStringLiteral("DELETE FROM T_BillDetail WHERE BillCode = ?"), {code});
+        const QString revised = header.value(QStringLiteral("RevisionOf")).toString();
         header.remove();
+        // The version this one revised is the current one again, unless another revision of it
+        // (made elsewhere from an older chain) still stands.
+        if (!revised.isEmpty() && LatestRevision(conn, revised).isEmpty())
+            conn.exec(
+                QStringLiteral("UPDATE T_Bill SET Estate = ?, %1 = %1 + 1 WHERE BillCode = ? AND Estate = ?")
+                    .arg(conn.dialect().quote(kRowVersion)),
+                {kEstateOpen, revised, kEstateRevised});
         work.commit();
     }
     // The lines shown belonged to the deleted header (or to the one now current): read them again.
@@ -182,18 +264,11 @@ void DiscardBillChanges(TableObject& header, TableObject& lines) {
     header.cancel();
 }
 
-BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty) {
+BillSave SaveBill(TableObject& header, TableObject& lines, const QString& counterparty,
+                  const FieldCaption& caption) {
     if (counterparty.isEmpty())
         return BillSave::MissingCounterparty;
-    try {
-        return saveInOneUnit(header, lines);
-    } catch (const RecordChangedError&) {
-        // The lines are shown as they are stored.
-        lines.cancel();
-        if (lines.isActive())
-            lines.refresh();
-        throw;
-    }
+    return saveInOneUnit(header, lines, caption);
 }
 
 bool ToggleAudit(TableObject& header, const QString& operatorName, const QDateTime& now) {
