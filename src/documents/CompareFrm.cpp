@@ -88,9 +88,7 @@ public:
         combo->addItem(QStringLiteral("（不选用）"), -1);
         for (int s : model->quotedBy(index.row()))
             combo->addItem(
-                QStringLiteral("%1  %2")
-                    .arg(model->supplierCaption(s))
-                    .arg(QuoteCompareModel::priceText(model->comparison().rows[index.row()].offers[s].price)),
+                QStringLiteral("%1  %2").arg(model->supplierCaption(s)).arg(model->offerText(index.row(), s)),
                 s);
         // A choice counts at once, also from the keyboard.
         connect(combo, &QComboBox::activated, this,
@@ -178,10 +176,10 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
         const int column = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
         int width = grdCompare->columnWidth(column);
-        for (const QuoteRow& r : cmp.rows)
-            if (r.offers[s].quoted)
-                width = qMax(width, boldMetrics.horizontalAdvance(QStringLiteral("★ %1 ✔").arg(
-                                        QuoteCompareModel::priceText(r.offers[s].price))) +
+        for (int row = 0; row < cmp.rows.size(); ++row)
+            if (cmp.rows[row].offers[s].quoted)
+                width = qMax(width, boldMetrics.horizontalAdvance(
+                                        QStringLiteral("★ %1 ✔").arg(m_model->offerText(row, s))) +
                                         cellMargin);
         grdCompare->setColumnWidth(column, width);
     }

@@ -19,6 +19,13 @@ QString QuoteCompareModel::priceText(double price) {
     return text.left(end);
 }
 
+QString QuoteCompareModel::offerText(int row, int supplier) const {
+    const QuoteOffer& o = m_cmp.rows[row].offers[supplier];
+    if (o.carriedOver)
+        return QStringLiteral("未报价");
+    return o.quoted ? priceText(o.price) : QString();
+}
+
 QuoteCompareModel::QuoteCompareModel(QuoteComparison comparison, QObject* parent)
     : QAbstractTableModel(parent), m_cmp(std::move(comparison)) {
     for (const QuoteRow& r : std::as_const(m_cmp.rows))
@@ -107,14 +114,28 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
     }
     const QuoteOffer& o = r.offers[s];
     const int field = (column - kFirstGroupColumn) % kGroupColumns;
+    const bool priceCell = field == 0;
+    if (o.carriedOver && priceCell) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return offerText(index.row(), s);
+        case Qt::ForegroundRole:
+            return QBrush(Qt::gray);
+        case Qt::TextAlignmentRole:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::ToolTipRole:
+            return QStringLiteral("单价 %1 是复制单据时带入的，供应商还没有报价。").arg(priceText(o.price));
+        default:
+            return {};
+        }
+    }
     if (!o.quoted)
         return {};
-    const bool priceCell = field == 0;
     switch (role) {
     case Qt::DisplayRole:
         switch (field) {
         case 0:
-            return (o.lowest ? QStringLiteral("★ ") : QString()) + priceText(o.price) +
+            return (o.lowest ? QStringLiteral("★ ") : QString()) + offerText(index.row(), s) +
                    (picked == s ? QStringLiteral(" ✔") : QString());
         case 1:
             return number(o.quantity);

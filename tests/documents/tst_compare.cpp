@@ -11,6 +11,8 @@
 #include "documents/CompareFrm.h"
 #include "documents/NavigationFrm.h"
 #include "documents/QuoteCompareModel.h"
+#include "domain/documents/BillCopy.h"
+#include "domain/documents/BillWrite.h"
 #include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
 
@@ -94,6 +96,13 @@ class TestCompare : public ProgramTest {
                                 q.value(3).toDouble(), q.value(4).toDouble()};
         return out;
     }
+    // The cells of a comparison row as shown.
+    static QStringList shownRow(const QuoteCompareModel* model, int row) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(row, c).data().toString();
+        return cells;
+    }
     // Answers the comparison: the preselection as shown, then the picks changed from the keyboard (the
     // third supplier for the pipe), the combo (none for the valve) and the mouse (the second for it), a
     // markup of 10 %, generate.
@@ -104,12 +113,8 @@ class TestCompare : public ProgramTest {
         auto* grid = in<QTableView>(dialog, "grdCompare");
         QuoteCompareModel* model = dialog->model();
         *seen << in<QLabel>(dialog, "lblInquiry")->text();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < model->columnCount(); ++c)
-                cells << model->index(row, c).data().toString();
-            *seen << cells.join(u'|');
-        }
+        for (int row = 0; row < model->rowCount(); ++row)
+            *seen << shownRow(model, row).join(u'|');
         dialog->show();
         grid->setFocus();
         grid->setCurrentIndex(
@@ -367,6 +372,33 @@ private slots:
         QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A supplier quotation copied from the inquiry carries the customer's target price: until the
+    // supplier's own price is typed over it, it shows as "未报价" and is not picked.
+    void carriedOverPriceShowsUnquoted() {
+        start();
+        StoreBillLines(*m_other, kInquiry,
+                       {{{"GoodsName", "螺栓"}, {"Price", 7.0}, {"TNumber", 10}, {"Copy", true}}});
+        StoreBillLines(
+            *m_other, "GB-2026-12-03-0001",
+            {{{"GoodsName", "螺栓"}, {"Price", 9.0}, {"TNumber", 10}, {"CorrelativeCode", kInquiry}}});
+        const QString copy = CopyBill(*m_other, kInquiry, "GB", QDate(2026, 12, 4),
+                                      QDateTime(QDate(2026, 12, 4), QTime(8, 0)));
+        current(kInquiry);
+        QList<QStringList> seen;
+        onComparisonWindow([&](TfrmCompare* dialog) {
+            QuoteCompareModel* model = dialog->model();
+            seen << QStringList{model->supplierCaption(3)} << shownRow(model, 3)
+                 << QStringList{QString::number(model->picks()[3])};
+            return int(QDialog::Rejected);
+        });
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        const QStringList row = QStringList{"螺栓", "", "", "10.00", "", "供应商甲 (GB-2026-12-03-0001)"} +
+                                QStringList{"★ 9.00 ✔", "10.00", "2027-01-03", ""} +
+                                QStringList(8, QString()) + QStringList{"未报价", "", "", ""};
+        QCOMPARE(seen, (QList<QStringList>{{QStringLiteral("客户甲 (%1)").arg(copy)}, row, {"0"}}));
     }
 
     // Every control from the keyboard: the grid and the markup by their captions' mnemonics, the

@@ -108,8 +108,8 @@ private:
     QHash<QString, QVector<std::pair<int, bool>>> m_byTriple; // row, and whether it has no code
 };
 
-// The lowest price above zero: a copy of the inquiry leaves 0 on every line the supplier has not
-// filled in, and preselecting it would quote the customer nothing.
+// The lowest price above zero: a line copied before copies remembered their price holds 0 where the
+// supplier has not filled it in, and preselecting it would quote the customer nothing.
 void markLowest(QuoteRow& row) {
     std::optional<double> lowest;
     for (const QuoteOffer& o : std::as_const(row.offers))
@@ -293,7 +293,7 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
                             .arg(cols(d, kLines,
                                       {"BillCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec",
-                                       "Price", "TNumber", "DeliverMode"}),
+                                       "Price", "TNumber", "DeliverMode", "CopiedPrice"}),
                                  d.quote(kLines), quotedColumn(d, kLines, "BillCode"), marks.join(u','),
                                  quotedColumn(d, kLines, "ID"));
     QSqlQuery q = conn.exec(sql, codes);
@@ -311,7 +311,11 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
         taken[s][row] = true;
         QuoteOffer& o = cmp.rows[row].offers[s];
         const QVariant price = read(q, 5, kLines, "Price");
-        o.quoted = !price.isNull();
+        const QVariant copied = read(q, 8, kLines, "CopiedPrice");
+        // A price nobody changed since the copy is the source's (the customer's, or 0), not the
+        // supplier's offer. Lines stored before copies remembered their price know no copied one.
+        o.carriedOver = !price.isNull() && !copied.isNull() && price.toDouble() == copied.toDouble();
+        o.quoted = !price.isNull() && !o.carriedOver;
         o.price = price.toDouble();
         o.quantity = read(q, 6, kLines, "TNumber");
         o.validity = cmp.suppliers[s].validity;

@@ -22,6 +22,9 @@ struct QuoteSupplier {
 // What one supplier quotation offers for one inquiry line; an offer that is not quoted shows empty.
 struct QuoteOffer {
     bool quoted = false; // a matching line with a price (a NULL price is no price; 0 is one)
+    // A matching line whose price is still the one a copy carried over into it: no offer of the
+    // supplier ("未报价"), so not quoted; `price` holds the carried-over price.
+    bool carriedOver = false;
     double price = 0;
     QVariant quantity; // the GB line's TNumber
     QDateTime validity;
@@ -51,8 +54,9 @@ struct QuoteComparison {
 // longer chains do not count). The codes of the inquiry's revision chain count as its own; a revised GB
 // ("已修订") is left out, its revision standing for it. A GB line goes to an inquiry line of the same
 // goods (GoodsCode where both have one, else name, model and spec alike); the n-th such GB line of a
-// document goes to the n-th inquiry line of those goods. Throws DatabaseError when the code is no
-// stored KX document, or a revised one (the latest version is the one compared).
+// document goes to the n-th inquiry line of those goods. A GB line whose price is still the one its
+// copy carried over (CopiedPrice) is no offer. Throws DatabaseError when the code is no stored KX
+// document, or a revised one (the latest version is the one compared).
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
