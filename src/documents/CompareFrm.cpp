@@ -166,8 +166,9 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
         pickWidth =
             qMax(pickWidth, qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), widest) + 36);
     grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
-    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest): a pick
-    // adds the tick, and a column sized to the prices alone would cut the picked one short.
+    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest), and its
+    // unit where the row's units differ: a pick adds the tick, and a column sized to the prices alone
+    // would cut the picked one short.
     QFont bold = grdCompare->font();
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
@@ -273,6 +274,17 @@ void TfrmCompare::btnGenerateClick() {
                                .arg(QLocale::c().toString(markup, 'f', 2))
                                .arg(markup <= -100 ? QStringLiteral("（单价全部为零）") : QString())))
         return;
+    // A line the customer asked no quantity for is quoted at 0: the user says whether that is meant.
+    const QVector<int> withoutQuantity = PickedRowsWithoutQuantity(m_model->comparison(), m_model->picks());
+    if (!withoutQuantity.isEmpty()) {
+        QStringList rows;
+        for (int row : withoutQuantity)
+            rows << QString::number(row + 1);
+        if (!AskQuestion(
+                this, QStringLiteral("第 %1 行的询价没有数量，报价单上这些行的数量将为 0。仍要生成报价吗？")
+                          .arg(rows.join(QStringLiteral("、")))))
+            return;
+    }
     const Session& session = CurrentSession();
     m_code =
         GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(), markup,

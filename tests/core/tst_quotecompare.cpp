@@ -60,7 +60,7 @@ private:
                 QString::fromUtf8(name),
                 QStringLiteral("型号"),
                 QStringLiteral("规格"),
-                "个",
+                QString(), // units left out: the inquiry line's
                 price,
                 qty,
                 QString::fromUtf8(mode)};
@@ -463,6 +463,44 @@ private slots:
         // The supplier's price typed in the revision counts.
         typePrice(revision, "钢管", 9.0);
         QCOMPARE(shownRow(LoadQuoteComparison(*m_conn, kx).rows[0]), QStringLiteral("10 9* → 1"));
+    }
+
+    // Prices per 根 and per 米 are not ranked against each other, nor against an inquiry asked in other
+    // units, since the quotation takes the inquiry's: no lowest, nothing preselected. A line without
+    // units is taken to be in the inquiry's; units differing in case or blanks only are the same.
+    void unitsDecideWhatIsCompared_data() {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("unitsA");
+        QTest::addColumn<QString>("unitsB");
+        QTest::addColumn<QString>("expected");
+        dataRow("one unit", "米", "米", "米", "12 10* → 1");
+        dataRow("per 根 against per 米", "米", "根", "米", "12 10 → -1");
+        dataRow("both in other units than asked", "米", "根", "根", "12 10 → -1");
+        dataRow("units left out are the asked ones", "米", "", "米", "12 10* → 1");
+        dataRow("inquiry without units, offers differ", "", "根", "米", "12 10 → -1");
+        dataRow("inquiry without units, offers alike", "", "根", "根", "12 10* → 1");
+        dataRow("case and blanks", "pcs", " PCS", "pcs ", "12 10* → 1");
+    }
+    void unitsDecideWhatIsCompared() {
+        QFETCH(QString, asked);
+        QFETCH(QString, unitsA);
+        QFETCH(QString, unitsB);
+        QFETCH(QString, expected);
+        auto line = [](const QString& units, const QVariant& price, const QString& link) {
+            QVariantMap v{{"GoodsName", QStringLiteral("钢管")}, {"TNumber", 10}};
+            if (!units.isEmpty())
+                v.insert("Units", units);
+            if (price.isValid())
+                v.insert("Price", price);
+            if (!link.isEmpty())
+                v.insert("CorrelativeCode", link);
+            return v;
+        };
+        const QString kx = store("KX", "客户甲", {line(asked, {}, {})});
+        store("GB", "供应商甲", {line(unitsA, 12.0, kx)});
+        store("GB", "供应商乙", {line(unitsB, 10.0, kx)});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, kx);
+        QCOMPARE(shownRows(c), QStringList{expected});
     }
 
     // Another station changes what the comparison shows while it is open: the quotation is not made
