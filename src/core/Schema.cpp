@@ -99,6 +99,9 @@ std::vector<TableDef> build() {
                                  text("Identifier", 50)};
         addSeries(c, "Number", 12, K::Number);
         addSeries(c, "Text", 33, K::Text, 50);
+        // The price a copy gave the line (its source line's), so a price nobody has changed since is
+        // known as carried over; empty for lines made otherwise or copied before version 6.
+        c.push_back({QStringLiteral("CopiedPrice"), K::Number, 0, {}, 6});
         t.push_back({QStringLiteral("T_BillDetail"), c});
     }
     t.push_back({QStringLiteral("Dict_Bill"), {id(), text("Identifier"), text("Prefix"), text("BillName")}});
@@ -285,8 +288,8 @@ QString createIndexStatement(const Dialect& d, const IndexDef& i) {
     for (const QString& c : i.columns)
         cols << d.quote(c);
     QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), d.quote(i.name()), d.quote(i.table),
-                           cols.join(QStringLiteral(", ")));
+                      .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), d.quote(i.name()),
+                           d.quote(i.table), cols.join(QStringLiteral(", ")));
     if (!i.whereEmpty.isEmpty())
         sql += QStringLiteral(" WHERE %1 IS NULL").arg(d.quote(i.whereEmpty));
     return sql;

@@ -88,9 +88,7 @@ public:
         combo->addItem(QStringLiteral("（不选用）"), -1);
         for (int s : model->quotedBy(index.row()))
             combo->addItem(
-                QStringLiteral("%1  %2")
-                    .arg(model->supplierCaption(s))
-                    .arg(QuoteCompareModel::priceText(model->comparison().rows[index.row()].offers[s].price)),
+                QStringLiteral("%1  %2").arg(model->supplierCaption(s)).arg(model->offerText(index.row(), s)),
                 s);
         // A choice counts at once, also from the keyboard.
         connect(combo, &QComboBox::activated, this,
@@ -168,8 +166,9 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
         pickWidth =
             qMax(pickWidth, qMin(metrics.horizontalAdvance(m_model->supplierCaption(s)), widest) + 36);
     grdCompare->setColumnWidth(QuoteCompareModel::kPickColumn, pickWidth);
-    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest): a pick
-    // adds the tick, and a column sized to the prices alone would cut the picked one short.
+    // A price column holds its widest price with both marks ("★ 9.00 ✔", bold when lowest), and its
+    // unit where the row's units differ: a pick adds the tick, and a column sized to the prices alone
+    // would cut the picked one short.
     QFont bold = grdCompare->font();
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
@@ -178,10 +177,10 @@ TfrmCompare::TfrmCompare(QuoteComparison comparison, QWidget* parent) : QDialog(
     for (int s = 0; s < cmp.suppliers.size(); ++s) {
         const int column = QuoteCompareModel::kFirstGroupColumn + s * QuoteCompareModel::kGroupColumns;
         int width = grdCompare->columnWidth(column);
-        for (const QuoteRow& r : cmp.rows)
-            if (r.offers[s].quoted)
-                width = qMax(width, boldMetrics.horizontalAdvance(QStringLiteral("★ %1 ✔").arg(
-                                        QuoteCompareModel::priceText(r.offers[s].price))) +
+        for (int row = 0; row < cmp.rows.size(); ++row)
+            if (cmp.rows[row].offers[s].quoted)
+                width = qMax(width, boldMetrics.horizontalAdvance(
+                                        QStringLiteral("★ %1 ✔").arg(m_model->offerText(row, s))) +
                                         cellMargin);
         grdCompare->setColumnWidth(column, width);
     }
@@ -275,6 +274,17 @@ void TfrmCompare::btnGenerateClick() {
                                .arg(QLocale::c().toString(markup, 'f', 2))
                                .arg(markup <= -100 ? QStringLiteral("（单价全部为零）") : QString())))
         return;
+    // A line the customer asked no quantity for is quoted at 0: the user says whether that is meant.
+    const QVector<int> withoutQuantity = PickedRowsWithoutQuantity(m_model->comparison(), m_model->picks());
+    if (!withoutQuantity.isEmpty()) {
+        QStringList rows;
+        for (int row : withoutQuantity)
+            rows << QString::number(row + 1);
+        if (!AskQuestion(
+                this, QStringLiteral("第 %1 行的询价没有数量，报价单上这些行的数量将为 0。仍要生成报价吗？")
+                          .arg(rows.join(QStringLiteral("、")))))
+            return;
+    }
     const Session& session = CurrentSession();
     m_code =
         GenerateQuotationFromComparison(*frmDM()->conQ, m_model->comparison(), m_model->picks(), markup,

@@ -19,6 +19,17 @@ QString QuoteCompareModel::priceText(double price) {
     return text.left(end);
 }
 
+QString QuoteCompareModel::offerText(int row, int supplier) const {
+    const QuoteRow& r = m_cmp.rows[row];
+    const QuoteOffer& o = r.offers[supplier];
+    if (o.carriedOver)
+        return QStringLiteral("未报价");
+    if (!o.quoted)
+        return {};
+    const QString units = o.units.isEmpty() ? r.units.trimmed() : o.units;
+    return priceText(o.price) + (r.mixedUnits && !units.isEmpty() ? u'/' + units : QString());
+}
+
 QuoteCompareModel::QuoteCompareModel(QuoteComparison comparison, QObject* parent)
     : QAbstractTableModel(parent), m_cmp(std::move(comparison)) {
     for (const QuoteRow& r : std::as_const(m_cmp.rows))
@@ -76,17 +87,38 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::DisplayRole) {
             if (picked >= 0)
                 return supplierCaption(picked);
-            return quotedBy(index.row()).isEmpty() ? QStringLiteral("（无报价）")
-                                                   : QStringLiteral("（不选用）");
+            if (quotedBy(index.row()).isEmpty())
+                return QStringLiteral("（无报价）");
+            return r.mixedUnits ? QStringLiteral("（单位不同，未比价）") : QStringLiteral("（不选用）");
         }
         if (role == Qt::ForegroundRole && picked < 0)
             return QBrush(Qt::gray);
-        if (role == Qt::ToolTipRole && picked >= 0)
-            return supplierCaption(picked);
+        if (role == Qt::ToolTipRole) {
+            const QString units =
+                r.mixedUnits
+                    ? QStringLiteral("本行报价的单位与询价或彼此不同，价格没有比较，请核对单位后再选用。")
+                    : QString();
+            if (picked >= 0)
+                return supplierCaption(picked) + (units.isEmpty() ? QString() : u'\n' + units);
+            return units.isEmpty() ? QVariant() : QVariant(units);
+        }
         return {};
     }
     const int s = supplierOfColumn(column);
     if (s < 0) {
+        if (column == 3 && r.withoutQuantity()) {
+            // Quoted as 0 unless the user says otherwise: marked, and asked before generating.
+            switch (role) {
+            case Qt::DisplayRole:
+                return QStringLiteral("无数量");
+            case Qt::ForegroundRole:
+                return QBrush(Qt::red);
+            case Qt::ToolTipRole:
+                return QStringLiteral("询价单本行没有数量，报价单上的数量将为 0。");
+            default:
+                break;
+            }
+        }
         if (role == Qt::TextAlignmentRole && column == 3)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         // The goods' texts in full in the tip: their columns stop at a readable width.
@@ -107,14 +139,28 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
     }
     const QuoteOffer& o = r.offers[s];
     const int field = (column - kFirstGroupColumn) % kGroupColumns;
+    const bool priceCell = field == 0;
+    if (o.carriedOver && priceCell) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return offerText(index.row(), s);
+        case Qt::ForegroundRole:
+            return QBrush(Qt::gray);
+        case Qt::TextAlignmentRole:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::ToolTipRole:
+            return QStringLiteral("单价 %1 是复制单据时带入的，供应商还没有报价。").arg(priceText(o.price));
+        default:
+            return {};
+        }
+    }
     if (!o.quoted)
         return {};
-    const bool priceCell = field == 0;
     switch (role) {
     case Qt::DisplayRole:
         switch (field) {
         case 0:
-            return (o.lowest ? QStringLiteral("★ ") : QString()) + priceText(o.price) +
+            return (o.lowest ? QStringLiteral("★ ") : QString()) + offerText(index.row(), s) +
                    (picked == s ? QStringLiteral(" ✔") : QString());
         case 1:
             return number(o.quantity);
@@ -137,6 +183,8 @@ QVariant QuoteCompareModel::data(const QModelIndex& index, int role) const {
             return QBrush(QColor(0xd8, 0xf5, 0xd0));
         return {};
     case Qt::ToolTipRole:
+        if (priceCell && r.mixedUnits)
+            return QStringLiteral("单位不同，未比价");
         return priceCell && o.lowest ? QStringLiteral("本行最低价") : QVariant();
     default:
         return {};

@@ -6,8 +6,10 @@
 
 // The comparison as a table: the inquiry line's goods, four columns per supplier quotation (单价,
 // 数量, 有效期, 交货方式) and the supplier picked for the line. The lowest prices are bold on light
-// green with a "★"; the picked price shows a "✔". Only the pick column is edited: its edit value is
-// the supplier's index, -1 for none.
+// green with a "★"; the picked price shows a "✔". A price only carried over by a copy shows "未报价";
+// a row whose units differ says so and shows each price with its unit; an inquiry line without a
+// quantity shows "无数量". Only the pick column is edited: its edit value is the supplier's index, -1
+// for none.
 class QuoteCompareModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     // A price as shown: two places, more (up to six) when it has them, so two offers never look alike
     // when one is lower.
     static QString priceText(double price);
+    // An offer's price cell without its marks: the price, with its unit in a row of several units;
+    // "未报价" for a price only carried over by a copy; empty where nothing matches.
+    QString offerText(int row, int supplier) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -110,6 +110,9 @@ void SummaryView::fillTable() {
     tblSummary->clear();
     tblSummary->setColumnCount(int(rows.captions.size()));
     tblSummary->setHorizontalHeaderLabels(rows.captions);
+    const QStringList tips = SummaryColumnTips();
+    for (int c = 0; c < tips.size() && c < tblSummary->columnCount(); ++c)
+        tblSummary->horizontalHeaderItem(c)->setToolTip(tips[c]);
     tblSummary->setRowCount(rows.rowCount);
     for (int r = 0; r < rows.rowCount; ++r) {
         const QVector<ExportCell> cells = rows.row(r);

@@ -157,12 +157,15 @@ private slots:
                 QVERIFY2(!l[c].isNull(), qPrintable(c)); // empty gives 0
                 QCOMPARE(l[c].toDouble(), from[c].toDouble());
             }
+            // The price as carried over is remembered, so it is known from one typed over it later.
+            QVERIFY(!l["CopiedPrice"].isNull());
+            QCOMPARE(l["CopiedPrice"].toDouble(), from["Price"].toDouble());
             QStringList leftOver;
             for (auto it = l.begin(); it != l.end(); ++it)
                 if (!it.value().isNull() && !lineTexts().contains(it.key()) &&
                     !lineNumbers().contains(it.key()) &&
                     !QStringList{"ID", kRowVersion, "BillCode", "CorrelativeCode", "AddDate", "ValidityDate",
-                                 "SendDate"}
+                                 "SendDate", "CopiedPrice"}
                          .contains(it.key()))
                     leftOver << it.key();
             QVERIFY2(leftOver.isEmpty(), qPrintable(leftOver.join(", "))); // the mark too

@@ -3,8 +3,11 @@
 #include "core/BulkInsert.h"
 #include "core/DatabaseError.h"
 #include "core/DbConnection.h"
+#include "core/TableObject.h"
 #include "domain/documents/BillCopy.h"
 #include "domain/documents/BillRevision.h"
+#include "domain/documents/BillWrite.h"
+#include "domain/documents/LineTable.h"
 #include "domain/documents/QuoteComparison.h"
 
 #include <QSet>
@@ -57,7 +60,7 @@ private:
                 QString::fromUtf8(name),
                 QStringLiteral("型号"),
                 QStringLiteral("规格"),
-                "个",
+                QString(), // units left out: the inquiry line's
                 price,
                 qty,
                 QString::fromUtf8(mode)};
@@ -118,6 +121,34 @@ private:
         }
         return out;
     }
+    // A document stored as the program stores one, its lines given by column.
+    QString store(const QString& type, const QString& cout, const QList<QVariantMap>& lines) {
+        return StoreNewBill(*m_conn, {type, m_business, m_now, QString(), {{"CoutName", cout}}, lines});
+    }
+    // Types a price over a line's, as the editor saves a changed line.
+    void typePrice(const QString& code, const QString& goods, double price) {
+        TableObject lines(m_conn, LineTable::Name);
+        LineTable::setUp(lines);
+        lines.open();
+        QVERIFY(lines.locate({"BillCode", "GoodsName"}, {code, goods}));
+        lines.edit();
+        lines.setValue("Price", price);
+        lines.post();
+    }
+    // A row as the prices of its suppliers, "-" where there is no offer and "*" on the lowest, then
+    // the supplier preselected.
+    static QString shownRow(const QuoteRow& r) {
+        QStringList cells;
+        for (const QuoteOffer& o : r.offers)
+            cells << (o.quoted ? QString::number(o.price) + (o.lowest ? "*" : "") : QStringLiteral("-"));
+        return cells.join(u' ') + QStringLiteral(" → %1").arg(r.preselected);
+    }
+    static QStringList shownRows(const QuoteComparison& c) {
+        QStringList out;
+        for (const QuoteRow& r : c.rows)
+            out << shownRow(r);
+        return out;
+    }
     static QVector<int> preselection(const QuoteComparison& c) {
         QVector<int> picks;
         for (const QuoteRow& r : c.rows)
@@ -140,15 +171,7 @@ private slots:
         // The screw and the third pipe of 乙 meet no inquiry line.
         QCOMPARE(c.unmatchedLines, 2);
 
-        // Per row and group: the price, "-" where not quoted, "*" where lowest.
-        QStringList shown;
-        for (const QuoteRow& r : c.rows) {
-            QStringList cells;
-            for (const QuoteOffer& o : r.offers)
-                cells << (o.quoted ? QString::number(o.price) + (o.lowest ? "*" : "") : QStringLiteral("-"));
-            shown << cells.join(u' ') + QStringLiteral(" → %1").arg(r.preselected);
-        }
-        QCOMPARE(shown, QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0 2* - → 1"}));
+        QCOMPARE(shownRows(c), QStringList({"12 10* 10* → 1", "3* 3* - → 0", "9* 9.5 9* → 0", "0 2* - → 1"}));
 
         const QuoteOffer& a0 = c.rows[0].offers[1];
         QCOMPARE(a0.deliverMode, QStringLiteral("空运"));
@@ -382,8 +405,8 @@ private slots:
     }
 
     // A quotation copied from the inquiry has 0 on every line the supplier has not filled in yet: such a
-    // line is shown, and can be picked, but is never the lowest nor preselected, or the customer would
-    // be quoted nothing for it.
+    // line is no offer, so never the lowest nor preselected, or the customer would be quoted nothing
+    // for it.
     void unfilledCopiedLinesAreNotPreselected() {
         fixture();
         auto preselected = [](const QuoteComparison& c) {
@@ -400,12 +423,84 @@ private slots:
         QCOMPARE(c.suppliers.size(), 4);
         QCOMPARE(c.suppliers.last().billCode, copy);
         for (const QuoteRow& r : c.rows) {
-            QVERIFY(r.offers.last().quoted);
+            QVERIFY(!r.offers.last().quoted);
             QCOMPARE(r.offers.last().price, 0.0);
             QVERIFY(!r.offers.last().lowest);
         }
         QCOMPARE(preselected(c), before);
         QCOMPARE(before.last(), QStringLiteral("GB-A")); // 2.00 rather than GB-C's 0
+    }
+
+    // The copy also carries the customer's own prices: they are no offer of the supplier until a price
+    // is typed over them, and stay none in a revision of the quotation. Lines stored without that
+    // fact (the fixture's, or from before it was kept) are compared as they stand.
+    void carriedOverPricesAreNoOffer() {
+        auto line = [](const char* goods, const QVariant& price, const QString& link = QString()) {
+            QVariantMap v{{"GoodsName", QString::fromUtf8(goods)}, {"TNumber", 10}, {"Copy", link.isEmpty()}};
+            if (price.isValid())
+                v.insert("Price", price);
+            if (!link.isEmpty())
+                v.insert("CorrelativeCode", link);
+            return v;
+        };
+        const QString kx = store("KX", "客户甲", {line("钢管", 8.0), line("阀门", 3.0), line("法兰", {})});
+        const QString typed =
+            store("GB", "供应商甲", {line("钢管", 10.0, kx), line("阀门", 4.0, kx), line("法兰", 1.0, kx)});
+        const QString copy = CopyBill(*m_conn, kx, "GB", m_business, m_now);
+        typePrice(copy, "阀门", 2.5);
+        QuoteComparison c = LoadQuoteComparison(*m_conn, kx);
+        QCOMPARE(c.suppliers.size(), 2);
+        QCOMPARE(c.suppliers[0].billCode, typed);
+        QCOMPARE(c.suppliers[1].billCode, copy);
+        const QStringList expected{"10* - → 0", "4 2.5* → 1", "1* - → 0"};
+        QCOMPARE(shownRows(c), expected);
+
+        const QString revision = ReviseBill(*m_conn, copy, m_business, m_now, QStringLiteral("王五"));
+        c = LoadQuoteComparison(*m_conn, kx);
+        QCOMPARE(c.suppliers.size(), 2);
+        QCOMPARE(c.suppliers[1].billCode, revision);
+        QCOMPARE(shownRows(c), expected);
+        // The supplier's price typed in the revision counts.
+        typePrice(revision, "钢管", 9.0);
+        QCOMPARE(shownRow(LoadQuoteComparison(*m_conn, kx).rows[0]), QStringLiteral("10 9* → 1"));
+    }
+
+    // Prices per 根 and per 米 are not ranked against each other, nor against an inquiry asked in other
+    // units, since the quotation takes the inquiry's: no lowest, nothing preselected. A line without
+    // units is taken to be in the inquiry's; units differing in case or blanks only are the same.
+    void unitsDecideWhatIsCompared_data() {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("unitsA");
+        QTest::addColumn<QString>("unitsB");
+        QTest::addColumn<QString>("expected");
+        dataRow("one unit", "米", "米", "米", "12 10* → 1");
+        dataRow("per 根 against per 米", "米", "根", "米", "12 10 → -1");
+        dataRow("both in other units than asked", "米", "根", "根", "12 10 → -1");
+        dataRow("units left out are the asked ones", "米", "", "米", "12 10* → 1");
+        dataRow("inquiry without units, offers differ", "", "根", "米", "12 10 → -1");
+        dataRow("inquiry without units, offers alike", "", "根", "根", "12 10* → 1");
+        dataRow("case and blanks", "pcs", " PCS", "pcs ", "12 10* → 1");
+    }
+    void unitsDecideWhatIsCompared() {
+        QFETCH(QString, asked);
+        QFETCH(QString, unitsA);
+        QFETCH(QString, unitsB);
+        QFETCH(QString, expected);
+        auto line = [](const QString& units, const QVariant& price, const QString& link) {
+            QVariantMap v{{"GoodsName", QStringLiteral("钢管")}, {"TNumber", 10}};
+            if (!units.isEmpty())
+                v.insert("Units", units);
+            if (price.isValid())
+                v.insert("Price", price);
+            if (!link.isEmpty())
+                v.insert("CorrelativeCode", link);
+            return v;
+        };
+        const QString kx = store("KX", "客户甲", {line(asked, {}, {})});
+        store("GB", "供应商甲", {line(unitsA, 12.0, kx)});
+        store("GB", "供应商乙", {line(unitsB, 10.0, kx)});
+        const QuoteComparison c = LoadQuoteComparison(*m_conn, kx);
+        QCOMPARE(shownRows(c), QStringList{expected});
     }
 
     // Another station changes what the comparison shows while it is open: the quotation is not made

@@ -82,6 +82,24 @@ private:
             m_conn->exec("UPDATE SchemaVersion SET Version = ?", {version});
         });
     }
+    // Every row of a table as text, in ID order, in the columns it had at the schema version.
+    QStringList rowsAsOf(const QString& table, int version) {
+        const Dialect& d = m_conn->dialect();
+        QStringList columns;
+        for (const ColumnDef& c : Schema::table(table)->columns)
+            if (c.since <= version)
+                columns << d.quote(c.name);
+        QSqlQuery q = m_conn->exec(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(columns.join(u','), d.quote(table)));
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < columns.size(); ++i)
+                cells << q.value(i).toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
     void addRowsOfTheOldBuild() {
         m_conn->exec(
             "INSERT INTO T_Bill (BillCode, Identifier, CoutName, addDate) VALUES ('BJ-1', 'BJ', '客户', ?)",
@@ -228,18 +246,7 @@ private slots:
         m_conn->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price, CorrelativeCode) VALUES "
                      "('BJ-1', '货物', 12.5, 'GB-1')");
         m_conn->exec("INSERT INTO Operator (Name, PassWord) VALUES ('zhang', 'x')");
-        auto rows = [&](const QString& table) {
-            QSqlQuery q = m_conn->exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(table));
-            QStringList out;
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    if (q.record().fieldName(i).compare("RevisionOf", Qt::CaseInsensitive) != 0)
-                        cells << q.value(i).toString();
-                out << cells.join(u'|');
-            }
-            return out;
-        };
+        auto rows = [&](const QString& table) { return rowsAsOf(table, 3); };
         const QStringList tables{"T_Bill", "T_BillDetail", "Operator", "Other", "ClearData", "FieldShow"};
         QMap<QString, QStringList> before;
         for (const QString& t : tables)
@@ -267,6 +274,32 @@ private slots:
         }
         QCOMPARE(count("SELECT count(*) FROM Other WHERE Type = '业务状态' AND Name = '已修订'"), 1);
         QCOMPARE(count("SELECT count(*) FROM T_Bill WHERE RevisionOf IS NULL"), 1);
+    }
+
+    // Version 6 remembers the price a copy gave a line: every row stays as it was, and lines stored
+    // before know none (they are compared as they stand).
+    void version5GainsTheCopiedPrice() {
+        makeVersion(5, true);
+        QVERIFY(!columnsOfTables(*m_conn).join(u' ').contains("copiedprice"));
+        m_conn->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, addDate) VALUES ('GB-1', 'GB', "
+                     "'供应商', ?)",
+                     {m_conn->dialect().dateParam(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))});
+        m_conn->exec("INSERT INTO T_BillDetail (BillCode, CorrelativeCode, GoodsName, Price, TNumber) "
+                     "VALUES ('GB-1', 'KX-1', '钢管', 8.5, 2)");
+        const QStringList tables{"T_Bill", "T_BillDetail", "Operator", "Other", "ClearData", "FieldShow"};
+        QMap<QString, QStringList> before;
+        for (const QString& t : tables)
+            before[t] = rowsAsOf(t, 5);
+
+        QCOMPARE(SchemaUpgrade::upgrade(*m_conn), 5);
+        QCOMPARE(SchemaUpgrade::storedVersion(*m_conn), SchemaUpgrade::currentVersion());
+        TestDb::Fresh fresh(server(), TestDb::Content::Schema);
+        QCOMPARE(columnsOfTables(*m_conn), columnsOfTables(fresh.conn()));
+        QCOMPARE(indexNames(*m_conn), indexNames(fresh.conn()));
+        QVERIFY(columnsOfTables(*m_conn).join(u' ').contains("copiedprice"));
+        for (const QString& t : tables)
+            QCOMPARE(rowsAsOf(t, 5), before[t]);
+        QCOMPARE(count("SELECT count(*) FROM T_BillDetail WHERE CopiedPrice IS NULL"), 1);
     }
 
     void failedStepChangesNothing() {

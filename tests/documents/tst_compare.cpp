@@ -11,6 +11,8 @@
 #include "documents/CompareFrm.h"
 #include "documents/NavigationFrm.h"
 #include "documents/QuoteCompareModel.h"
+#include "domain/documents/BillCopy.h"
+#include "domain/documents/BillWrite.h"
 #include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
 
@@ -94,6 +96,13 @@ class TestCompare : public ProgramTest {
                                 q.value(3).toDouble(), q.value(4).toDouble()};
         return out;
     }
+    // The cells of a comparison row as shown.
+    static QStringList shownRow(const QuoteCompareModel* model, int row) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(row, c).data().toString();
+        return cells;
+    }
     // Answers the comparison: the preselection as shown, then the picks changed from the keyboard (the
     // third supplier for the pipe), the combo (none for the valve) and the mouse (the second for it), a
     // markup of 10 %, generate.
@@ -104,12 +113,8 @@ class TestCompare : public ProgramTest {
         auto* grid = in<QTableView>(dialog, "grdCompare");
         QuoteCompareModel* model = dialog->model();
         *seen << in<QLabel>(dialog, "lblInquiry")->text();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < model->columnCount(); ++c)
-                cells << model->index(row, c).data().toString();
-            *seen << cells.join(u'|');
-        }
+        for (int row = 0; row < model->rowCount(); ++row)
+            *seen << shownRow(model, row).join(u'|');
         dialog->show();
         grid->setFocus();
         grid->setCurrentIndex(
@@ -367,6 +372,106 @@ private slots:
         QSqlQuery q = m_other->exec("SELECT COUNT(*) FROM T_Bill WHERE Identifier = 'BJ'");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // The customer asks for 角钢 by the 米 and one supplier quotes per 根: the prices are not ranked,
+    // the row says why, and nothing is picked for it.
+    void mixedUnitsAreNotRanked() {
+        start();
+        auto line = [](const char* units, const QVariant& price) {
+            QVariantMap v{
+                {"GoodsName", QStringLiteral("角钢")}, {"Units", QString::fromUtf8(units)}, {"TNumber", 10}};
+            if (price.isValid()) {
+                v.insert("Price", price);
+                v.insert("CorrelativeCode", QString::fromLatin1(kInquiry));
+            }
+            return v;
+        };
+        StoreBillLines(*m_other, kInquiry, {line("米", {})});
+        StoreBillLines(*m_other, "GB-2026-12-03-0001", {line("根", 30.0)});
+        StoreBillLines(*m_other, "GB-2026-12-03-0002", {line("米", 12.0)});
+        current(kInquiry);
+        QList<QStringList> seen;
+        onComparisonWindow([&](TfrmCompare* dialog) {
+            seen << shownRow(dialog->model(), 3) << QStringList{QString::number(dialog->model()->picks()[3])};
+            return int(QDialog::Rejected);
+        });
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        const QStringList row = QStringList{"角钢", "", "", "10.00", "米", "（单位不同，未比价）"} +
+                                QStringList{"30.00/根", "10.00", "2027-01-03", ""} +
+                                QStringList{"12.00/米", "10.00", "2027-01-03", ""} +
+                                QStringList(4, QString());
+        QCOMPARE(seen, (QList<QStringList>{row, {"-1"}}));
+    }
+
+    // A supplier quotation copied from the inquiry carries the customer's target price: until the
+    // supplier's own price is typed over it, it shows as "未报价" and is not picked.
+    void carriedOverPriceShowsUnquoted() {
+        start();
+        StoreBillLines(*m_other, kInquiry,
+                       {{{"GoodsName", "螺栓"}, {"Price", 7.0}, {"TNumber", 10}, {"Copy", true}}});
+        StoreBillLines(
+            *m_other, "GB-2026-12-03-0001",
+            {{{"GoodsName", "螺栓"}, {"Price", 9.0}, {"TNumber", 10}, {"CorrelativeCode", kInquiry}}});
+        const QString copy = CopyBill(*m_other, kInquiry, "GB", QDate(2026, 12, 4),
+                                      QDateTime(QDate(2026, 12, 4), QTime(8, 0)));
+        current(kInquiry);
+        QList<QStringList> seen;
+        onComparisonWindow([&](TfrmCompare* dialog) {
+            QuoteCompareModel* model = dialog->model();
+            seen << QStringList{model->supplierCaption(3)} << shownRow(model, 3)
+                 << QStringList{QString::number(model->picks()[3])};
+            return int(QDialog::Rejected);
+        });
+        QWidget parent;
+        QCOMPARE(CompareCurrentInquiry(&parent), QString());
+        const QStringList row = QStringList{"螺栓", "", "", "10.00", "", "供应商甲 (GB-2026-12-03-0001)"} +
+                                QStringList{"★ 9.00 ✔", "10.00", "2027-01-03", ""} +
+                                QStringList(8, QString()) + QStringList{"未报价", "", "", ""};
+        QCOMPARE(seen, (QList<QStringList>{{QStringLiteral("客户甲 (%1)").arg(copy)}, row, {"0"}}));
+    }
+
+    // An inquiry line without a quantity is marked, and 生成报价 asks before quoting it at 0: "no"
+    // stores nothing and keeps the window, "yes" stores the quotation.
+    void lineWithoutQuantityAsksFirst_data() {
+        QTest::addColumn<QVariant>("quantity");
+        dataRow("empty", QVariant());
+        dataRow("zero", QVariant(0.0));
+    }
+    void lineWithoutQuantityAsksFirst() {
+        QFETCH(QVariant, quantity);
+        start();
+        QVariantMap asked{{"GoodsName", "垫片"}};
+        if (quantity.isValid())
+            asked.insert("TNumber", quantity);
+        StoreBillLines(*m_other, kInquiry, {asked});
+        StoreBillLines(
+            *m_other, "GB-2026-12-03-0001",
+            {{{"GoodsName", "垫片"}, {"Price", 1.5}, {"TNumber", 100}, {"CorrelativeCode", kInquiry}}});
+        current(kInquiry);
+        QStringList seen;
+        onComparisonWindow([&](TfrmCompare* dialog) {
+            seen << dialog->model()->index(3, 3).data().toString();
+            m_fx.seams->answers = {QMessageBox::No};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            seen << QStringLiteral("after no: %1 %2").arg(dialog->isVisible()).arg(dialog->generatedCode());
+            m_fx.seams->answers = {QMessageBox::Yes};
+            QTest::mouseClick(in<QPushButton>(dialog, "btnGenerate"), Qt::LeftButton);
+            return dialog->result();
+        });
+        QWidget parent;
+        BillLinks::setEditor([](const QString&, const QString&) {});
+        const QString code = CompareCurrentInquiry(&parent);
+        BillLinks::setEditor({});
+        QCOMPARE(seen, (QStringList{"无数量", "after no: 1 "}));
+        QCOMPARE(m_fx.seams->messages.size(), 2);
+        QCOMPARE(m_fx.seams->messages[0].icon, Seams::Icon::Question);
+        QVERIFY2(m_fx.seams->messages[0].text.contains("第 4 行"), qPrintable(m_fx.seams->messages[0].text));
+        QCOMPARE(code, QStringLiteral("BJ-2026-12-10-0001"));
+        QCOMPARE(storedLines(code), (QList<QVariantList>{{"钢管", "GB-2026-12-03-0002", 9.0, 9.0, 10.0},
+                                                         {"阀门", "GB-2026-12-03-0001", 4.0, 4.0, 10.0},
+                                                         {"垫片", "GB-2026-12-03-0001", 1.5, 1.5, 0.0}}));
     }
 
     // Every control from the keyboard: the grid and the markup by their captions' mnemonics, the

@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 #include "TestDb.h"
 #include "core/DbConnection.h"
+#include "core/SchemaUpgrade.h"
 #include "core/TableObject.h"
 #include "core/Workbook.h"
 #include "documents/BillFrm.h"
@@ -268,9 +269,11 @@ private slots:
         QString error;
         m_other = m_fx.useEngine(server, &error);
         QVERIFY2(m_other, qPrintable(error));
-        // The schema of the build before: without the index of lines still to be filled.
+        // The schema of the build before: without the index of lines still to be filled, nor the
+        // column of later steps.
         m_other->exec(
             QStringLiteral("DROP INDEX %1").arg(m_other->dialect().quote("IX_T_BillDetail_ID_NoTMoney")));
+        m_other->exec("ALTER TABLE T_BillDetail DROP COLUMN CopiedPrice");
         m_other->exec("UPDATE SchemaVersion SET Version = 4");
         m_other->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName) VALUES ('BJ-1', 'BJ', '客户')");
         m_other->exec("INSERT INTO T_BillDetail (BillCode, GoodsName, Price, TNumber) VALUES "
@@ -284,7 +287,8 @@ private slots:
             while (q.next()) {
                 QStringList cells;
                 for (int i = 0; i < q.record().count(); ++i)
-                    if (q.record().fieldName(i).compare("TMoney", Qt::CaseInsensitive) != 0)
+                    if (q.record().fieldName(i).compare("TMoney", Qt::CaseInsensitive) != 0 &&
+                        q.record().fieldName(i).compare("CopiedPrice", Qt::CaseInsensitive) != 0)
                         cells << q.value(i).toString();
                 out << cells.join('|');
             }
@@ -306,7 +310,7 @@ private slots:
         QCOMPARE(rows(), before);
         QSqlQuery version = m_other->exec("SELECT Version FROM SchemaVersion");
         QVERIFY(version.next());
-        QCOMPARE(version.value(0).toInt(), 5);
+        QCOMPARE(version.value(0).toInt(), SchemaUpgrade::currentVersion());
         version.finish(); // a reader left open would hold the embedded file against the next start
 
         m_fx.placeLineModule();

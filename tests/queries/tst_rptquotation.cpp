@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(cloth.quantity, 9.0);
         QCOMPARE(cloth.amount, 29.0);
         QCOMPARE(cloth.lowPrice, 2.0);
-        QCOMPARE(cloth.averagePrice(), 3.0);
+        QCOMPARE(cloth.averagePrice(), 29.0 / 9); // weighed by the quantities
         QCOMPARE(cloth.highPrice, 4.0);
         const SummaryGroup& screws = goods.groups[1];
         QCOMPARE(screws.name, QString("螺丝"));
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(screws.highPrice, 1.5);
         QCOMPARE(goods.total.lines, 5);
         QCOMPARE(goods.total.amount, 35.0);
-        QCOMPARE(goods.total.averagePrice(), 2.625);
+        QCOMPARE(goods.total.averagePrice(), 35.0 / 13); // over the lines with a price
         QCOMPARE(goods.months.size(), 3);
         QCOMPARE(goods.months[0].month, sep1);
         QCOMPARE(goods.months[0].amount, 0.0);
@@ -309,6 +309,36 @@ private slots:
         QCOMPARE(texts, (QStringList{"螺丝", "2", "14.00", "6.00", "1.50", "1.50", "1.50"}));
         QCOMPARE(table.row(2).first().text, QString("合计"));
         QCOMPARE(table.row(2)[3].number, 35.0);
+    }
+
+    // The average price weighs each line by its quantity (the amounts over the quantities of the
+    // lines with a price): lines of 11, 12 and 2 at 20, 24 and 30 average 22.72, not the 24.67 of
+    // the prices alone. A line without a price changes nothing; priced lines without quantity give
+    // no average.
+    void averagePriceWeighsQuantities_data() {
+        QTest::addColumn<QVariantList>("prices");
+        QTest::addColumn<QVariantList>("quantities");
+        QTest::addColumn<QString>("average");
+        dataRow("weighted", QVariantList{20, 24, 30}, QVariantList{11, 12, 2}, "22.72");
+        dataRow("line without a price", QVariantList{10, QVariant()}, QVariantList{1, 100}, "10.00");
+        dataRow("line without quantity", QVariantList{10, 30}, QVariantList{4, QVariant()}, "10.00");
+        dataRow("no quantity at all", QVariantList{10, 30}, QVariantList{QVariant(), 0}, "");
+    }
+    void averagePriceWeighsQuantities() {
+        QFETCH(QVariantList, prices);
+        QFETCH(QVariantList, quantities);
+        QFETCH(QString, average);
+        addBill(*m_conn, "KX-1", "甲公司", at("2026-11-05 10:00:00"));
+        for (int i = 0; i < prices.size(); ++i)
+            addLine(*m_conn, "KX-1", "棉布", prices[i], quantities[i]);
+        TableObject t(m_conn, "T_BillDetail");
+        const QDate nov1(2026, 11, 1), nov30(2026, 11, 30);
+        QCOMPARE(RunDetailQuery(t, {"所有单据", QString(), nov1, nov30, DetailQueryKind::Goods}), QString());
+        const ExportTable table = SummaryExportTable(SummariseDetail(t, DetailQueryKind::Goods, nov1, nov30));
+        QCOMPARE(table.captions[5], QStringLiteral("平均单价"));
+        QCOMPARE(table.rowCount, 2);
+        for (int r = 0; r < table.rowCount; ++r) // the group and the total
+            QCOMPARE(table.row(r)[5].text, average);
     }
 
     // Names that differ only in blanks around them are one group, shown without the blanks (they look
@@ -459,6 +489,10 @@ private slots:
         in<QTabWidget>(w, "pcView")->setCurrentIndex(1);
         QTableWidget* table = w->summaryView()->table();
         QCOMPARE(table->rowCount(), 3);
+        // The average's header says how it is worked out.
+        QCOMPARE(table->horizontalHeaderItem(5)->text(), QString("平均单价"));
+        const QString tip = table->horizontalHeaderItem(5)->toolTip();
+        QVERIFY2(tip.contains("数量加权") && tip.contains("金额合计"), qPrintable(tip));
         QCOMPARE(table->item(0, 0)->text(), QString("棉布"));
         QCOMPARE(table->item(0, 3)->text(), QString("6.00"));
         QCOMPARE(table->item(2, 0)->text(), QString("合计"));

@@ -71,6 +71,10 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
         targets << c;
         sources << QStringLiteral("COALESCE(%1, 0)").arg(Schema::quotedColumn(d, kLines, c));
     }
+    // The price as carried over, so a price nobody has typed over since is known as no one's offer.
+    targets << QStringLiteral("CopiedPrice");
+    sources
+        << QStringLiteral("COALESCE(%1, 0)").arg(Schema::quotedColumn(d, kLines, QStringLiteral("Price")));
     QStringList quoted;
     for (const QString& c : std::as_const(targets))
         quoted << Schema::quotedColumn(d, kLines, c);

@@ -11,9 +11,10 @@ class DbConnection;
 
 // Copies a stored document into a new one of the target type ("KX", "BJ", "XG", "GB"): a new header
 // with the source's counterparty, own side, terms and memo, and one new line for every source line
-// marked for copying, remembering the source's code. The new document is "处理中", has no maker, no
-// audit and no original code, and takes its code from the target type's series of the business date;
-// its dates are `now`. The source's marks stay as they are and the new lines are not marked.
+// marked for copying, remembering the source's code and the price it carried over (CopiedPrice). The
+// new document is "处理中", has no maker, no audit and no original code, and takes its code from the
+// target type's series of the business date; its dates are `now`. The source's marks stay as they
+// are and the new lines are not marked.
 //
 // One unit of work: the header and all its lines are stored together or not at all. The code is
 // worked out again when another station takes it first. Returns the new code; throws DatabaseError

@@ -108,12 +108,36 @@ private:
     QHash<QString, QVector<std::pair<int, bool>>> m_byTriple; // row, and whether it has no code
 };
 
-// The lowest price above zero: a copy of the inquiry leaves 0 on every line the supplier has not
-// filled in, and preselecting it would quote the customer nothing.
+// A unit as compared: "PCS " and "pcs" are one.
+QString unitKey(const QString& units) {
+    return units.trimmed().toCaseFolded();
+}
+
+// Whether the inquiry line and the offers for it name more than one unit; a line naming none is
+// taken to be in the others'.
+bool namesSeveralUnits(const QuoteRow& row) {
+    QString unit = unitKey(row.units);
+    for (const QuoteOffer& o : row.offers) {
+        const QString u = o.quoted ? unitKey(o.units) : QString();
+        if (u.isEmpty())
+            continue;
+        if (unit.isEmpty())
+            unit = u;
+        else if (u != unit)
+            return true;
+    }
+    return false;
+}
+
+// The lowest price above zero: a line copied before copies remembered their price holds 0 where the
+// supplier has not filled it in, and preselecting it would quote the customer nothing. Prices in
+// different units are not ranked: per 根 is no cheaper than per 米, and the quotation takes the
+// inquiry's units.
 void markLowest(QuoteRow& row) {
+    row.mixedUnits = namesSeveralUnits(row);
     std::optional<double> lowest;
     for (const QuoteOffer& o : std::as_const(row.offers))
-        if (o.quoted && o.price > 0 && (!lowest || o.price < *lowest))
+        if (!row.mixedUnits && o.quoted && o.price > 0 && (!lowest || o.price < *lowest))
             lowest = o.price;
     row.preselected = -1;
     for (int i = 0; i < row.offers.size(); ++i) {
@@ -162,6 +186,14 @@ __int128 pow10(int n) {
 }
 
 } // namespace
+
+QVector<int> PickedRowsWithoutQuantity(const QuoteComparison& comparison, const QVector<int>& picks) {
+    QVector<int> rows;
+    for (int i = 0; i < comparison.rows.size() && i < picks.size(); ++i)
+        if (picks[i] >= 0 && comparison.rows[i].withoutQuantity())
+            rows << i;
+    return rows;
+}
 
 bool MarkedUpPrice(double inPrice, double markupPercent, double* result) {
     if (!std::isfinite(markupPercent) || markupPercent < -100)
@@ -293,7 +325,7 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
                             .arg(cols(d, kLines,
                                       {"BillCode", "GoodsCode", "GoodsName", "GoodsModel", "GoodsSpec",
-                                       "Price", "TNumber", "DeliverMode"}),
+                                       "Price", "TNumber", "DeliverMode", "Units", "CopiedPrice"}),
                                  d.quote(kLines), quotedColumn(d, kLines, "BillCode"), marks.join(u','),
                                  quotedColumn(d, kLines, "ID"));
     QSqlQuery q = conn.exec(sql, codes);
@@ -311,9 +343,14 @@ QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode) {
         taken[s][row] = true;
         QuoteOffer& o = cmp.rows[row].offers[s];
         const QVariant price = read(q, 5, kLines, "Price");
-        o.quoted = !price.isNull();
+        const QVariant copied = read(q, 9, kLines, "CopiedPrice");
+        // A price nobody changed since the copy is the source's (the customer's, or 0), not the
+        // supplier's offer. Lines stored before copies remembered their price know no copied one.
+        o.carriedOver = !price.isNull() && !copied.isNull() && price.toDouble() == copied.toDouble();
+        o.quoted = !price.isNull() && !o.carriedOver;
         o.price = price.toDouble();
         o.quantity = read(q, 6, kLines, "TNumber");
+        o.units = q.value(8).toString().trimmed();
         o.validity = cmp.suppliers[s].validity;
         const QString mode = q.value(7).toString();
         o.deliverMode = mode.isEmpty() ? headerDeliver[s] : mode;

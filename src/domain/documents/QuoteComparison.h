@@ -22,8 +22,12 @@ struct QuoteSupplier {
 // What one supplier quotation offers for one inquiry line; an offer that is not quoted shows empty.
 struct QuoteOffer {
     bool quoted = false; // a matching line with a price (a NULL price is no price; 0 is one)
+    // A matching line whose price is still the one a copy carried over into it: no offer of the
+    // supplier ("未报价"), so not quoted; `price` holds the carried-over price.
+    bool carriedOver = false;
     double price = 0;
     QVariant quantity; // the GB line's TNumber
+    QString units;     // the GB line's Units; empty when it states none
     QDateTime validity;
     QString deliverMode; // the GB line's, else the GB header's
     bool lowest = false; // at the lowest price above zero of the row (0: a line not filled in yet)
@@ -35,7 +39,12 @@ struct QuoteRow {
     QString goodsCode, goodsName, goodsModel, goodsSpec, units;
     QVariant quantity; // the KX line's TNumber
     QVector<QuoteOffer> offers;
+    // The inquiry line and its offers name more than one unit (per 根 against per 米): their prices are
+    // not ranked, no offer is the lowest and none is preselected.
+    bool mixedUnits = false;
     int preselected = -1; // the first supplier at the lowest price; -1 when nobody quoted above zero
+    // No quantity asked (empty or 0): a quotation from this row quotes a quantity of 0.
+    bool withoutQuantity() const { return quantity.isNull() || quantity.toDouble() == 0; }
 };
 
 struct QuoteComparison {
@@ -51,9 +60,15 @@ struct QuoteComparison {
 // longer chains do not count). The codes of the inquiry's revision chain count as its own; a revised GB
 // ("已修订") is left out, its revision standing for it. A GB line goes to an inquiry line of the same
 // goods (GoodsCode where both have one, else name, model and spec alike); the n-th such GB line of a
-// document goes to the n-th inquiry line of those goods. Throws DatabaseError when the code is no
-// stored KX document, or a revised one (the latest version is the one compared).
+// document goes to the n-th inquiry line of those goods. A GB line whose price is still the one its
+// copy carried over (CopiedPrice) is no offer. Units are compared trimmed and without regard to
+// case; a GB line without units is taken to be in the inquiry line's. Throws DatabaseError when the
+// code is no stored KX document, or a revised one (the latest version is the one compared).
 QuoteComparison LoadQuoteComparison(DbConnection& conn, const QString& kxCode);
+
+// The rows picked (`picks` as for GenerateQuotationFromComparison) whose inquiry line asks no
+// quantity, in row order: the quotation would quote them at 0, so the user is asked first.
+QVector<int> PickedRowsWithoutQuantity(const QuoteComparison& comparison, const QVector<int>& picks);
 
 // The price with a markup in per cent, worked out in decimal from the shortest text of both numbers
 // and rounded half away from zero to two places (1.005 at 0 % is 1.01). False when the markup is not

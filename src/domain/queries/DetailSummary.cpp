@@ -12,8 +12,9 @@ bool SummaryShowsMonths(const QDate& begin, const QDate& end) {
 
 namespace {
 
-// A line without a price (hasPrice false) counts, but not among the prices.
-void addLine(SummaryGroup& g, double quantity, double amount, bool hasPrice, double p) {
+// A line without a price (hasPrice false) counts, but not among the prices; one without a stored
+// amount (saved while no line-amount module was there) not in the average price.
+void addLine(SummaryGroup& g, double quantity, double amount, bool hasAmount, bool hasPrice, double p) {
     ++g.lines;
     g.quantity += quantity;
     g.amount += amount;
@@ -21,8 +22,11 @@ void addLine(SummaryGroup& g, double quantity, double amount, bool hasPrice, dou
         return;
     g.lowPrice = g.priced ? std::min(g.lowPrice, p) : p;
     g.highPrice = g.priced ? std::max(g.highPrice, p) : p;
-    g.priceSum += p;
     ++g.priced;
+    if (hasAmount) {
+        g.pricedAmount += amount;
+        g.pricedQuantity += quantity;
+    }
 }
 
 QDate monthOf(const QDate& d) {
@@ -57,10 +61,11 @@ DetailSummary SummariseDetail(const TableObject& t, DetailQueryKind kind, const 
         }
         const double quantity = t.storedNumber(r, quantityField);
         const double amount = t.storedNumber(r, amountField);
+        const bool hasAmount = !t.storedIsNull(r, amountField);
         const bool hasPrice = !t.storedIsNull(r, priceField);
         const double price = t.storedNumber(r, priceField);
-        addLine(s.groups[*it], quantity, amount, hasPrice, price);
-        addLine(s.total, quantity, amount, hasPrice, price);
+        addLine(s.groups[*it], quantity, amount, hasAmount, hasPrice, price);
+        addLine(s.total, quantity, amount, hasAmount, hasPrice, price);
         if (byMonth && !t.storedIsNull(r, dateField)) {
             const qint64 key = t.storedDateKey(r, dateField);
             dayAmounts[key >= 0 ? key / kDayMs : (key - kDayMs + 1) / kDayMs] += amount;
@@ -113,10 +118,18 @@ ExportTable SummaryExportTable(const DetailSummary& s) {
                                   ExportCell(QString::number(g.lines), true, g.lines, false),
                                   number(g.quantity), number(g.amount)};
         if (g.priced)
-            cells << number(g.lowPrice) << number(g.averagePrice()) << number(g.highPrice);
+            cells << number(g.lowPrice) << (g.hasAveragePrice() ? number(g.averagePrice()) : ExportCell())
+                  << number(g.highPrice);
         else
             cells << ExportCell() << ExportCell() << ExportCell();
         return cells;
     };
     return out;
+}
+
+QStringList SummaryColumnTips() {
+    // In the order of the captions above: only the average price needs telling how it is worked out.
+    const QString average = QStringLiteral(
+        "按数量加权的平均单价：有单价各行的金额合计 ÷ 这些行的数量合计（不是各单价的简单平均）。");
+    return {QString(), QString(), QString(), QString(), QString(), average, QString()};
 }

@@ -18,8 +18,12 @@ struct SummaryGroup {
     int priced = 0;      // lines with a price; the price figures below are over these
     double lowPrice = 0;
     double highPrice = 0;
-    double priceSum = 0;
-    double averagePrice() const { return priced ? priceSum / priced : 0; }
+    // The amounts and quantities of the priced lines whose amount is stored: the average price
+    // weighs each line by its quantity, as the amounts do.
+    double pricedAmount = 0;
+    double pricedQuantity = 0;
+    bool hasAveragePrice() const { return pricedQuantity != 0; }
+    double averagePrice() const { return hasAveragePrice() ? pricedAmount / pricedQuantity : 0; }
 };
 
 struct MonthAmount {
@@ -47,6 +51,8 @@ DetailSummary SummariseDetail(const TableObject& table, DetailQueryKind kind, co
                               const QDate& end);
 // The figures as an export table: one row per group and a last row of totals.
 ExportTable SummaryExportTable(const DetailSummary& summary);
+// What each column of that table holds, where its caption does not say it all (empty otherwise).
+QStringList SummaryColumnTips();
 // The caption of a group's name column and the text shown for an empty name.
 QString SummaryNameCaption(DetailQueryKind kind);
 QString SummaryNameText(const QString& name);
