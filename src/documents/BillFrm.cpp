@@ -13,6 +13,7 @@
 #include "core/TableObject.h"
 #include "core/UnitRWini.h"
 #include "domain/documents/BillRules.h"
+#include "domain/documents/BillValidity.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/OtherFrm.h"
@@ -617,6 +618,7 @@ void TfrmBill::btnNewClick() {
     TfrmDM* dm = frmDM();
     NewBill bill{BillIdentifier, BillPrefix, CurrentSession().businessDate.date(), seams().now(),
                  CurrentSession().operatorName};
+    bill.validityDays = ValidityDays(BillIdentifier);
     QString code;
     try {
         code = CreateBill(*table(), *lines(), dm->use(dm->tblCompany), bill);

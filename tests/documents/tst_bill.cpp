@@ -13,6 +13,7 @@
 #include "domain/documents/BillRevision.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/OtherFrm.h"
+#include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolBar>
@@ -1085,6 +1087,124 @@ private slots:
         QCOMPARE(fitAfter, QString("取消网格自动填充"));
         QCOMPARE(m_fx.seams->launched.size(), 1);
         QVERIFY(m_fx.seams->launched[0].contains("Calc"));
+    }
+
+    // "新增&A": a document is valid from the clock for its type's days, as config.ini sets them or by
+    // default (quotations 30, inquiries until the moment they are made); its first line too.
+    void newDocumentsAreValidForTheirTypesDays_data() {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("days");
+        dataRow("quotation", "BJ", QByteArray(), 30);
+        dataRow("supplier quotation", "GB", QByteArray(), 30);
+        dataRow("inquiry", "KX", QByteArray(), 0);
+        dataRow("supplier inquiry", "XG", QByteArray(), 0);
+        dataRow("quotation set to 7", "BJ", QByteArray("[BillValidity]\nBJ=7\n"), 7);
+        dataRow("inquiry set to 3", "KX", QByteArray("[BillValidity]\nKX=3\nBJ=7\n"), 3);
+    }
+    void newDocumentsAreValidForTheirTypesDays() {
+        QFETCH(QString, billType);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, days);
+        start(settings);
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        const QDateTime validTo = m_fx.seams->clock.addDays(days);
+        QString code;
+        QDateTime shown, lineValidity;
+        open(billType, "新增", [&] {
+            code = box("edtBillCode")->text();
+            shown = child<QDateTimeEdit>("dtpValidityDate")->dateTime();
+            lineValidity = lines()->value("ValidityDate").toDateTime();
+            type("edtCoutName", "甲公司");
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, validTo);
+        QCOMPARE(lineValidity, validTo);
+        QCOMPARE(dateText(query("SELECT ValidityDate FROM T_Bill WHERE BillCode = ?", {code})),
+                 validTo.toString("yyyy-MM-dd HH:mm"));
+        QCOMPARE(
+            Dialect::fromEngine(ColumnKind::Date,
+                                query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {code}))
+                .toDateTime(),
+            validTo);
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A copy is valid for its target type's days from the clock, its lines too; the revision of a
+    // lapsed quotation is valid as a new quotation is, not only until the moment it is made.
+    void copiesAndRevisionsAreValidForTheirTypesDays() {
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        const QDateTime validTo = m_fx.seams->clock.addDays(30);
+        document("KX-2026-11-30-0001", "KX", "甲", 1, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+        document("BJ-2026-11-30-0001", "BJ", "乙", 1, QDateTime(QDate(2026, 10, 1), QTime(8, 0)));
+        m_other->exec("UPDATE T_BillDetail SET Copy = ?", {param(ColumnKind::Boolean, true)});
+        current("KX-2026-11-30-0001");
+        QString copied, revised;
+        open("KX", "浏览", [&] {
+            bill()->findChild<QAction*>("mniCopyBJ")->trigger();
+            copied = box("edtBillCode")->text();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        current("BJ-2026-11-30-0001");
+        open("BJ", "浏览", [&] {
+            action("btnRevise")->trigger();
+            revised = box("edtBillCode")->text();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(copied.startsWith("BJ-") && revised.startsWith("BJ-") && copied != revised,
+                 qPrintable(copied + " " + revised));
+        for (const QString& code : {copied, revised}) {
+            QCOMPARE(dateText(query("SELECT ValidityDate FROM T_Bill WHERE BillCode = ?", {code})),
+                     validTo.toString("yyyy-MM-dd HH:mm"));
+        }
+        QCOMPARE(dateText(query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {copied})),
+                 validTo.toString("yyyy-MM-dd HH:mm"));
+    }
+
+    // "单据设置" shows each type's days, saves them into config.ini, and the next new document is
+    // valid for the days saved; the captions name their boxes.
+    void validitySettingsScreen() {
+        start("[BillValidity]\nXG=5\n");
+        QMap<QString, int> before;
+        bool buddies = true;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d->objectName() != "frmBillSet")
+                return 0;
+            for (const char* t : {"KX", "XG", "GB", "BJ"}) {
+                auto* days = GuiTest::in<QSpinBox>(d, ("speValidity" + QByteArray(t)).constData());
+                before.insert(QString::fromLatin1(t), days->value());
+                bool named = false;
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    named = named || l->buddy() == days;
+                buddies = buddies && named;
+            }
+            auto* bj = GuiTest::in<QSpinBox>(d, "speValidityBJ");
+            bj->setFocus();
+            bj->selectAll();
+            QTest::keyClicks(bj, "10");
+            GuiTest::click(d, "btnOK");
+            return d->result();
+        };
+        frmMain()->findChild<QAction*>("mnuBillSet")->trigger();
+        m_fx.seams->onModal = nullptr;
+        QCOMPARE(before, (QMap<QString, int>{{"KX", 0}, {"XG", 5}, {"GB", 30}, {"BJ", 30}}));
+        QVERIFY(buddies);
+        QCOMPARE(texts(), QStringList{"提示:单据设置已经保存！"});
+        QFile ini(m_fx.workDir + "/config.ini");
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        QVERIFY2(written.contains("BJ=10") && written.contains("XG=5") && written.contains("KX=0"),
+                 written.constData());
+        QDateTime shown;
+        open("BJ", "新增", [&] {
+            shown = child<QDateTimeEdit>("dtpValidityDate")->dateTime();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, m_fx.seams->clock.addDays(10));
     }
 };
 
