@@ -4,6 +4,7 @@
 #include "FieldBinder.h"
 #include "GridLayout.h"
 #include "Seams.h"
+#include "ShownDateTime.h"
 #include "SlotGuard.h"
 #include "TableModel.h"
 #include "core/NumberText.h"
@@ -272,7 +273,10 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, combo->currentData(), Qt::EditRole);
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
-            model->setData(index, date->dateTime(), Qt::EditRole);
+            // A date left as it was keeps its time of day; one typed or picked is stored as shown.
+            const QVariant held = index.data(Qt::EditRole);
+            if (held.isNull() || date->dateTime() != held.toDateTime())
+                model->setData(index, ShownDateTime(date), Qt::EditRole);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && isNumeric(index)) {
             // Text that is no number is refused, not stored as an empty cell.
             QVariant number;

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -1162,6 +1163,96 @@ private slots:
         }
         QCOMPARE(dateText(query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {copied})),
                  validTo.toString("yyyy-MM-dd HH:mm"));
+    }
+
+    // A time typed into a date-time edit, or a day picked from its calendar, is stored as the edit
+    // shows it: the seconds the value held from the clock are not kept.
+    void typedDateTimesAreStoredAsShown_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("field");
+        dataRow("有效截止", "dtpValidityDate", "ValidityDate");
+        dataRow("制单日期", "dtpAddDate", "addDate");
+    }
+    void typedDateTimesAreStoredAsShown() {
+        QFETCH(QString, edit);
+        QFETCH(QString, field);
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11, 250));
+        QString code;
+        QDateTime held, typed, picked;
+        open("BJ", "新增", [&] {
+            code = box("edtBillCode")->text();
+            auto* dt = child<QDateTimeEdit>(edit.toLatin1().constData());
+            dt->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dt, "10");
+            dt->setSelectedSection(QDateTimeEdit::MinuteSection);
+            QTest::keyClicks(dt, "00");
+            held = dt->dateTime();
+            typed = header()->value(field).toDateTime();
+            type("edtCoutName", "甲公司");
+            action("btnSave")->trigger();
+            // A day picked from the calendar keeps the time shown, not the seconds held before.
+            action("btnEdit")->trigger();
+            header()->setValue(field, QDateTime(QDate(2026, 12, 20), QTime(14, 45, 59)));
+            dt->calendarWidget()->setSelectedDate(QDate(2026, 12, 24));
+            picked = header()->value(field).toDateTime();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(held.time().toString("HH:mm"), QString("10:00")); // the keys reached the edit
+        QCOMPARE(typed.time(), QTime(10, 0));
+        QCOMPARE(picked, QDateTime(QDate(2026, 12, 24), QTime(14, 45)));
+        QCOMPARE(
+            dateText(query(QStringLiteral("SELECT %1 FROM T_Bill WHERE BillCode = ?").arg(field), {code})),
+            QString("2026-12-24 14:45"));
+        const QDateTime stored =
+            Dialect::fromEngine(
+                ColumnKind::Date,
+                query(QStringLiteral("SELECT %1 FROM T_Bill WHERE BillCode = ?").arg(field), {code}))
+                .toDateTime();
+        QCOMPARE(stored.time().second(), 0);
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A line's date typed into its grid cell is stored as the cell shows it, the day alone; a date
+    // cell left as it was keeps its time of day.
+    void lineDatesTypedInTheGridAreStoredAsShown() {
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        QString code;
+        QDateTime typed, untouched;
+        open("BJ", "新增", [&] {
+            code = box("edtBillCode")->text();
+            type("edtCoutName", "甲公司");
+            auto* grid = child<DataGrid>("grdDetail");
+            auto editCell = [&](const char* field, const char* day) {
+                const QModelIndex cell = grid->model()->index(0, GuiTest::column(grid, field));
+                grid->setCurrentIndex(cell);
+                grid->edit(cell);
+                auto* editor = grid->viewport()->findChild<QDateTimeEdit*>();
+                QVERIFY(editor);
+                if (day) {
+                    editor->setSelectedSection(QDateTimeEdit::DaySection);
+                    QTest::keyClicks(editor, day);
+                }
+                QTest::keyClick(editor, Qt::Key_Tab);
+                QApplication::processEvents(); // the closed editor goes
+            };
+            editCell("ValidityDate", "20");
+            editCell("AddDate", nullptr);
+            typed = lines()->value("ValidityDate").toDateTime();
+            untouched = lines()->value("AddDate").toDateTime();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(typed, QDateTime(QDate(2027, 1, 20), QTime(0, 0)));
+        QCOMPARE(untouched, m_fx.seams->clock);
+        QCOMPARE(
+            Dialect::fromEngine(ColumnKind::Date,
+                                query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {code}))
+                .toDateTime(),
+            QDateTime(QDate(2027, 1, 20), QTime(0, 0)));
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
     }
 
     // "单据设置" shows each type's days, saves them into config.ini, and the next new document is
