@@ -679,11 +679,16 @@ void DataGrid::followDataSet() {
     if (row < 0) {
         selectionModel()->clear();
     } else {
-        int column = currentIndex().isValid() ? currentIndex().column() : m_header->logicalIndex(0);
+        // The row is brought into view, the columns stay as they are: after a filter typed under a
+        // column that needed scrolling, that column and its filter text stay in view.
+        const int left = columnAt(0) >= 0 ? columnAt(0) : m_header->logicalIndex(0);
+        const int column = currentIndex().isValid() ? currentIndex().column() : left;
         const QModelIndex idx = m_model->index(row, std::max(0, column));
         selectionModel()->setCurrentIndex(idx,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int x = horizontalScrollBar()->value();
         scrollTo(idx);
+        horizontalScrollBar()->setValue(x);
     }
     m_syncing = false;
 }
