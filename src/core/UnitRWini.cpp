@@ -119,4 +119,12 @@ void WritePrintMenus(const QStringList& values) {
             f.writeString(QStringLiteral("PrintMenu"), numbered(QString::fromLatin1(stem), n), value(i++));
 }
 
+QString ReadValidityDays(const QString& type) {
+    return file().readString(QStringLiteral("BillValidity"), type);
+}
+
+void WriteValidityDays(const QString& type, int days) {
+    file().writeString(QStringLiteral("BillValidity"), type, QString::number(days));
+}
+
 } // namespace UnitRWini

@@ -43,4 +43,9 @@ QStringList ReadPBillJGXJMenu();
 // Bill01..Bill08, then YeWu01..YeWu10, then CaiWu01..CaiWu10: 28 values in this order.
 void WritePrintMenus(const QStringList& values);
 
+// BillValidity/<type> (KX, BJ, XG, GB): how many days new documents of the type are valid, as the
+// text stored; empty when not set.
+QString ReadValidityDays(const QString& type);
+void WriteValidityDays(const QString& type, int days);
+
 } // namespace UnitRWini

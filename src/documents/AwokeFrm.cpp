@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +34,29 @@ DataGrid* resultGrid(DataSource* source, QWidget* parent, const char* name) {
     grid->setRowColors(true);
     grid->horizontalHeader()->setSectionsMovable(true);
     return grid;
+}
+
+// The layout's column of the field, shown; one titled and sized as given when the layout lacks it.
+GridColumn shownColumn(const QList<GridColumn>& layout, const QString& field, const QString& title,
+                       int width) {
+    GridColumn c = GridColumn::titled(field, title);
+    c.width = width;
+    for (const GridColumn& l : layout)
+        if (l.field.compare(field, Qt::CaseInsensitive) == 0)
+            c = l;
+    c.visible = true;
+    return c;
+}
+
+// The leading columns, then the layout's others in their order.
+QList<GridColumn> leadWith(const QList<GridColumn>& leading, const QList<GridColumn>& layout) {
+    QList<GridColumn> out = leading;
+    for (const GridColumn& c : layout)
+        if (std::none_of(leading.begin(), leading.end(), [&](const GridColumn& l) {
+                return l.field.compare(c.field, Qt::CaseInsensitive) == 0;
+            }))
+            out << c;
+    return out;
 }
 
 QDateTimeEdit* dateBox(QWidget* parent, const char* name) {
@@ -112,17 +136,29 @@ TfrmAwoke::TfrmAwoke(QWidget* parent) : QDialog(parent) {
     for (QPushButton* b : {btnQuery, btnAll, btnExport, btnPrint})
         filter->addWidget(b);
 
-    m_headers = new TableObject(dm->conQ, AwokeTable(AwokeMode::Headers), this);
-    m_lines = new TableObject(dm->conQ, AwokeTable(AwokeMode::Lines), this);
+    auto today = [] { return appClock().now().date(); };
+    m_headers = NewAwokeResult(dm->conQ, AwokeMode::Headers, today, this);
+    m_lines = NewAwokeResult(dm->conQ, AwokeMode::Lines, today, this);
     dbgrdhBT = resultGrid(new DataSource(m_headers, this), tsBT, "dbgrdhBT");
     dbgrdhMx = resultGrid(new DataSource(m_lines, this), tsMx, "dbgrdhMx");
-    dbgrdhBT->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_Bill")));
-    // The document editor's line columns, after the line's document code: lines of many documents
-    // are listed together, and a warning is acted on in its document.
-    QList<GridColumn> lineColumns{GridColumn::titled(QStringLiteral("BillCode"), QStringLiteral("单据编号"))};
-    lineColumns[0].width = 150;
-    lineColumns += ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail"));
-    dbgrdhMx->setColumns(lineColumns);
+    // What a warning is about comes first, in view without scrolling: the document, its counterparty,
+    // the end of validity and the days left; then the headers' layout, or the editor's line columns
+    // (lines of many documents are listed together, and a warning is acted on in its document).
+    const QList<GridColumn> headers = ReadGridLayout(*dm->conQ, QStringLiteral("T_Bill"));
+    const QList<GridColumn> lines = ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail"));
+    const GridColumn daysLeft = shownColumn({}, kAwokeDaysLeft, QStringLiteral("剩余天数"), 70);
+    const GridColumn counterparty =
+        shownColumn(headers, QStringLiteral("CoutName"), QStringLiteral("往来单位"), 200);
+    GridColumn lineCounterparty = counterparty; // captioned and sized as the headers' is
+    lineCounterparty.field = kAwokeLineCounterparty;
+    dbgrdhBT->setColumns(leadWith(
+        {shownColumn(headers, QStringLiteral("BillCode"), QStringLiteral("单据号码"), 150), counterparty,
+         shownColumn(headers, QStringLiteral("ValidityDate"), QStringLiteral("有效期至"), 90), daysLeft},
+        headers));
+    dbgrdhMx->setColumns(leadWith(
+        {shownColumn(lines, QStringLiteral("BillCode"), QStringLiteral("单据编号"), 150), lineCounterparty,
+         shownColumn(lines, QStringLiteral("ValidityDate"), QStringLiteral("有效期"), 90), daysLeft},
+        lines));
     tsBT->layout()->addWidget(dbgrdhBT);
     tsMx->layout()->addWidget(dbgrdhMx);
 

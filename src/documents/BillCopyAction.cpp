@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "documents/BillLinks.h"
 #include "domain/documents/BillCopy.h"
+#include "domain/documents/BillValidity.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
@@ -37,7 +38,7 @@ QString CopyShownBill(QWidget* parent, const QString& targetType) {
     QString code;
     if (!RunGuarded(parent, [&] {
             code = CopyBill(*dm->conQ, source, targetType, CurrentSession().businessDate.date(),
-                            appClock().now());
+                            appClock().now(), ValidityDays(targetType));
         }))
         return {};
 

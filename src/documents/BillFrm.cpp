@@ -14,6 +14,8 @@
 #include "core/UnitRWini.h"
 #include "domain/documents/BillRevision.h"
 #include "domain/documents/BillRules.h"
+#include "domain/documents/BillValidity.h"
+#include "domain/documents/LineTable.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/OtherFrm.h"
@@ -123,7 +125,7 @@ TfrmBill::TfrmBill(QWidget* parent)
             c.button = true;
     grdDetail->setColumns(columns);
     grdDetail->setFilterRow(false);
-    SetFooterSums(grdDetail, QStringLiteral("Number,Cost,TMoney,Gain"), Qt::white);
+    SetFooterSums(grdDetail, LineTable::FooterSums, Qt::white);
     SetFooterCaption(grdDetail, 3, QStringLiteral("栏目合计"));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -620,6 +622,7 @@ void TfrmBill::btnNewClick() {
     TfrmDM* dm = frmDM();
     NewBill bill{BillIdentifier, BillPrefix, CurrentSession().businessDate.date(), seams().now(),
                  CurrentSession().operatorName};
+    bill.validityDays = ValidityDays(BillIdentifier);
     QString code;
     try {
         code = CreateBill(*table(), *lines(), dm->use(dm->tblCompany), bill);

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "domain/documents/BillRevision.h"
+#include "domain/documents/BillValidity.h"
 #include "widgets/DMFrm.h"
 #include "widgets/Seams.h"
 #include "widgets/SlotGuard.h"
@@ -28,15 +29,16 @@ QString ReviseShownBill(QWidget* parent) {
         }
     }
 
+    const QString type = bills->value(QStringLiteral("Identifier")).toString();
     QString code;
     if (!RunGuarded(parent, [&] {
             code = ReviseBill(*dm->conQ, source, CurrentSession().businessDate.date(), appClock().now(),
-                              CurrentSession().operatorName);
+                              CurrentSession().operatorName, ValidityDays(type));
         }))
         return {};
 
     // The revision is stored; showing it can fail only in reading it back.
-    if (!ShowStoredBill(parent, bills->value(QStringLiteral("Identifier")).toString(), code)) {
+    if (!ShowStoredBill(parent, type, code)) {
         ShowInformation(parent, QStringLiteral("已修订为单据“%1”，但没能显示它，请刷新后再查看。").arg(code));
         return {};
     }

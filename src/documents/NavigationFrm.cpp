@@ -4,6 +4,7 @@
 #include "CompareFrm.h"
 #include "core/DatabaseError.h"
 #include "domain/documents/BillBrowse.h"
+#include "domain/documents/LineTable.h"
 #include "widgets/AuthorityCheck.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
@@ -108,7 +109,7 @@ TfrmNavigation::TfrmNavigation(QWidget* parent) : QWidget(parent) {
     // The editor's column set for the lines, without its filter row.
     dbgrdhBillDetail->setColumns(ReadGridLayout(*dm->conQ, QStringLiteral("T_BillDetail")));
     dbgrdhBillDetail->setDataSource(dm->dsT_BillDetail);
-    SetFooterSums(dbgrdhBillDetail, QStringLiteral("Number,Cost,TMoney,Gain"), Qt::white);
+    SetFooterSums(dbgrdhBillDetail, LineTable::FooterSums, Qt::white);
     SetFooterCaption(dbgrdhBillDetail, 3, QStringLiteral("栏目合计"));
     dm->use(dm->tblT_BillDetail);
 

@@ -348,7 +348,7 @@ void TfrmList::btnPrintClick() {
 }
 
 void TfrmList::btnSelectClick() {
-    const ListRow row(*tableOf(set()));
+    const ListRow row = ListRow::stored(*tableOf(set()));
     if (row.isEmpty())
         return; // nothing to copy: the opener's fields stay as they are
     const auto it = choiceTargets().constFind(ChoiceMark);

@@ -188,8 +188,8 @@ void TfrmMain::buildSystemMenu(QMenu* m) {
     config->addSeparator();
     command(config, "mnuFieldShow", QStringLiteral("系统加载"), Rights::Configure,
             [this] { open("TfrmFieldShow"); });
-    // Kept for the permission it checks; the entry itself is never shown.
-    command(config, "mnuBillSet", QStringLiteral("单据设置"), Rights::Configure, {})->setVisible(false);
+    command(config, "mnuBillSet", QStringLiteral("单据设置"), Rights::Configure,
+            [this] { open("TfrmBillSet"); });
 
     QMenu* print = m->addMenu(QStringLiteral("打印管理"));
     print->setObjectName(QStringLiteral("mnuPrint"));

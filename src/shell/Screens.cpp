@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "documents/AwokeFrm.h"
 #include "documents/BillFrm.h"
+#include "documents/BillSetFrm.h"
 #include "documents/ChoiceGoodsFrm.h"
 #include "documents/NavigationFrm.h"
 #include "maintenance/BackupDataBaseFrm.h"
@@ -53,6 +54,7 @@ void RegisterScreens(TfrmMain& main) {
     main.setScreenOpener(QStringLiteral("TfrmReword"), modalOnFirstUse<TfrmReword>(main));
     main.setScreenOpener(QStringLiteral("TfrmOperatorMng"), modalOnFirstUse<TfrmOperatorMng>(main));
     main.setScreenOpener(QStringLiteral("TfrmConnSet"), modalOnFirstUse<TfrmConnSet>(main));
+    main.setScreenOpener(QStringLiteral("TfrmBillSet"), modalOnFirstUse<TfrmBillSet>(main));
     main.setScreenOpener(QStringLiteral("TfrmMenu"), modalOnFirstUse<TfrmMenu>(main));
     main.setScreenOpener(QStringLiteral("TfrmRPDesigner"), modalOnFirstUse<TfrmRPDesigner>(main));
     main.setScreenOpener(QStringLiteral("TfrmCompany"), modalOnFirstUse<TfrmCompany>(main));

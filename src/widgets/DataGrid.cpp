@@ -6,6 +6,7 @@
 #include "FieldBinder.h"
 #include "GridLayout.h"
 #include "Seams.h"
+#include "ShownDateTime.h"
 #include "SlotGuard.h"
 #include "TableModel.h"
 #include "core/NumberText.h"
@@ -299,7 +300,10 @@ public:
                 model->setData(index, typed.isEmpty() ? QVariant() : QVariant(typed), Qt::EditRole);
             }
         } else if (auto* date = qobject_cast<QDateTimeEdit*>(editor)) {
-            model->setData(index, date->dateTime(), Qt::EditRole);
+            // A date left as it was keeps its time of day; one typed or picked is stored as shown.
+            const QVariant held = index.data(Qt::EditRole);
+            if (held.isNull() || date->dateTime() != held.toDateTime())
+                model->setData(index, ShownDateTime(date), Qt::EditRole);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && isNumeric(index)) {
             // Text that is no number is refused, not stored as an empty cell.
             QVariant number;
@@ -712,11 +716,16 @@ void DataGrid::followDataSet() {
     if (row < 0) {
         selectionModel()->clear();
     } else {
-        int column = currentIndex().isValid() ? currentIndex().column() : m_header->logicalIndex(0);
+        // The row is brought into view, the columns stay as they are: after a filter typed under a
+        // column that needed scrolling, that column and its filter text stay in view.
+        const int left = columnAt(0) >= 0 ? columnAt(0) : m_header->logicalIndex(0);
+        const int column = currentIndex().isValid() ? currentIndex().column() : left;
         const QModelIndex idx = m_model->index(row, std::max(0, column));
         selectionModel()->setCurrentIndex(idx,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int x = horizontalScrollBar()->value();
         scrollTo(idx);
+        horizontalScrollBar()->setValue(x);
     }
     m_syncing = false;
 }

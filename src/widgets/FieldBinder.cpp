@@ -3,6 +3,7 @@
 #include "TextLimit.h"
 
 #include "Seams.h"
+#include "ShownDateTime.h"
 #include "SlotGuard.h"
 #include "core/NumberText.h"
 #include "core/TableObject.h"
@@ -184,7 +185,7 @@ void FieldBinder::store(QWidget* w) {
             // empty date never becomes the minimum in the database.
             const auto* d = static_cast<QDateTimeEdit*>(w);
             const bool blank = !d->specialValueText().isEmpty() && d->dateTime() == d->minimumDateTime();
-            v = blank ? QVariant() : QVariant(d->dateTime());
+            v = blank ? QVariant() : QVariant(ShownDateTime(d));
             break;
         }
         case Kind::Memo:

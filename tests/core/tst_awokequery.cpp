@@ -7,6 +7,7 @@
 #include "domain/documents/BillTypeFilter.h"
 
 #include <algorithm>
+#include <memory>
 
 // The statements of the validity warnings on both engines, over a fixture of documents and lines that
 // straddle a period (2026-12-01 to 2026-12-12) in several statuses and types, and a revised document
@@ -170,6 +171,34 @@ private slots:
         }
         QCOMPARE(BillTypeOfText("所有单据").value_or("(none)"), QString());
         QVERIFY(!BillTypeOfText("报价单"));
+    }
+
+    // The rows listed carry the days from today to their validity date, counted as they are read,
+    // and a line its document's counterparty (none when the document is gone).
+    void daysLeftAndTheLinesCounterparty() {
+        fixture();
+        m_conn->exec("UPDATE T_Bill SET CoutName = ? WHERE BillCode = ?", {QStringLiteral("甲公司"), "KX-1"});
+        line("KX-9", "壬", "处理中", at(12, 20)); // of no stored document
+        QDate today(2026, 12, 12);
+        auto listed = [&](AwokeMode mode, const char* key, const char* other) {
+            std::unique_ptr<TableObject> t(NewAwokeResult(
+                m_conn, mode, [&] { return today; }, nullptr));
+            OpenAwoke(*t, AwokeAll(m_conn->dialect(), mode, "所有单据"));
+            QStringList out;
+            for (int r = 0; r < t->recordCount(); ++r)
+                out << t->valueAt(r, t->fieldIndex(key)).toString() + '|' +
+                           t->valueAt(r, t->fieldIndex(other)).toString() + '|' +
+                           t->valueAt(r, t->fieldIndex(kAwokeDaysLeft)).toString();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        QCOMPARE(listed(AwokeMode::Headers, "BillCode", "CoutName"),
+                 (QStringList{"BJ-1||-7", "GB-1||", "KX-1|甲公司|0", "KX-2||-11", "KX-3||-12", "KX-4||1",
+                              "XG-1||-7"}));
+        QCOMPARE(listed(AwokeMode::Lines, "GoodsName", "BillCoutName"),
+                 (QStringList{"丁||-12", "丙||-10", "壬||8", "己||-5", "庚||", "戊||-6", "甲|甲公司|0"}));
+        today = QDate(2026, 12, 13); // read again the next day
+        QCOMPARE(listed(AwokeMode::Headers, "BillCode", "CoutName").value(2), QString("KX-1|甲公司|-1"));
     }
 
     // A statement the database refuses leaves no rows of the earlier result on show.

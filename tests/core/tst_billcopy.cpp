@@ -179,6 +179,23 @@ private slots:
         QCOMPARE(storedRows("T_BillDetail", "BillCode", again).size(), 2);
     }
 
+    // A copy is valid the days given from its making, its lines with it; they are made `now`.
+    void validForTheDaysGiven() {
+        sourceBill("KX-1", "KX");
+        threeLines("KX-1");
+        const QString code = CopyBill(*m_conn, "KX-1", "BJ", m_business, m_now, 30);
+        const QDateTime until = m_now.addDays(30);
+        QCOMPARE(storedRows("T_Bill", "BillCode", code).value(0)["ValidityDate"].toDateTime(), until);
+        QCOMPARE(storedRows("T_Bill", "BillCode", code).value(0)["addDate"].toDateTime(), m_now);
+        const QList<QVariantMap> lines = storedRows("T_BillDetail", "BillCode", code);
+        QCOMPARE(lines.size(), 2);
+        for (const QVariantMap& l : lines) {
+            QCOMPARE(l["ValidityDate"].toDateTime(), until);
+            QCOMPARE(l["AddDate"].toDateTime(), m_now);
+            QCOMPARE(l["SendDate"].toDateTime(), m_now);
+        }
+    }
+
     void noMarkedLineGivesHeaderOnly() {
         sourceBill("KX-1", "KX");
         line("KX-1", fullLine("甲", false));

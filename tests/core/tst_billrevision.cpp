@@ -195,11 +195,21 @@ private slots:
         QCOMPARE(LatestRevision(*m_conn, "BJ-A"), c);
     }
 
-    void passedValidityBecomesNow() {
+    // A validity that has passed starts again from the revision's making, for the days given (none:
+    // until that moment); one still running is kept whatever the days.
+    void passedValidityStartsAgain() {
         quotation("BJ-A", m_now.addDays(-1));
         const QString b = ReviseBill(*m_conn, "BJ-A", m_business, m_now, "王五");
         QCOMPARE(header(b)["ValidityDate"].toDateTime(), m_now);
         QVERIFY(storedRows("T_BillDetail", "BillCode", b).isEmpty());
+        quotation("BJ-B", m_now.addDays(-1));
+        QCOMPARE(
+            header(ReviseBill(*m_conn, "BJ-B", m_business, m_now, "王五", 30))["ValidityDate"].toDateTime(),
+            m_now.addDays(30));
+        quotation("BJ-C", m_now.addDays(2));
+        QCOMPARE(
+            header(ReviseBill(*m_conn, "BJ-C", m_business, m_now, "王五", 30))["ValidityDate"].toDateTime(),
+            m_now.addDays(2));
         // A document without a validity date gains none: that would put its revision among the
         // warnings of the day.
         quotation("BJ-N", QDateTime());

@@ -37,9 +37,11 @@ class TestAwoke : public ProgramTest {
     static QDateTime at(int day, int h = 0, int m = 0) {
         return QDateTime(QDate(2026, 12, day), QTime(h, m));
     }
+    // A document of the type its code begins with, to the counterparty "<code>公司".
     void header(const QString& code, const QString& estate, const QDateTime& validity) {
-        m_other->exec("INSERT INTO T_Bill (BillCode, Identifier, Estate, ValidityDate) VALUES (?, ?, ?, ?)",
-                      {code, code.left(2), estate, date(validity)});
+        m_other->exec("INSERT INTO T_Bill (BillCode, Identifier, CoutName, Estate, ValidityDate) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {code, code.left(2), code + "公司", estate, date(validity)});
     }
     void line(const QString& code, const QString& goods, const QDateTime& validity) {
         m_other->exec(
@@ -129,12 +131,11 @@ private slots:
             QCOMPARE(w->lineGrid()->objectName(), QString("dbgrdhMx"));
             const QList<GridColumn> lineColumns = ReadGridLayout(*m_other, "T_BillDetail");
             QVERIFY(!lineColumns.isEmpty());
-            // The line's document code first, then the editor's line columns.
-            QCOMPARE(w->lineGrid()->columns().size(), lineColumns.size() + 1);
-            QCOMPARE(w->lineGrid()->columns().first().field, QString("BillCode"));
-            QCOMPARE(w->lineGrid()->columns()[1].title, lineColumns.first().title);
-            QCOMPARE(w->headerGrid()->columns().size(), ReadGridLayout(*m_other, "T_Bill").size());
-            QVERIFY(!w->headerGrid()->columns().isEmpty());
+            // The warning's own four columns first (one of them the editor's 有效期), then the
+            // editor's line columns; the headers' layout with the days left added.
+            QCOMPARE(w->lineGrid()->columns().size(), lineColumns.size() + 3);
+            QCOMPARE(w->lineGrid()->columns()[4].title, lineColumns.first().title);
+            QCOMPARE(w->headerGrid()->columns().size(), ReadGridLayout(*m_other, "T_Bill").size() + 1);
         });
         // Changed dates are set back to today on the next showing.
         m_fx.seams->clock = m_fx.seams->clock.addDays(1);
@@ -184,6 +185,56 @@ private slots:
             QCOMPARE(w->lineGrid()->tableModel()->rowCount(), 0);
             QCOMPARE(in<QGroupBox>(w, "gbFilter")->parentWidget()->objectName(), QString("tsBT"));
         });
+        QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // What a warning is about leads both grids, in view without scrolling: the document's code, its
+    // counterparty (a line's is its document's), the end of validity and the days left from today
+    // (the fake clock's 2026-12-12), 0 on the last day and below 0 once it has passed.
+    void theWarningLeadsTheGrids() {
+        start();
+        fixture();
+        auto leading = [](DataGrid* grid) {
+            QStringList out;
+            for (int c = 0; c < 4; ++c) {
+                const GridColumn& column = grid->columns().value(c);
+                const int x = grid->horizontalHeader()->sectionViewportPosition(c);
+                const bool inView = !grid->isColumnHidden(c) && x >= 0 &&
+                                    x + grid->columnWidth(c) <= grid->viewport()->width();
+                out << column.field + "/" + column.title + (inView ? "" : " (out of view)");
+            }
+            return out.join(", ");
+        };
+        // Each row's first, second and fourth cells as shown, sorted.
+        auto rows = [](DataGrid* grid) {
+            const QAbstractItemModel* m = grid->tableModel();
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << QStringList{m->index(r, 0).data().toString(), m->index(r, 1).data().toString(),
+                                   m->index(r, 3).data().toString()}
+                           .join('|');
+            out.sort();
+            return out;
+        };
+        QString headerLead, lineLead;
+        QStringList headerRows, lineRows;
+        open([&](TfrmAwoke* w) {
+            in<QComboBox>(w, "cbbAwoke")->setCurrentText("所有单据");
+            click(w, "btnAll");
+            headerLead = leading(w->headerGrid());
+            headerRows = rows(w->headerGrid());
+            in<QTabWidget>(w, "pcAwoke")->setCurrentIndex(1);
+            in<QComboBox>(w, "cbbAwoke")->setCurrentText("所有单据");
+            click(w, "btnAll");
+            lineLead = leading(w->lineGrid());
+            lineRows = rows(w->lineGrid());
+        });
+        QCOMPARE(headerLead,
+                 QString("BillCode/单据号码, CoutName/往来单位, ValidityDate/有效期至, DaysLeft/剩余天数"));
+        QCOMPARE(lineLead,
+                 QString("BillCode/单据编号, BillCoutName/往来单位, ValidityDate/有效期, DaysLeft/剩余天数"));
+        QCOMPARE(headerRows, (QStringList{"BJ-1|BJ-1公司|-7", "KX-1|KX-1公司|0", "KX-2|KX-2公司|-11"}));
+        QCOMPARE(lineRows, (QStringList{"BJ-1|BJ-1公司|0", "KX-1|KX-1公司|0", "KX-2|KX-2公司|-9"}));
         QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
     }
 

@@ -13,12 +13,14 @@
 #include "domain/documents/BillRevision.h"
 #include "masterdata/ListFrm.h"
 #include "masterdata/OtherFrm.h"
+#include "shell/MainFrm.h"
 #include "widgets/DMFrm.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridColumn.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -1305,6 +1308,214 @@ private slots:
         QVERIFY2(m_fx.seams->messages.isEmpty(), qPrintable(texts().join('\n')));
         QCOMPARE(query("SELECT GoodsSafety FROM T_BillDetail").toString(), QString("GB4943"));
         QCOMPARE(query("SELECT DeliverMode FROM T_BillDetail").toString(), QString("不在列表"));
+    }
+
+    // "新增&A": a document is valid from the clock for its type's days, as config.ini sets them or by
+    // default (quotations 30, inquiries until the moment they are made); its first line too.
+    void newDocumentsAreValidForTheirTypesDays_data() {
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("days");
+        dataRow("quotation", "BJ", QByteArray(), 30);
+        dataRow("supplier quotation", "GB", QByteArray(), 30);
+        dataRow("inquiry", "KX", QByteArray(), 0);
+        dataRow("supplier inquiry", "XG", QByteArray(), 0);
+        dataRow("quotation set to 7", "BJ", QByteArray("[BillValidity]\nBJ=7\n"), 7);
+        dataRow("inquiry set to 3", "KX", QByteArray("[BillValidity]\nKX=3\nBJ=7\n"), 3);
+    }
+    void newDocumentsAreValidForTheirTypesDays() {
+        QFETCH(QString, billType);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, days);
+        start(settings);
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        const QDateTime validTo = m_fx.seams->clock.addDays(days);
+        QString code;
+        QDateTime shown, lineValidity;
+        open(billType, "新增", [&] {
+            code = box("edtBillCode")->text();
+            shown = child<QDateTimeEdit>("dtpValidityDate")->dateTime();
+            lineValidity = lines()->value("ValidityDate").toDateTime();
+            type("edtCoutName", "甲公司");
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, validTo);
+        QCOMPARE(lineValidity, validTo);
+        QCOMPARE(dateText(query("SELECT ValidityDate FROM T_Bill WHERE BillCode = ?", {code})),
+                 validTo.toString("yyyy-MM-dd HH:mm"));
+        QCOMPARE(
+            Dialect::fromEngine(ColumnKind::Date,
+                                query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {code}))
+                .toDateTime(),
+            validTo);
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A copy is valid for its target type's days from the clock, its lines too; the revision of a
+    // lapsed quotation is valid as a new quotation is, not only until the moment it is made.
+    void copiesAndRevisionsAreValidForTheirTypesDays() {
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        const QDateTime validTo = m_fx.seams->clock.addDays(30);
+        document("KX-2026-11-30-0001", "KX", "甲", 1, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+        document("BJ-2026-11-30-0001", "BJ", "乙", 1, QDateTime(QDate(2026, 10, 1), QTime(8, 0)));
+        m_other->exec("UPDATE T_BillDetail SET Copy = ?", {param(ColumnKind::Boolean, true)});
+        current("KX-2026-11-30-0001");
+        QString copied, revised;
+        open("KX", "浏览", [&] {
+            bill()->findChild<QAction*>("mniCopyBJ")->trigger();
+            copied = box("edtBillCode")->text();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        current("BJ-2026-11-30-0001");
+        open("BJ", "浏览", [&] {
+            action("btnRevise")->trigger();
+            revised = box("edtBillCode")->text();
+            action("btnQuit")->trigger();
+        });
+        QVERIFY2(copied.startsWith("BJ-") && revised.startsWith("BJ-") && copied != revised,
+                 qPrintable(copied + " " + revised));
+        for (const QString& code : {copied, revised}) {
+            QCOMPARE(dateText(query("SELECT ValidityDate FROM T_Bill WHERE BillCode = ?", {code})),
+                     validTo.toString("yyyy-MM-dd HH:mm"));
+        }
+        QCOMPARE(dateText(query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {copied})),
+                 validTo.toString("yyyy-MM-dd HH:mm"));
+    }
+
+    // A time typed into a date-time edit, or a day picked from its calendar, is stored as the edit
+    // shows it: the seconds the value held from the clock are not kept.
+    void typedDateTimesAreStoredAsShown_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("field");
+        dataRow("有效截止", "dtpValidityDate", "ValidityDate");
+        dataRow("制单日期", "dtpAddDate", "addDate");
+    }
+    void typedDateTimesAreStoredAsShown() {
+        QFETCH(QString, edit);
+        QFETCH(QString, field);
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11, 250));
+        QString code;
+        QDateTime held, typed, picked;
+        open("BJ", "新增", [&] {
+            code = box("edtBillCode")->text();
+            auto* dt = child<QDateTimeEdit>(edit.toLatin1().constData());
+            dt->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dt, "10");
+            dt->setSelectedSection(QDateTimeEdit::MinuteSection);
+            QTest::keyClicks(dt, "00");
+            held = dt->dateTime();
+            typed = header()->value(field).toDateTime();
+            type("edtCoutName", "甲公司");
+            action("btnSave")->trigger();
+            // A day picked from the calendar keeps the time shown, not the seconds held before.
+            action("btnEdit")->trigger();
+            header()->setValue(field, QDateTime(QDate(2026, 12, 20), QTime(14, 45, 59)));
+            dt->calendarWidget()->setSelectedDate(QDate(2026, 12, 24));
+            picked = header()->value(field).toDateTime();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(held.time().toString("HH:mm"), QString("10:00")); // the keys reached the edit
+        QCOMPARE(typed.time(), QTime(10, 0));
+        QCOMPARE(picked, QDateTime(QDate(2026, 12, 24), QTime(14, 45)));
+        QCOMPARE(
+            dateText(query(QStringLiteral("SELECT %1 FROM T_Bill WHERE BillCode = ?").arg(field), {code})),
+            QString("2026-12-24 14:45"));
+        const QDateTime stored =
+            Dialect::fromEngine(
+                ColumnKind::Date,
+                query(QStringLiteral("SELECT %1 FROM T_Bill WHERE BillCode = ?").arg(field), {code}))
+                .toDateTime();
+        QCOMPARE(stored.time().second(), 0);
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // A line's date typed into its grid cell is stored as the cell shows it, the day alone; a date
+    // cell left as it was keeps its time of day.
+    void lineDatesTypedInTheGridAreStoredAsShown() {
+        start();
+        m_fx.seams->clock = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 11));
+        QString code;
+        QDateTime typed, untouched;
+        open("BJ", "新增", [&] {
+            code = box("edtBillCode")->text();
+            type("edtCoutName", "甲公司");
+            auto* grid = child<DataGrid>("grdDetail");
+            auto editCell = [&](const char* field, const char* day) {
+                const QModelIndex cell = grid->model()->index(0, GuiTest::column(grid, field));
+                grid->setCurrentIndex(cell);
+                grid->edit(cell);
+                auto* editor = grid->viewport()->findChild<QDateTimeEdit*>();
+                QVERIFY(editor);
+                if (day) {
+                    editor->setSelectedSection(QDateTimeEdit::DaySection);
+                    QTest::keyClicks(editor, day);
+                }
+                QTest::keyClick(editor, Qt::Key_Tab);
+                QApplication::processEvents(); // the closed editor goes
+            };
+            editCell("ValidityDate", "20");
+            editCell("AddDate", nullptr);
+            typed = lines()->value("ValidityDate").toDateTime();
+            untouched = lines()->value("AddDate").toDateTime();
+            action("btnSave")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(typed, QDateTime(QDate(2027, 1, 20), QTime(0, 0)));
+        QCOMPARE(untouched, m_fx.seams->clock);
+        QCOMPARE(
+            Dialect::fromEngine(ColumnKind::Date,
+                                query("SELECT ValidityDate FROM T_BillDetail WHERE BillCode = ?", {code}))
+                .toDateTime(),
+            QDateTime(QDate(2027, 1, 20), QTime(0, 0)));
+        QVERIFY2(texts().isEmpty(), qPrintable(texts().join('\n')));
+    }
+
+    // "单据设置" shows each type's days, saves them into config.ini, and the next new document is
+    // valid for the days saved; the captions name their boxes.
+    void validitySettingsScreen() {
+        start("[BillValidity]\nXG=5\n");
+        QMap<QString, int> before;
+        bool buddies = true;
+        m_fx.seams->onModal = [&](QDialog* d) {
+            if (d->objectName() != "frmBillSet")
+                return 0;
+            for (const char* t : {"KX", "XG", "GB", "BJ"}) {
+                auto* days = GuiTest::in<QSpinBox>(d, ("speValidity" + QByteArray(t)).constData());
+                before.insert(QString::fromLatin1(t), days->value());
+                bool named = false;
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    named = named || l->buddy() == days;
+                buddies = buddies && named;
+            }
+            auto* bj = GuiTest::in<QSpinBox>(d, "speValidityBJ");
+            bj->setFocus();
+            bj->selectAll();
+            QTest::keyClicks(bj, "10");
+            GuiTest::click(d, "btnOK");
+            return d->result();
+        };
+        frmMain()->findChild<QAction*>("mnuBillSet")->trigger();
+        m_fx.seams->onModal = nullptr;
+        QCOMPARE(before, (QMap<QString, int>{{"KX", 0}, {"XG", 5}, {"GB", 30}, {"BJ", 30}}));
+        QVERIFY(buddies);
+        QCOMPARE(texts(), QStringList{"提示:单据设置已经保存！"});
+        QFile ini(m_fx.workDir + "/config.ini");
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray written = ini.readAll();
+        QVERIFY2(written.contains("BJ=10") && written.contains("XG=5") && written.contains("KX=0"),
+                 written.constData());
+        QDateTime shown;
+        open("BJ", "新增", [&] {
+            shown = child<QDateTimeEdit>("dtpValidityDate")->dateTime();
+            action("btnCancel")->trigger();
+            action("btnQuit")->trigger();
+        });
+        QCOMPARE(shown, m_fx.seams->clock.addDays(10));
     }
 };
 

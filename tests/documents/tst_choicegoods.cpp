@@ -58,6 +58,16 @@ class TestChoiceGoods : public ProgramTest {
         line->setValue("TNumber", 2.0);
         line->post();
     }
+    // Another station changes a goods record through the program's own saving.
+    void changeGoods(const QString& code, const QVariantMap& values) {
+        TableObject goods(m_other.get(), "T_Goods");
+        goods.open();
+        QVERIFY(goods.locate({"Code"}, {code}));
+        goods.edit();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            goods.setValue(it.key(), it.value());
+        goods.post();
+    }
     static TfrmChoiceGoods* picker() { return frmChoiceGoods(); }
     template <class T> static T* in(const char* name) { return GuiTest::in<T>(picker(), name); }
     static TableObject* shown() { return in<DataGrid>("grdGoods")->dataSource()->dataSet(); }
@@ -241,6 +251,32 @@ private slots:
         QCOMPARE(afterSearch, (QStringList{"G1", "G2"}));
         QCOMPARE(afterClear, (QStringList{"G1", "G2"}));
         QCOMPARE(storedLines("Text21"), (QStringList{"G1", "G1"}));
+    }
+
+    // Goods another station changes while the picker shows them go into the document as they are
+    // stored at the moment of picking, the pressed line and the added ones alike; goods deleted
+    // meanwhile are refused with a word and add nothing.
+    void picksTakeTheGoodsAsStoredNow() {
+        goods("G1", "01", "甲管", 8, 10, "甲的备注");
+        goods("G2", "01", "乙管", 5, 6);
+        goods("G3", "01", "丙管", 1, 2);
+        document();
+        QString listed;
+        openPicker([&](QDialog*) {
+            changeGoods("G1",
+                        {{"OutPrice", 12.5}, {"InPrice", 9.0}, {"Name", "甲管新"}, {"TMemo", "新备注"}});
+            changeGoods("G2", {{"OutPrice", QVariant()}, {"Units", "米"}});
+            m_other->exec("DELETE FROM T_Goods WHERE Code = 'G3'");
+            QVERIFY(shown()->locate({"Code"}, {"G1"}));
+            listed = shown()->value("OutPrice").toString(); // the list as it was read
+            pick("G1");
+            pick("G2");
+            pick("G3");
+        });
+        QCOMPARE(listed, QString("10"));
+        QCOMPARE(storedLines("Text21, GoodsName, InPrice, Price, Units, Remark"),
+                 (QStringList{"G1|甲管新|9|12.5|根|新备注", "G2|乙管|5|0|米|null"}));
+        QCOMPARE(m_fx.seams->messageTexts(), QStringList{"货物“G3”已被其他工作站删除，没有加入单据。"});
     }
 
     // Goods without prices give 0; a header without a validity date gives lines without one.

@@ -301,8 +301,8 @@ private slots:
         QCOMPARE(formula->text(), QString("10*1"));
     }
 
-    // The line grid sums cost, amount and gain of the shown document's lines, with "栏目合计" under
-    // the fourth column.
+    // The line grid sums quantity, cost, amount and gain of the shown document's lines, with "栏目合计"
+    // under the fourth column.
     void footerSumsTheLines() {
         start();
         TfrmNavigation* nav = open();
@@ -315,6 +315,7 @@ private slots:
                     return grid->footerText(c);
             return QStringLiteral("(no column %1)").arg(QLatin1String(field));
         };
+        QCOMPARE(sumOf("TNumber").toDouble(), 8.0);
         QCOMPARE(sumOf("TMoney").toDouble(), 26.0);
         QCOMPARE(sumOf("Cost").toDouble(), 3.5);
         QCOMPARE(sumOf("Gain").toDouble(), 1.5);

@@ -304,6 +304,50 @@ private slots:
             record->cancel();
     }
 
+    // "选择&S" copies the chosen record as it is stored at that moment, though the list was read
+    // before another station changed it; a record deleted meanwhile copies nothing, says so, and the
+    // list stays open.
+    void selectCopiesTheRecordAsStoredNow_data() { TestDb::addEngineRows(); }
+    void selectCopiesTheRecordAsStoredNow() {
+        QFETCH(bool, server);
+        start(server);
+        aContact();
+        QStringList received;
+        TfrmList::RegisterChoiceTarget("报价单据", [&](const ListRow& row) {
+            for (const auto& [target, text] : ChoiceCopyFor("报价单据")->values(row))
+                received << target + "=" + text;
+        });
+        QString listed;
+        const int chosen = selecting("Cout", "报价单据", [&](QDialog* d) {
+            choose(d, "WL00001");
+            TableObject contact(m_other.get(), "T_Cout");
+            contact.open();
+            QVERIFY(contact.locate({"Code"}, {"WL00001"}));
+            contact.edit();
+            contact.setValue("Name", "甲公司（新）");
+            contact.setValue("Tel", "010-9");
+            contact.post();
+            listed = shown(d)->value("Tel").toString(); // the list as it was read
+            action(d, "btnSelect")->trigger();
+        });
+        QCOMPARE(listed, QString("010-1"));
+        QCOMPARE(chosen, int(QDialog::Accepted));
+        QCOMPARE(received.join(u' '),
+                 QString("CoutName=甲公司（新） CoutPrincipal=张三 CoutTel=010-9 CoutFax=010-2"));
+
+        received.clear();
+        bool open = false;
+        selecting("Cout", "报价单据", [&](QDialog* d) {
+            choose(d, "WL00001");
+            m_other->exec("DELETE FROM T_Cout WHERE Code = 'WL00001'");
+            action(d, "btnSelect")->trigger();
+            open = d->isVisible();
+        });
+        QVERIFY(open);
+        QVERIFY(received.isEmpty());
+        QCOMPARE(texts(), QStringList{"这条记录已被其他工作站删除，没有选择。请刷新列表后再选。"});
+    }
+
     void selectShownOnlyWhileSelecting() {
         start();
         aContact();

@@ -39,7 +39,7 @@ const Expected kCommands[] = {
     {"mnuClearData", 1, 3, "TfrmClearData|||"},
     {"mnuConnSet", 0, 0, "TfrmConnSet|||"},
     {"mnuFieldShow", 1, 4, "TfrmFieldShow|||"},
-    {"mnuBillSet", 1, 4, ""},
+    {"mnuBillSet", 1, 4, "TfrmBillSet|||"},
     {"mnuRPDesigner", 1, 5, "TfrmRPDesigner|||"},
     {"mnuPrintMenu", 1, 5, "TfrmMenu|||"},
     {"mnuEditReport", 1, 5, ""},
@@ -99,7 +99,7 @@ const char* const kScreens[] = {"TfrmReword",         "TfrmOperatorMng", "TfrmCl
                                 "TfrmBackupDataBase", "CompactDataBase", "TfrmSort",         "TfrmOther",
                                 "TfrmPost_Area",      "TfrmCompany",     "TfrmRptQuotation", "TfrmNavigation",
                                 "TfrmModelNav",       "TfrmList",        "TfrmAwoke",        "TfrmAbout",
-                                "TfrmLogin"};
+                                "TfrmLogin",          "TfrmBillSet"};
 
 const QString kRefused = QStringLiteral("您没有此权限，请与管理员系统！");
 
@@ -224,11 +224,11 @@ private slots:
         for (QAction* a : top)
             titles << a->text();
         QCOMPARE(titles, (QStringList{"系统设置", "基础资料", "报表中心", "辅助应用", "系统帮助"}));
-        QCOMPARE(
-            describe(top[0]->menu()),
-            QString("修改我的登陆密码,-,更改操作员,操作员管理,数据初始化,-,应用配置[应用模式,-,系统加载],"
-                    "打印管理[报表设计,打印菜单],导入数据[导入货物明细资料,导入往来明细资料],-,"
-                    "备份与恢复数据库,压缩和修复数据库,-,退出"));
+        QCOMPARE(describe(top[0]->menu()),
+                 QString("修改我的登陆密码,-,更改操作员,操作员管理,数据初始化,-,应用配置[应用模式,-,系统加载,"
+                         "单据设置],"
+                         "打印管理[报表设计,打印菜单],导入数据[导入货物明细资料,导入往来明细资料],-,"
+                         "备份与恢复数据库,压缩和修复数据库,-,退出"));
         QCOMPARE(
             describe(top[1]->menu()),
             QString("货物资料管理[货物类别,-,安全规范,输出式样],往来资料管理[客户类别,邮政区域],"
@@ -241,8 +241,7 @@ private slots:
         QCOMPARE(describe(top[3]->menu()), QString("计算器,记事本"));
         QCOMPARE(describe(top[4]->menu()), QString("帮助文件,-,检测升级,-,意见反馈,访问主页,-,关于我们"));
         QCOMPARE(action("mnuHelp")->shortcut(), QKeySequence(Qt::Key_F1));
-        // The two entries kept only for their permission check are never shown.
-        QVERIFY(!action("mnuBillSet")->isVisible());
+        // The entry kept only for its permission check is never shown.
         QVERIFY(!action("mnuEditReport")->isVisible());
     }
 

@@ -2,6 +2,7 @@
 #include "TestDb.h"
 #include "core/IniFile.h"
 #include "core/UnitRWini.h"
+#include "domain/documents/BillValidity.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -123,6 +124,36 @@ private slots:
         QCOMPARE(UnitRWini::ReadPrintMenu(), QStringList(20, QString()));
         QCOMPARE(UnitRWini::ReadPBillMenu(), QStringList(8, QString()));
         QVERIFY(!QFile::exists(m_path)); // reading never creates the file
+    }
+
+    // The days new documents of a type are valid: the number the file holds, or the type's default
+    // (quotations 30, inquiries 0) when it holds none that can be used.
+    void validityDays_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("days");
+        dataRow("no file, quotation", QByteArray(), "BJ", 30);
+        dataRow("no file, supplier quotation", QByteArray(), "GB", 30);
+        dataRow("no file, inquiry", QByteArray(), "KX", 0);
+        dataRow("no file, supplier inquiry", QByteArray(), "XG", 0);
+        dataRow("set", QByteArray("[BillValidity]\nXG=14\n"), "XG", 14);
+        dataRow("set to none", QByteArray("[billvalidity]\r\nbj = 0 \r\n"), "BJ", 0);
+        dataRow("another type set", QByteArray("[BillValidity]\nKX=14\n"), "BJ", 30);
+        dataRow("the most", QByteArray("[BillValidity]\nGB=3650\n"), "GB", 3650);
+        dataRow("beyond the most", QByteArray("[BillValidity]\nGB=3651\n"), "GB", 30);
+        dataRow("negative", QByteArray("[BillValidity]\nGB=-1\n"), "GB", 30);
+        dataRow("no number", QByteArray("[BillValidity]\nKX=abc\n"), "KX", 0);
+        dataRow("a fraction", QByteArray("[BillValidity]\nBJ=1.5\n"), "BJ", 30);
+    }
+    void validityDays() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, type);
+        QFETCH(int, days);
+        if (!content.isEmpty())
+            writeFile(content);
+        QCOMPARE(ValidityDays(type), days);
+        UnitRWini::WriteValidityDays(type, 21);
+        QCOMPARE(ValidityDays(type), 21);
     }
 
     void writesRoundTrip() {

@@ -9,10 +9,12 @@
 #include "widgets/GridSearch.h"
 #include "widgets/TableModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -230,6 +232,33 @@ private slots:
         QCOMPARE(column("Code"), (QStringList{"A01", "A02", "A03"}));
         m_grid->setFilterText(0, "");
         QCOMPARE(m_goods->recordCount(), 4);
+    }
+
+    // Enter in the filter box of a column that needed scrolling filters and keeps that column, with
+    // the text typed under it, in view.
+    void filterUnderAScrolledColumnStaysInView() {
+        buildGrid();
+        m_grid->resize(200, 300);
+        const int spec = 6; // the last column, beyond the grid's width
+        m_grid->scrollTo(m_grid->model()->index(0, spec));
+        QApplication::processEvents();
+        const int scrolled = m_grid->horizontalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QComboBox* box = m_grid->filterEditor(spec);
+        QTest::keyClicks(box->lineEdit(), "alpha");
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(column("Code"), (QStringList{"A01", "A03"}));
+        QCOMPARE(m_grid->horizontalScrollBar()->value(), scrolled);
+        const int x = m_grid->horizontalHeader()->sectionViewportPosition(spec);
+        QVERIFY2(x >= 0 && x + m_grid->columnWidth(spec) <= m_grid->viewport()->width(),
+                 qPrintable(QString::number(x)));
+        QCOMPARE(box->currentText(), QString("alpha"));
+        QCOMPARE(box->geometry().left(), x);
+        QVERIFY(box->isVisible());
+        // The row the filter made current is the first one shown, in the column in view.
+        QCOMPARE(m_goods->recNo(), 0);
+        QCOMPARE(m_grid->currentIndex().row(), 0);
     }
 
     void ellipsisButtonReportsItsColumn() {

@@ -29,13 +29,17 @@ AwokeStatement build(const Dialect& d, AwokeMode mode, const QString& type,
     };
     AwokeStatement s;
     s.mode = mode;
-    s.sql = QStringLiteral("SELECT %1.* FROM %2 %1").arg(rows, d.quote(AwokeTable(mode)));
-    // Lines never carry their document's type themselves, so it is read from the header; BillCode is
-    // unique among headers, so the join repeats no line.
-    if (mode == AwokeMode::Lines && !type.isEmpty())
-        s.sql += QStringLiteral(" JOIN %1 h ON %2 = %3")
-                     .arg(d.quote(QStringLiteral("T_Bill")), column(QStringLiteral("h"), "BillCode"),
-                          column(QStringLiteral("d"), "BillCode"));
+    if (mode == AwokeMode::Headers) {
+        s.sql = QStringLiteral("SELECT h.* FROM %1 h").arg(d.quote(AwokeTable(mode)));
+    } else {
+        // Lines carry neither their document's type nor its counterparty themselves, so both are read
+        // from the header; BillCode is unique among headers, so the join repeats no line, and a line
+        // without a stored document is still listed.
+        s.sql = QStringLiteral("SELECT d.*, %1 AS %2 FROM %3 d LEFT JOIN %4 h ON %5 = %6")
+                    .arg(column(QStringLiteral("h"), "CoutName"), d.quote(kAwokeLineCounterparty),
+                         d.quote(AwokeTable(mode)), d.quote(QStringLiteral("T_Bill")),
+                         column(QStringLiteral("h"), "BillCode"), column(QStringLiteral("d"), "BillCode"));
+    }
     QStringList where{column(rows, "Estate") + QStringLiteral(" = ?")};
     s.values << kInProgress;
     if (period) {
@@ -84,10 +88,29 @@ AwokeStatement AwokeAll(const Dialect& dialect, AwokeMode mode, const QString& t
     return build(dialect, mode, BillTypeOfText(typeText).value_or(QString()), std::nullopt);
 }
 
+QVariant AwokeDaysLeft(const QVariant& validity, const QDate& today) {
+    const QDateTime end = validity.toDateTime();
+    if (!end.isValid())
+        return {};
+    return today.daysTo(end.date());
+}
+
+TableObject* NewAwokeResult(DbConnection* conn, AwokeMode mode, std::function<QDate()> today,
+                            QObject* parent) {
+    auto* result = new TableObject(conn, AwokeTable(mode), parent);
+    result->addCalculatedField(kAwokeDaysLeft, ColumnKind::Integer);
+    result->onCalcFields = [today = std::move(today)](RecordView& row) {
+        row.setValue(kAwokeDaysLeft, AwokeDaysLeft(row.value(QStringLiteral("ValidityDate")), today()));
+    };
+    return result;
+}
+
 void OpenAwoke(TableObject& result, const AwokeStatement& statement) {
     QHash<QString, ColumnKind> kinds;
     for (const ColumnDef& c : Schema::table(AwokeTable(statement.mode))->columns)
         kinds.insert(c.name.toLower(), c.kind);
+    if (statement.mode == AwokeMode::Lines)
+        kinds.insert(kAwokeLineCounterparty.toLower(), ColumnKind::Text);
     result.close();
     result.setTypedSql(statement.sql, statement.values, kinds);
     result.open();

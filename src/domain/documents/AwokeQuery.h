@@ -3,9 +3,12 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
+class DbConnection;
 class Dialect;
+class QObject;
 class TableObject;
 
 // The validity warnings: documents, or document lines, still in progress ("处理中"), whose validity
@@ -26,6 +29,20 @@ struct AwokeStatement {
 
 // The table whose rows a mode lists.
 QString AwokeTable(AwokeMode mode);
+
+// A listed line's counterparty: its document's, read with it (the program writes none into a line).
+inline const QString kAwokeLineCounterparty = QStringLiteral("BillCoutName");
+// The days from today to the end of validity, a calculated column of the rows listed.
+inline const QString kAwokeDaysLeft = QStringLiteral("DaysLeft");
+
+// Whole days from `today` to the day of `validity`: 0 on its last day, negative once it has passed;
+// empty without a validity date.
+QVariant AwokeDaysLeft(const QVariant& validity, const QDate& today);
+
+// The table object a mode's rows are listed in, with the days left counted from the day `today`
+// answers as the rows are read.
+TableObject* NewAwokeResult(DbConnection* conn, AwokeMode mode, std::function<QDate()> today,
+                            QObject* parent);
 
 // The rows in progress whose own ValidityDate lies from the start of `begin`'s day up to the end of
 // `end`'s day, of the type the box text selects ("所有单据": every type). A line's type is its

@@ -6,6 +6,7 @@
 #include "core/Numbering.h"
 #include "core/Schema.h"
 #include "core/TransactionGuard.h"
+#include "domain/documents/BillValidity.h"
 #include "domain/documents/LineTable.h"
 
 #include <QSqlQuery>
@@ -42,7 +43,8 @@ QStringList copiedLineNumbers() {
 
 // Stores the new header under a fresh code and then its marked lines; returns the code.
 QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& targetType,
-                  const QDate& businessDate, const QDateTime& now, const QVariantList& headerValues) {
+                  const QDate& businessDate, const QDateTime& now, const QDateTime& validUntil,
+                  const QVariantList& headerValues) {
     const Dialect& d = conn.dialect();
     const QString prefix = GetBillPrefix(conn, targetType);
     const QString code = StoreWithFreshCode(
@@ -54,7 +56,7 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
             BulkInsert insert(conn, kBills,
                               QStringList{"BillCode", "Identifier", "ValidityDate", "addDate", "Estate"} +
                                   copiedHeaderColumns());
-            insert.append(QVariantList{newCode, targetType, now, now, kInProgress} + headerValues);
+            insert.append(QVariantList{newCode, targetType, validUntil, now, kInProgress} + headerValues);
             insert.commit();
             return true;
         });
@@ -79,11 +81,12 @@ QString storeCopy(DbConnection& conn, const QString& sourceCode, const QString& 
     for (const QString& c : std::as_const(targets))
         quoted << Schema::quotedColumn(d, kLines, c);
     const QVariant when = d.toParam(ColumnKind::Date, now);
+    const QVariant until = d.toParam(ColumnKind::Date, validUntil);
     conn.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ? AND %5 = ? ORDER BY %6")
                   .arg(d.quote(kLines), quoted.join(u','), sources.join(u','),
                        d.quote(QStringLiteral("BillCode")), d.quote(QStringLiteral("Copy")),
                        d.quote(QStringLiteral("ID"))),
-              {sourceCode, code, when, when, when, 1, sourceCode, d.boolParam(true)});
+              {sourceCode, code, when, until, when, 1, sourceCode, d.boolParam(true)});
     // The copies' amounts are the module's for the values they now hold (an empty number became 0).
     LineTable::fillEmptyAmounts(conn, code);
     return code;
@@ -111,7 +114,7 @@ std::optional<QVariantList> LockedBillHeader(DbConnection& conn, const QString& 
 }
 
 QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
-                 const QDate& businessDate, const QDateTime& now) {
+                 const QDate& businessDate, const QDateTime& now, int validityDays) {
     const QStringList headerColumns = copiedHeaderColumns();
 
     // Header and lines are stored together or not at all.
@@ -124,7 +127,8 @@ QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& t
             QStringLiteral("单据“%1”已不存在（可能已被其他工作站删除），没有复制。").arg(sourceCode));
 
     try {
-        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now, *headerValues);
+        const QString code = storeCopy(conn, sourceCode, targetType, businessDate, now,
+                                       ValidUntil(now, validityDays), *headerValues);
         work.commit();
         return code;
     } catch (const DatabaseError& e) {

@@ -13,8 +13,9 @@ class DbConnection;
 // with the source's counterparty, own side, terms and memo, and one new line for every source line
 // marked for copying, remembering the source's code and the price it carried over (CopiedPrice). The
 // new document is "处理中", has no maker, no audit and no original code, and takes its code from the
-// target type's series of the business date; its dates are `now`. The source's marks stay as they
-// are and the new lines are not marked.
+// target type's series of the business date; it and its lines are made `now` and valid
+// `validityDays` days from then (0: until `now`). The source's marks stay as they are and the new
+// lines are not marked.
 //
 // One unit of work: the header and all its lines are stored together or not at all. The code is
 // worked out again when another station takes it first. Returns the new code; throws DatabaseError
@@ -26,7 +27,7 @@ std::optional<QVariantList> LockedBillHeader(DbConnection& conn, const QString& 
                                              const QStringList& columns);
 
 QString CopyBill(DbConnection& conn, const QString& sourceCode, const QString& targetType,
-                 const QDate& businessDate, const QDateTime& now);
+                 const QDate& businessDate, const QDateTime& now, int validityDays = 0);
 
 // The header columns a copy takes over as they are: counterparty, own side, terms and memo.
 QStringList copiedHeaderColumns();

@@ -8,6 +8,7 @@
 #include "core/Numbering.h"
 #include "core/Schema.h"
 #include "core/TransactionGuard.h"
+#include "domain/documents/BillValidity.h"
 #include "domain/documents/LineTable.h"
 
 #include <QSet>
@@ -98,7 +99,7 @@ QString storeRevision(DbConnection& conn, const QString& revised, const QString&
 } // namespace
 
 QString ReviseBill(DbConnection& conn, const QString& code, const QDate& businessDate, const QDateTime& now,
-                   const QString& operatorName) {
+                   const QString& operatorName, int validityDays) {
     const Dialect& d = conn.dialect();
     const QStringList columns = copiedColumns(kBills);
 
@@ -130,11 +131,11 @@ QString ReviseBill(DbConnection& conn, const QString& code, const QDate& busines
     at("AuditOrNot") = false;
     at("AuditName") = QVariant(QMetaType::fromType<QString>());
     at("AuditDate") = QVariant(QMetaType::fromType<QDateTime>());
-    // A revision is offered anew: a validity that has passed would list it among the warnings at once.
-    // A document without one keeps none.
+    // A revision is offered anew: a validity that has passed would list it among the warnings at once,
+    // so it is valid as a new document of its type is. A document without one keeps none.
     const QDateTime validity = at("ValidityDate").toDateTime();
     if (validity.isValid() && validity < now)
-        at("ValidityDate") = now;
+        at("ValidityDate") = ValidUntil(now, validityDays);
 
     try {
         const QString revision = storeRevision(conn, code, type, businessDate, columns, values);

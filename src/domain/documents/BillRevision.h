@@ -14,17 +14,17 @@ inline const QString kEstateRevised = QString::fromUtf8(StoredKeys::Estate::Revi
 
 // Revises a stored document: a new document of the same type with every header column and every line
 // of the revised one, remembering its code in RevisionOf. The new document is "处理中", made `now` by the
-// operator, not audited, and valid until the revised one's validity date, or `now` when that has
-// passed (none when it has none); it keeps the counterparty's reference (SourceBill). Its lines keep
-// their values, dates and links (CorrelativeCode) and are "处理中". The revised document becomes
-// "已修订".
+// operator, not audited, and valid until the revised one's validity date, or when that has passed
+// `validityDays` days from `now` (none when it has none); it keeps the counterparty's reference
+// (SourceBill). Its lines keep their values, dates and links (CorrelativeCode) and are "处理中". The
+// revised document becomes "已修订".
 //
 // One unit of work: all of it or nothing. The new code comes from the type's series of the business
 // date and is worked out again when another station takes it first. Returns the new code; throws
 // DatabaseError when the document is gone, already revised (by another station, say) into a revision
 // that is still stored, or a row is refused.
 QString ReviseBill(DbConnection& conn, const QString& code, const QDate& businessDate, const QDateTime& now,
-                   const QString& operatorName);
+                   const QString& operatorName, int validityDays = 0);
 
 struct RevisionEntry {
     QString code;

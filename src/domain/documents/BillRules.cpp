@@ -7,6 +7,7 @@
 #include "core/TableObject.h"
 #include "core/TransactionGuard.h"
 #include "domain/documents/BillRevision.h"
+#include "domain/documents/BillValidity.h"
 
 #include <QSqlQuery>
 
@@ -162,7 +163,7 @@ QString CreateBill(TableObject& header, TableObject& lines, const TableObject* c
     header.append();
     QString code;
     try {
-        header.setValue(QStringLiteral("ValidityDate"), bill.now);
+        header.setValue(QStringLiteral("ValidityDate"), ValidUntil(bill.now, bill.validityDays));
         header.setValue(QStringLiteral("addDate"), bill.now);
         header.setValue(QStringLiteral("Cass"), 0);
         header.setValue(QStringLiteral("Estate"), kEstateOpen);

@@ -29,6 +29,7 @@ struct NewBill {
     QDate businessDate;   // the date the code carries
     QDateTime now;        // the dates of the document
     QString operatorName; // the maker
+    int validityDays = 0; // valid this many days from `now` (0: until the moment it is made)
 };
 // Creates a document: a header under the next free code of its type and business date, stored at
 // once (two stations adding at once get distinct codes), then put back into editing with the own

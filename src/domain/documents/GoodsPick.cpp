@@ -11,12 +11,12 @@
 
 namespace {
 
-QString text(const TableObject& t, const QString& field) {
-    return t.value(field).toString();
+QString text(const StoredRow& goods, const QString& field) {
+    return goods.value(field).toString();
 }
 
 // A stored price, or 0 when there is none.
-double price(const TableObject& goods, const QString& field) {
+double price(const StoredRow& goods, const QString& field) {
     const QVariant v = goods.value(field);
     return v.isNull() ? 0.0 : v.toDouble();
 }
@@ -42,7 +42,16 @@ QList<FilterCondition> GoodsExclusion(const QStringList& pickedCodes) {
     return filter;
 }
 
-QList<std::pair<QString, QVariant>> GoodsLineValues(const TableObject& goods, const TableObject& header,
+StoredRow PickedGoods(const TableObject& goods) {
+    StoredRow stored =
+        ReadStoredRow(*goods.connection(), goods.tableName(), goods.value(QStringLiteral("ID")));
+    if (stored.isEmpty())
+        throw DatabaseError(QStringLiteral("货物“%1”已被其他工作站删除，没有加入单据。")
+                                .arg(goods.value(QStringLiteral("Code")).toString()));
+    return stored;
+}
+
+QList<std::pair<QString, QVariant>> GoodsLineValues(const StoredRow& goods, const TableObject& header,
                                                     bool withRemark) {
     QList<std::pair<QString, QVariant>> line;
     auto put = [&line](const QString& field, const QVariant& value) { line.append({field, value}); };
@@ -86,19 +95,19 @@ QList<std::pair<QString, QVariant>> GoodsLineValues(const TableObject& goods, co
 
 void FillLineFromGoods(TableObject& line, const TableObject& goods, const TableObject& header,
                        bool withRemark) {
-    for (const auto& [field, value] : GoodsLineValues(goods, header, withRemark))
+    for (const auto& [field, value] : GoodsLineValues(PickedGoods(goods), header, withRemark))
         line.setValue(field, value);
 }
 
 void StoreGoodsLine(DbConnection& conn, const QString& billCode, const TableObject& goods,
                     const TableObject& header) {
+    TransactionGuard work(conn);
     QStringList fields{QStringLiteral("BillCode")};
     QVariantList values{billCode};
-    for (const auto& [field, value] : GoodsLineValues(goods, header, false)) {
+    for (const auto& [field, value] : GoodsLineValues(PickedGoods(goods), header, false)) {
         fields << field;
         values << value;
     }
-    TransactionGuard work(conn);
     // The document is held until its line is in: a line of a document another station deleted would
     // belong to nobody, and turn up in the next document given the same code.
     const Dialect& d = conn.dialect();

@@ -18,6 +18,8 @@ namespace LineTable {
 inline const QString Name = QStringLiteral("T_BillDetail");
 inline const QString Code = QStringLiteral("BillCode"); // the code of the line's document
 inline const QString Amount = QStringLiteral("TMoney");
+// The columns a grid of lines sums in its footer: quantity, cost, amount and gain.
+inline const QString FooterSums = QStringLiteral("TNumber,Cost,TMoney,Gain");
 
 // A table object over the lines: the amount cannot be typed, is calculated while a line is inserted
 // or edited and saved with it; lines read keep what is stored.

@@ -1,14 +1,33 @@
 #include "domain/masterdata/ChoiceCopy.h"
 
+#include "core/DatabaseError.h"
+#include "core/StoredRow.h"
 #include "core/TableObject.h"
+
+namespace {
+QString textOf(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+} // namespace
 
 ListRow::ListRow(const TableObject& table) {
     if (!table.isActive() || table.recNo() < 0)
         return;
-    for (int i = 0; i < table.fieldCount(); ++i) {
-        const QVariant v = table.value(i);
-        m_texts.insert(table.field(i).name.toLower(), v.isNull() ? QString() : v.toString());
-    }
+    for (int i = 0; i < table.fieldCount(); ++i)
+        m_texts.insert(table.field(i).name.toLower(), textOf(table.value(i)));
+}
+
+ListRow ListRow::stored(const TableObject& table) {
+    ListRow row(table);
+    if (row.isEmpty())
+        return row;
+    const StoredRow now =
+        ReadStoredRow(*table.connection(), table.tableName(), table.value(QStringLiteral("ID")));
+    if (now.isEmpty())
+        throw DatabaseError(QStringLiteral("这条记录已被其他工作站删除，没有选择。请刷新列表后再选。"));
+    for (const QString& column : now.columns())
+        row.m_texts.insert(column.toLower(), textOf(now.value(column)));
+    return row;
 }
 
 QString ListRow::text(const QString& column) const {

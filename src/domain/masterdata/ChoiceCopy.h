@@ -12,8 +12,13 @@ class TableObject;
 class ListRow {
 public:
     ListRow() = default;
-    // The table's current row; an empty row when the table shows none.
+    // The table's current row as shown; an empty row when the table shows none.
     explicit ListRow(const TableObject& table);
+    // The table's current row as it is stored at this moment (its calculated columns as shown): the
+    // list may have been read before another station changed the record, and the opener must not
+    // take values nobody saw. An empty row when the table shows none; throws DatabaseError when the
+    // record has been deleted meanwhile.
+    static ListRow stored(const TableObject& table);
 
     // The column's text; empty for a column the row does not have.
     QString text(const QString& column) const;
