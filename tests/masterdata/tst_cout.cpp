@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -562,15 +563,16 @@ private slots:
         QCOMPARE(onFile("SELECT COUNT(*) FROM Post_Area").toInt(), before);
         QCOMPARE(onFile("SELECT COUNT(*) FROM Post_Area WHERE City = '厦门'").toInt(), 0);
 
-        // Editing and closing discards the change without asking.
+        // Closing while editing asks; 放弃 discards the change.
         m_fx.seams->messages.clear();
+        m_fx.seams->answers = {QMessageBox::Discard};
         open([&](QDialog* d) {
             QVERIFY(areas->locate({"City"}, {"深圳"}));
             d->findChild<QAction*>("btnEdit")->trigger();
             QCOMPARE(d->windowTitle(), QString("编辑邮政区域"));
             type(d, "edtZip", "999999");
         });
-        QVERIFY(m_fx.seams->messages.isEmpty());
+        QCOMPARE(m_fx.seams->captionedMessages(), QStringList{"询问:当前记录尚未保存，是否保存修改？"});
         QCOMPARE(onFile("SELECT Zip FROM Post_Area WHERE City = '深圳'").toString(), QString("518000"));
         QCOMPARE(areas->state(), DataState::Browse);
     }

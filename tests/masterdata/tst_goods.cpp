@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -110,7 +111,7 @@ private slots:
             action(d, "btnQuit")->trigger();
         });
         QCOMPARE(captionAdding, QString("新增货物资料"));
-        QCOMPARE(enabledAdding, (QStringList{"btnSave", "btnCancel", "btnQuit"}));
+        QCOMPARE(enabledAdding, (QStringList{"btnSave", "btnCancel"}));
         QVERIFY(editableAdding);
         QCOMPARE(captionAfter, QString("浏览货物资料"));
         QCOMPARE(enabledBrowsing,
@@ -152,6 +153,7 @@ private slots:
                 action(d, "btnSave")->trigger(); // the category is asked for; the row stays pending
                 after = table()->state();
             }
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QCOMPARE(typeShown, category);
@@ -167,6 +169,7 @@ private slots:
         open("新增货物资料", [&](TfrmGoods* d) {
             action(d, "btnSave")->trigger();
             caption = d->windowTitle();
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QCOMPARE(messages(), QStringList{"提示:必需填写货物类别及名称。"});
@@ -200,6 +203,7 @@ private slots:
             autoBox()->click();
             tickedAfterFailure = autoBox()->isChecked();
             codeAfterFailure = box("edtCode")->text();
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QCOMPARE(codes, (QStringList{"0100008", "", "12346"}));
@@ -387,6 +391,7 @@ private slots:
             QCOMPARE(box("edtInPrice")->text(), typed);
             action(d, "btnSave")->trigger(); // a toolbar button takes no focus: the box is not left
             state = table()->state();
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QCOMPARE(state, DataState::Insert);
@@ -395,9 +400,11 @@ private slots:
         QCOMPARE(m_fx.queryOnFile("SELECT COUNT(*) FROM T_Goods").toInt(), 0);
     }
 
+    // Closing while adding asks; 放弃 drops the new row.
     void closingWhileAddingDiscards() {
         DataState after = DataState::Inactive;
         QString caption;
+        m_fx.seams->answers = {QMessageBox::Discard};
         open("新增货物资料", [&](TfrmGoods* d) {
             type("edtName", "不要");
             d->close();

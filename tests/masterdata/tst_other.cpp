@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 // The lookup-values screen opened from the main menu, its select mode, and the list loaders.
@@ -98,7 +99,8 @@ private slots:
             editing = enabled(d);
             editableEditing = !d->findChild<QLineEdit*>("edtName")->isReadOnly();
             type(d, "edtName", "不要保存");
-            d->close(); // the close box discards the pending row
+            m_fx.seams->answers = {QMessageBox::Discard};
+            d->close(); // the close box asks; 放弃 discards the pending row
         });
         QCOMPARE(browse, (QStringList{"btnNew", "btnEdit", "btnDel", "btnQuit"}));
         QCOMPARE(editing, (QStringList{"btnSave", "btnCancel"}));
@@ -106,6 +108,8 @@ private slots:
         QVERIFY(editableEditing);
         QCOMPARE(count("付款方式", "不要保存").toInt(), 0);
         QCOMPARE(frmDM()->tblOther->state(), DataState::Browse);
+        QCOMPARE(m_fx.seams->captionedMessages(), QStringList{"询问:当前记录尚未保存，是否保存修改？"});
+        m_fx.seams->messages.clear();
 
         // Delete asks nothing.
         const int before = m_fx.queryOnFile("SELECT COUNT(*) FROM Other WHERE Type = '付款方式'").toInt();

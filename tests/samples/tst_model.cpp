@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
@@ -255,6 +256,7 @@ private slots:
             action(d, "btnSave")->trigger();
             caption = d->windowTitle();
             state = t->state();
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QCOMPARE(red, (QStringList{"需求客户：edtClient", "需求类型：edtDemandSort", "样品名称：edtName",
@@ -409,6 +411,7 @@ private slots:
         open(TfrmModel::addCaption(), [&](TfrmModel* d) {
             type(d, "edtName", "不要了");
             quitWhileAdding = action(d, "btnQuit")->isEnabled();
+            m_fx.seams->answers = {QMessageBox::Discard}; // closing asks; 放弃 drops the new row
             if (escape)
                 QTest::keyClick(d, Qt::Key_Escape);
             else
@@ -417,6 +420,7 @@ private slots:
         });
         open(TfrmModel::addCaption(), [&](TfrmModel* d) {
             secondCode = text(d, "edtCode");
+            action(d, "btnCancel")->trigger();
             d->close();
         });
         QVERIFY(!quitWhileAdding);
