@@ -117,4 +117,10 @@ QString pdfText(const QString& file) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+void screenshot(QWidget* widget, const QString& name) {
+    if (qEnvironmentVariableIsSet("QUOTATION_SCREENSHOT_DIR"))
+        widget->grab().save(qEnvironmentVariable("QUOTATION_SCREENSHOT_DIR") + u'/' + name +
+                            QStringLiteral(".png"));
+}
+
 } // namespace GuiTest

@@ -55,4 +55,8 @@ void tickAll(DataGrid* grid, TableObject* lines);
 // The text of a PDF file, laid out as on the page (pdftotext).
 QString pdfText(const QString& file);
 
+// Saves a picture of the widget as <name>.png in $QUOTATION_SCREENSHOT_DIR, when it is set: for
+// looking at a screen in the state a test drives it to.
+void screenshot(QWidget* widget, const QString& name);
+
 } // namespace GuiTest

@@ -366,6 +366,7 @@ private slots:
             m_other->exec(otherStation);
             action("btnSave")->trigger();
             QCOMPARE(header()->state(), DataState::Edit);
+            GuiTest::screenshot(bill(), "refused-" + QString(QTest::currentDataTag()).replace(' ', '-'));
             name = box("edtCoutName")->text();
             goods = lines()->isEmpty() ? QString() : lines()->value("GoodsName").toString();
             QCOMPARE(count("SELECT COUNT(*) FROM T_Bill WHERE CoutName = '甲公司'"), 1);
@@ -422,6 +423,7 @@ private slots:
             action("btnEdit")->trigger();
             QVERIFY(browsing());
             shownAfterEdit = box("edtBillCode")->text();
+            GuiTest::screenshot(bill(), "current-version-opened");
             header()->refresh();
             QVERIFY(header()->locate({"BillCode"}, {second}));
             action("btnDel")->trigger();
@@ -648,6 +650,7 @@ private slots:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
             shownAfterDoubleClick = box("edtBillCode")->text();
+            GuiTest::screenshot(bill(), "superseded-from-history");
             printable = action("btnPrint")->isEnabled();
             action("btnRevise")->trigger(); // refused: revised already
             list->setCurrentRow(1);

@@ -169,8 +169,7 @@ private slots:
                                     : QString::number(lines->value("TMoney").toDouble(), 'f', 2);
             GuiTest::tickAll(grid, lines); // for the copy below
             in<QAction>(bill, "btnSave")->trigger();
-            if (qEnvironmentVariableIsSet("QUOTATION_SCREENSHOT_DIR"))
-                bill->grab().save(qEnvironmentVariable("QUOTATION_SCREENSHOT_DIR") + "/editor.png");
+            GuiTest::screenshot(bill, "editor");
             shownAfterSave = lines->value("TMoney").isNull()
                                  ? QString()
                                  : QString::number(lines->value("TMoney").toDouble(), 'f', 2);
@@ -233,8 +232,7 @@ private slots:
         const QString total = amount.isEmpty() ? QString("0.00") : amount;
         QCOMPARE(summary->item(0, 3)->text(), total);
         QCOMPARE(summary->item(summary->rowCount() - 1, 3)->text(), total);
-        if (qEnvironmentVariableIsSet("QUOTATION_SCREENSHOT_DIR"))
-            frmMain()->grab().save(qEnvironmentVariable("QUOTATION_SCREENSHOT_DIR") + "/summary.png");
+        GuiTest::screenshot(frmMain(), "summary");
         const auto bars = query->summaryView()->topChart()->chart()->series();
         QCOMPARE(bars.size(), 1);
         const QBarSet* set = static_cast<QAbstractBarSeries*>(bars[0])->barSets().value(0);
